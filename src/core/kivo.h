@@ -1,0 +1,32 @@
+#pragma once
+// The whole station: one value holding every subsystem's state, passed by
+// reference to the free functions of each subsystem.
+#include "core/core_state.h"
+#include "core/settings.h"
+#include "datafiles/datafiles_state.h"
+#include "map/map_state.h"
+#include "messaging/messages_state.h"
+#include "platform/devices.h"
+#include "reception/reception_state.h"
+#include "sensors/sensors_state.h"
+#include "stations/lists_state.h"
+#include "tnc/tnc_state.h"
+
+namespace kivo {
+
+struct Kivo {
+  explicit Kivo(Devices& devices) : dev(devices) {}
+  Devices& dev;
+  CoreState core;
+  Settings settings;
+  TncLink tnc;
+  Schedule schedule;
+  Reception reception;
+  StationLists lists;
+  Messages messages;
+  MapView map;
+  Sensors sensors;
+  DataFiles datafiles;
+};
+
+}  // namespace kivo

@@ -1,0 +1,7 @@
+#pragma once
+// State of this subsystem, held in the station value.
+namespace kivo {
+
+struct DataFiles {};
+
+}  // namespace kivo

@@ -1,0 +1,44 @@
+#pragma once
+// Everything the station reaches the machine through, in one place.
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/serial.h"
+#include "platform/shell.h"
+#include "platform/speaker.h"
+
+namespace kivo {
+
+struct Devices {
+  Screen screen;
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<Display> display;
+  Keyboard* keyboard = nullptr;  // owned below or by the caller
+  std::unique_ptr<Speaker> speaker;
+  std::unique_ptr<Files> files;
+  std::unique_ptr<Shell> shell;
+
+  // What COM1: and COM2: are (device texts for makeSerialPort).
+  std::map<std::string, std::string> comDevice{{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}};
+  // Ports made ahead of time (tests) or on first open, by DOS name.
+  std::map<std::string, std::unique_ptr<SerialPort>> ports;
+  // Serial channels 1 (TNC) and 2 (sensor) of the station, once opened.
+  std::array<SerialPort*, 3> channel{nullptr, nullptr, nullptr};
+
+  // Keyboards kept alive for the run.
+  std::vector<std::unique_ptr<Keyboard>> ownedKeyboards;
+};
+
+// Opens serial channel 1 or 2 with a parameter text such as
+// "COM1:9600,N,8,1,CS0,DS0,CD0". Returns 0 or an error number.
+int openSerialChannel(Devices& dev, int channel, const std::string& paramText, size_t bufferSize,
+                      std::string& error);
+
+}  // namespace kivo

@@ -1,0 +1,105 @@
+#pragma once
+// The station's graphics screen: a 4-bit framebuffer with the 16 EGA colours,
+// the drawing verbs the station uses, and a 25x80 text grid kept beside the
+// pixels so that what was printed where can be read back.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivo {
+
+enum class ScreenMode {
+  Ega640x350,   // 16 colours, 8x14 text cells
+  Cga640x200,   // 16 colours, 8x8 text cells
+  Mono640x200,  // two colours, 8x8 text cells
+};
+
+// The 16 EGA colours as 0xRRGGBB, by colour number.
+extern const uint32_t egaPalette[16];
+
+class Screen {
+public:
+  static constexpr int textRows = 25;
+  static constexpr int textCols = 80;
+
+  Screen();
+
+  // Modes the display accepts; setMode of another mode fails with false,
+  // as the old display did with "illegal function call". Default: all.
+  void setSupportedModes(std::vector<ScreenMode> modes);
+  bool setMode(ScreenMode mode);
+  ScreenMode mode() const { return mode_; }
+  int width() const { return 640; }
+  int height() const;      // 350 or 200
+  int cellHeight() const;  // 14 or 8
+
+  void clear();  // all pixels colour 0, text grid blank, cursor to 1,1
+
+  // Pixels. Off-screen coordinates are clipped silently.
+  void pset(int x, int y, int colour);
+  int point(int x, int y) const;  // -1 when off screen
+  // Line with a 16-bit pattern: bit 15 first, a set bit is drawn.
+  void line(int x1, int y1, int x2, int y2, int colour, uint16_t pattern = 0xFFFF);
+  void box(int x1, int y1, int x2, int y2, int colour);
+  void fillBox(int x1, int y1, int x2, int y2, int colour);
+  // Circle of radius r (in x pixels); aspect is y radius / x radius as on
+  // the old display (so 350/480 makes a round circle at 4:3). With start
+  // and end angles (radians, counter-clockwise from east) an arc is drawn.
+  void circle(int cx, int cy, int r, int colour, double aspect,
+              std::optional<double> startAngle = std::nullopt,
+              std::optional<double> endAngle = std::nullopt);
+  // Flood fill from (x, y) with fill colour, stopping at borderColour.
+  void paint(int x, int y, int fillColour, int borderColour);
+
+  // Pen position used by shape strings (draw commands).
+  int penX = 0;
+  int penY = 0;
+
+  // Text. Rows and columns are 1-based; out-of-range positions are clipped.
+  void locate(int row, int col);
+  int cursorRow() const { return cursorRow_; }
+  int cursorCol() const { return cursorCol_; }
+  void setColour(int foreground, int background = 0);
+  int foreground() const { return fg_; }
+  int background() const { return bg_; }
+  // Print at the cursor in the current colours; with lineEnd the cursor
+  // moves to column 1 of the next row. Printing past row 25 scrolls the
+  // whole screen up by one text row.
+  void print(std::string_view text, bool lineEnd = true);
+  // Print at a position in given colours without moving the cursor.
+  void printAt(int row, int col, std::string_view text, int foreground, int background = 0);
+  std::string textAt(int row, int col, int len) const;  // blanks where nothing is
+  int textColourAt(int row, int col) const;             // -1 off grid
+
+  // The framebuffer, one byte per pixel holding the colour number.
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Grows every time something changes; the display redraws when it moves.
+  uint64_t generation() const { return generation_; }
+
+private:
+  void drawChar(int row, int col, unsigned char ch, int fg, int bg);
+  void scrollUp();
+  void touch() { ++generation_; }
+
+  ScreenMode mode_ = ScreenMode::Ega640x350;
+  std::vector<ScreenMode> supported_;
+  std::vector<uint8_t> pixels_;
+  std::vector<std::string> text_;          // 25 rows of 80 characters
+  std::vector<std::vector<int8_t>> textColour_;
+  int cursorRow_ = 1, cursorCol_ = 1;
+  int fg_ = 15, bg_ = 0;
+  uint64_t generation_ = 1;
+};
+
+// The 8x14 and 8x8 glyphs of the PC character set (code page 437), one byte
+// a row, most significant bit on the left.
+const uint8_t* glyph14(unsigned char ch);
+const uint8_t* glyph8(unsigned char ch);
+
+// Writes the screen as a PNG picture, stretched to 4:3 (640x480) when
+// stretch is set. Returns false when the file cannot be written.
+bool writePng(const Screen& screen, const std::string& path, bool stretch = true);
+
+}  // namespace kivo

@@ -1,0 +1,127 @@
+#pragma once
+// Serial ports as the station opens them: by their DOS names COM1: and COM2:
+// with a parameter text like "COM1:9600,N,8,1,CS0,DS0,CD0" and a receive
+// buffer size. What each name really is (a termios device, a pseudo-terminal,
+// a TCP link or the built-in TNC simulator) is chosen on the command line.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivo {
+
+class Clock;
+
+// Error numbers the serial layer reports to the error trap.
+constexpr int errDeviceIo = 57;
+constexpr int errBufferOverflow = 69;
+constexpr int errBadFileNumber = 52;
+
+// Modem-control register bits of the old UART.
+constexpr int mcrDtr = 1;
+constexpr int mcrRts = 2;
+
+// A bounded byte buffer filled by a reader thread (or a test) and drained
+// by the station, like the PC's interrupt-driven receive buffer. When it is
+// full, further bytes are dropped and the overflow flag is raised.
+class RingBuffer {
+public:
+  explicit RingBuffer(size_t capacity = 2048);
+  void setCapacity(size_t capacity);  // empties it
+  size_t capacity() const;
+  // Stores as much as fits; returns how many bytes were stored.
+  size_t push(std::string_view bytes);
+  size_t size() const;
+  std::string takeAll();
+  void clear();
+  // Returns and clears the overflow flag.
+  bool takeOverflow();
+
+private:
+  mutable std::mutex mutex_;
+  std::vector<char> data_;
+  size_t head_ = 0, count_ = 0;
+  bool overflow_ = false;
+};
+
+// Baud rate, parity etc. read from a parameter text.
+struct SerialParams {
+  std::string portName;  // "COM1" or "COM2"
+  int baud = 9600;
+  char parity = 'N';
+  int dataBits = 8;
+  int stopBits = 1;
+};
+// Parses "COM1:9600,N,8,1,CS0,DS0,CD0"; false when it cannot.
+bool parseSerialParams(std::string_view text, SerialParams& out);
+
+class SerialPort {
+public:
+  virtual ~SerialPort() = default;
+  // Opens the link. Returns 0, or an error number for the trap.
+  virtual int open(const SerialParams& params, size_t bufferSize) = 0;
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+  // Characters waiting in the receive buffer.
+  virtual size_t waiting() = 0;
+  // Takes everything waiting.
+  virtual std::string readAll() = 0;
+  // Writes the bytes as they are. Returns 0 or an error number.
+  virtual int write(std::string_view bytes) = 0;
+  // Returns and clears the receive-overflow flag.
+  virtual bool takeOverflow() = 0;
+  // The UART modem-control register: bit 0 DTR, bit 1 RTS.
+  virtual int readModemControl() = 0;
+  virtual void writeModemControl(int value) = 0;
+  // A short name for notices ("/dev/ttyUSB0", "pty /dev/pts/3", ...).
+  virtual std::string describe() const = 0;
+};
+
+// Makes the port behind a device text from the command line:
+//   /dev/...           a termios device
+//   pty                a pseudo-terminal (its slave path is printed)
+//   tcp:HOST:PORT      a TNC reached over TCP
+//   sim:[FILE][,opt..] the built-in TNC simulator
+// Returns null with a message in `error` when the text is not understood.
+std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clock,
+                                           std::string& error);
+
+// An in-memory port for tests: what the station writes is collected, what
+// the far end sends is put into the receive buffer. A `farEnd` hook may
+// answer writes as a TNC would.
+class FakeSerialPort final : public SerialPort {
+public:
+  int open(const SerialParams& params, size_t bufferSize) override;
+  void close() override { open_ = false; }
+  bool isOpen() const override { return open_; }
+  size_t waiting() override { return rx_.size(); }
+  std::string readAll() override { return rx_.takeAll(); }
+  int write(std::string_view bytes) override;
+  bool takeOverflow() override { return rx_.takeOverflow(); }
+  int readModemControl() override { return mcr_; }
+  void writeModemControl(int value) override;
+  std::string describe() const override { return "fake"; }
+
+  // Far end.
+  void receive(std::string_view bytes) { rx_.push(bytes); }
+  std::string written;                  // everything the station wrote
+  std::vector<int> modemControlWrites;  // every value written to the register
+  // Called with each write; may call receive() to answer.
+  std::function<void(FakeSerialPort&, std::string_view)> farEnd;
+  bool failOpen = false;   // open returns the I/O error
+  bool failWrite = false;  // writes return the I/O error
+  SerialParams params;
+  size_t bufferSize = 0;
+
+private:
+  RingBuffer rx_{2048};
+  bool open_ = false;
+  int mcr_ = mcrDtr | mcrRts;
+};
+
+}  // namespace kivo

@@ -1,0 +1,58 @@
+#pragma once
+// The PC speaker: tones of a frequency for a number of clock ticks
+// (18.2 a second), a beep, and a background mode in which tones are queued
+// and played while the station goes on.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kivo {
+
+class Clock;
+
+constexpr double ticksPerSecond = 18.2;
+
+class Speaker {
+public:
+  virtual ~Speaker() = default;
+  // In background mode the tone is queued (waiting for room when the queue
+  // is full); otherwise it plays before returning.
+  virtual void tone(double frequency, double ticks) = 0;
+  virtual void beep() = 0;
+  virtual void setBackground(bool on) = 0;
+};
+
+// Plays nothing, but takes the time a tone takes when not in background
+// mode, so timing stays the same without a sound device.
+class SilentSpeaker final : public Speaker {
+public:
+  explicit SilentSpeaker(Clock& clock) : clock_(clock) {}
+  void tone(double frequency, double ticks) override;
+  void beep() override;
+  void setBackground(bool on) override { background_ = on; }
+
+private:
+  Clock& clock_;
+  bool background_ = false;
+};
+
+// Records every tone for tests; takes no time.
+class RecordingSpeaker final : public Speaker {
+public:
+  struct Tone {
+    double frequency;
+    double ticks;
+  };
+  void tone(double frequency, double ticks) override { tones.push_back({frequency, ticks}); }
+  void beep() override { ++beeps; }
+  void setBackground(bool on) override { background = on; }
+  std::vector<Tone> tones;
+  int beeps = 0;
+  bool background = false;
+};
+
+// SDL2 audio square-wave speaker; null (with the reason) when no audio
+// device can be opened.
+std::unique_ptr<Speaker> openSdlSpeaker(Clock& clock, std::string& error);
+
+}  // namespace kivo
