@@ -1,0 +1,24 @@
+#pragma once
+// The TNC's text command interface on serial channel 1.
+#include <string>
+#include <string_view>
+
+namespace kivo {
+
+struct Kivo;
+
+void sendTnc(Kivo& kivo, std::string_view text);  // text + CR
+void sendCtrlC(Kivo& kivo);
+void writeTnc(Kivo& kivo, std::string_view bytes);  // exactly these bytes
+void pacedWait(Kivo& kivo, double seconds);
+void flushTnc(Kivo& kivo);
+// Next line into kivo.tnc.lineText; lineTimedOut when it ran out of time.
+void readTncLine(Kivo& kivo, double timeout);
+void initTnc(Kivo& kivo);
+void readUnprotoPath(Kivo& kivo);
+void changeUnprotoPath(Kivo& kivo);
+void setAliasWide(Kivo& kivo);
+// The quit dialogue and TNC restore; true when the operator confirmed.
+bool restoreTncAtQuit(Kivo& kivo);
+
+}  // namespace kivo
