@@ -1,7 +1,9 @@
 #pragma once
-// State of this subsystem, held in the station value.
+// State of the local sensors: GPS fix in progress, weather, direction finder.
 namespace kivo {
 
-struct Sensors {};
+struct Sensors {
+  double pendingFixTime = 0;  // non-zero while a GPS fix is buffered
+};
 
 }  // namespace kivo
