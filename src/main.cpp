@@ -1,1 +1,225 @@
-int main() { return 0; }
+// kivo: the station program. Reads the command line, builds the devices
+// (window or headless, real or virtual clock, serial links, station
+// directory), starts the station and runs it until the operator quits.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/keys.h"
+#include "core/kivo.h"
+#include "core/station.h"
+#include "platform/signals.h"
+
+#ifndef KIVO_DATA_DIR
+#define KIVO_DATA_DIR "data"
+#endif
+
+namespace {
+
+const char* const usage = R"(Usage: kivo [/XXX] [options]
+
+  /XXX                 use the configuration file \CFIG506.XXX (default KVO)
+  --dir DIR            station directory (default: the current directory); it
+                       holds MAPLIST.kvo, the configuration file and the
+                       folders MAPS, BAKS, LOGS and HSTS
+  --com1 DEV           what COM1: is (default /dev/ttyS0)
+  --com2 DEV           what COM2: is (default /dev/ttyS1)
+                       DEV is a serial device path (/dev/ttyUSB0), "pty" (a
+                       pseudo-terminal; its path is printed), "tcp:HOST:PORT"
+                       (a TNC behind a TCP link), or "sim:[FILE][,OPTIONS]",
+                       the built-in TNC simulator:
+                         sim:            a TNC with no traffic
+                         sim:FILE        plays FILE, TNC-2 monitor lines
+                                         SOURCE>DEST,DIGI*:payload
+                         options after commas:
+                           pace=S        seconds between played lines (1)
+                           log=FILE      append every transmitted packet as
+                                         "HH:MM:SS SOURCE>APRS,PATH:text"
+                           loop          play FILE again when it ends
+                           tnc=tapr|aea|kam  command dialect (tapr)
+                       e.g. --com1 sim:data/demo.txt,pace=2,log=TX.LOG
+  --headless           open no window
+  --keys SCRIPT        type keys from a script (or @FILE): characters as
+                       typed; {Enter} {Esc} {Tab} {Bksp} {F1}..{F12} {Up}
+                       {Down} {Left} {Right} {PgUp} {PgDn} {Home} {End} {Ins}
+                       {Del} {Ctrl-PgUp} {Ctrl-PgDn} {Ctrl-A}..{Ctrl-Z}
+                       {Alt-A}..{Alt-Z}; {wait N} waits N station seconds;
+                       {snapshot FILE.png} writes the screen
+  --virtual-clock "YYYY-MM-DD HH:MM:SS"
+                       run on a virtual clock from that time: every wait
+                       passes at once, so hours of station time take seconds
+  --snapshot FILE.png  write the screen to FILE.png when the program ends
+  --demo               run the station on the TNC simulator with the demo
+                       traffic and the shipped maps, in a demo station
+                       directory (kivo-demo in the current directory unless
+                       --dir is given)
+  --help               this text
+  --version            the version
+)";
+
+struct Options {
+  std::string configSwitch;
+  std::string dir;
+  std::string com1, com2;
+  bool headless = false;
+  std::string keys;
+  std::string virtualClock;
+  std::string snapshot;
+  bool demo = false;
+};
+
+bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        std::cerr << "kivo: " << a << " needs a value\n";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      std::cout << usage;
+      exitCode = 0;
+      return false;
+    }
+    if (a == "--version") {
+      std::cout << "KIVO 5.06a\n";
+      exitCode = 0;
+      return false;
+    }
+    bool ok = true;
+    if (!a.empty() && a[0] == '/') o.configSwitch = a;
+    else if (a == "--dir") ok = value(o.dir);
+    else if (a == "--com1") ok = value(o.com1);
+    else if (a == "--com2") ok = value(o.com2);
+    else if (a == "--headless") o.headless = true;
+    else if (a == "--keys") ok = value(o.keys);
+    else if (a == "--virtual-clock") ok = value(o.virtualClock);
+    else if (a == "--snapshot") ok = value(o.snapshot);
+    else if (a == "--demo") o.demo = true;
+    else {
+      std::cerr << "kivo: unknown option " << a << "\n(kivo --help lists the options)\n";
+      ok = false;
+    }
+    if (!ok) {
+      exitCode = 2;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The demo runs in a station directory of its own, laid out from the
+// shipped one, so it never touches an operator's real station files.
+bool prepareDemo(Options& o, std::string& error) {
+  namespace fs = std::filesystem;
+  if (o.dir.empty()) o.dir = "kivo-demo";
+  fs::path data = KIVO_DATA_DIR;
+  std::error_code ec;
+  fs::create_directories(o.dir, ec);
+  if (ec) {
+    error = "cannot make the demo directory " + o.dir + ": " + ec.message();
+    return false;
+  }
+  fs::copy(data, o.dir, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
+  if (ec) {
+    error = "cannot copy the station files from " + data.string() + ": " + ec.message();
+    return false;
+  }
+  fs::path config = fs::path(o.dir) / "CFIG506.KVO";
+  if (!fs::exists(config)) fs::copy_file(data / "demo" / "CFIG506.KVO", config, ec);
+  if (o.com1.empty()) o.com1 = "sim:" + (data / "demo.txt").string() + ",loop";
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kivo;
+  Options opt;
+  int exitCode = 0;
+  if (!parseOptions(argc, argv, opt, exitCode)) return exitCode;
+  std::string error;
+  if (opt.demo && !prepareDemo(opt, error)) {
+    std::cerr << "kivo: " << error << "\n";
+    return 1;
+  }
+
+  Devices dev;
+  if (!opt.virtualClock.empty()) {
+    int y, mo, d, h, mi;
+    double s;
+    if (!VirtualClock::parse(opt.virtualClock, y, mo, d, h, mi, s)) {
+      std::cerr << "kivo: --virtual-clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" << opt.virtualClock
+                << "\"\n";
+      return 2;
+    }
+    dev.clock = std::make_unique<VirtualClock>(y, mo, d, h, mi, s);
+  } else {
+    dev.clock = std::make_unique<SystemClock>();
+  }
+
+  std::filesystem::path root = opt.dir.empty() ? std::filesystem::current_path() : std::filesystem::path(opt.dir);
+  if (!std::filesystem::is_directory(root)) {
+    std::cerr << "kivo: the station directory " << root << " does not exist\n";
+    return 1;
+  }
+  dev.files = std::make_unique<Files>(root);
+  dev.files->ensureLayout();
+  if (!opt.com1.empty()) dev.comDevice["COM1"] = opt.com1;
+  if (!opt.com2.empty()) dev.comDevice["COM2"] = opt.com2;
+
+  auto keys = std::make_unique<MultiKeyboard>();
+  auto windowKeys = std::make_unique<SdlKeyboard>();
+  if (!opt.headless) {
+    dev.display = openSdlDisplay(windowKeys.get(), root.string(), error);
+    if (!dev.display) {
+      std::cerr << "kivo: no window (" << error << "); running headless\n";
+      opt.headless = true;
+    }
+  }
+  if (!dev.display) dev.display = std::make_unique<HeadlessDisplay>();
+  keys->add(windowKeys.get());
+  if (!opt.keys.empty()) {
+    std::string script;
+    std::vector<KeyStep> steps;
+    if (!loadKeyScript(opt.keys, script, error) || !parseKeyScript(script, steps, error)) {
+      std::cerr << "kivo: --keys: " << error << "\n";
+      return 2;
+    }
+    auto scripted = std::make_unique<ScriptKeyboard>(*dev.clock, std::move(steps));
+    scripted->onSnapshot = [&dev](const std::string& file) {
+      if (!writePng(dev.screen, file)) std::cerr << "kivo: cannot write " << file << "\n";
+    };
+    keys->add(scripted.get());
+    dev.ownedKeyboards.push_back(std::move(scripted));
+  }
+  dev.keyboard = keys.get();
+  dev.ownedKeyboards.push_back(std::move(windowKeys));
+  dev.ownedKeyboards.push_back(std::move(keys));
+
+  if (!opt.headless) dev.speaker = openSdlSpeaker(*dev.clock, error);
+  if (!dev.speaker) dev.speaker = std::make_unique<SilentSpeaker>(*dev.clock);
+  dev.shell = std::make_unique<TerminalShell>();
+
+  installStopSignals();
+  Kivo kivo(dev);
+  // Only the switch counts: paths given to other options may hold "/" too.
+  kivo.core.commandLine = opt.configSwitch;
+
+  if (startUp(kivo)) mainLoop(kivo);
+  // Closing the window or a stop signal ends the run without the quit
+  // dialogue, but the TNC is restored and everything is saved all the same.
+  if (!kivo.core.quitRequested || kivo.core.fatalError) stopStation(kivo);
+  if (!opt.snapshot.empty() && !writePng(dev.screen, opt.snapshot))
+    std::cerr << "kivo: cannot write " << opt.snapshot << "\n";
+  for (auto& [name, port] : dev.ports)
+    if (port) port->close();
+  return kivo.core.fatalError ? 1 : 0;
+}

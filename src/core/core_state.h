@@ -1,5 +1,6 @@
 #pragma once
 // Start-up and main-loop state, the clock fields and the error trap's record.
+#include <array>
 #include <string>
 
 namespace kivo {
@@ -42,7 +43,14 @@ struct CoreState {
   int alarmStation = -1;
   std::string pendingAckText;
   double pendingAckTime = 0;
+  std::array<std::string, 3> portError{};  // why a serial channel did not open
+  int courseEntryStation = 0;  // station whose course the Ins key enters
+  std::array<std::string, 42> keyLabels{};  // the on-screen help panel
+  std::string keyText;   // the key being handled, upper-cased
   int newUser = 0;         // the first-run dialogue ran at this start
+  int promptFrameColour = 0;  // colour of the row-23 box when no prompt is open
+  int fatalError = 0;         // set when the fatal page ended the run
+  int diagLatest = 0, diagPosition = 0;  // list indices in use, for the fatal page
   bool quitRequested = false;
   bool running = false;
 };

@@ -11,6 +11,7 @@ struct MapViewSlot {
 };
 
 struct Settings {
+  std::string myCallPadded = "NOCALL   ";  // the callsign padded or cut to 9
   std::string tncPort;        // "COM1:", "COM2:" or "NONE"
   std::string linkType = "TNC";
   int tncIsAea = 0;

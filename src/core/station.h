@@ -20,3 +20,9 @@ void waitSeconds(Kivo& kivo, double seconds);
 void keepWindowAlive(Kivo& kivo);
 
 }  // namespace kivo
+
+namespace kivo {
+// True once the station has to stop: the window was closed, a stop signal
+// came, or the operator quit.
+bool stopRequested(Kivo& kivo);
+}  // namespace kivo

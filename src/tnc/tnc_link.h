@@ -22,3 +22,10 @@ void setAliasWide(Kivo& kivo);
 bool restoreTncAtQuit(Kivo& kivo);
 
 }  // namespace kivo
+
+namespace kivo {
+// Puts the operator's own TNC settings back (beacon every `beaconEvery`,
+// the path reset from a gateway, the lines of RESTORE.TNC); used by the
+// quit dialogue and when the station is stopped without it.
+void restoreTncSettings(Kivo& kivo, const std::string& beaconEvery);
+}  // namespace kivo

@@ -11,6 +11,7 @@ struct TncLink {
   std::string myAlias = "RELAY";
   int afterCutover = 0;
   std::string myCall;
+  double lastLineTime = 0;  // when the last line was taken from the TNC
 };
 
 struct Schedule {

@@ -1,0 +1,334 @@
+#include "core/station.h"
+
+#include <cstdlib>
+
+#include "core/config.h"
+#include "core/error_trap.h"
+#include "core/keys.h"
+#include "core/kivo.h"
+#include "core/prompts.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "map/map_list.h"
+#include "map/plotting.h"
+#include "messaging/messages.h"
+#include "platform/signals.h"
+#include "reception/classifier.h"
+#include "reception/dx_spots.h"
+#include "sensors/direction_finding.h"
+#include "sensors/gps.h"
+#include "sensors/weather.h"
+#include "stations/lists.h"
+#include "tnc/scheduler.h"
+#include "tnc/tnc_link.h"
+
+namespace kivo {
+
+double now(Kivo& kivo) {
+  kivo.core.now = kivo.dev.clock->now();
+  return kivo.core.now;
+}
+
+bool stopRequested(Kivo& kivo) {
+  return kivo.core.quitRequested || stopSignalled() ||
+         (kivo.dev.display && kivo.dev.display->closeRequested());
+}
+
+void keepWindowAlive(Kivo& kivo) {
+  if (kivo.dev.display) kivo.dev.display->pump(kivo.dev.screen);
+}
+
+void updateClock(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  std::string date = kivo.dev.clock->dateText();  // mm-dd-yyyy
+  std::string time = kivo.dev.clock->timeText();  // hh:mm:ss
+  std::string day = mid(date, 4, 2), hour = mid(time, 1, 2), minute = mid(time, 4, 2);
+  c.dtg = day + hour + minute;
+  c.dtgPadded = c.dtg + " ";
+  c.entryStamp = (kivo.settings.utcOffset == 0 ? "z" : "@") + c.dtg;
+  c.dayNow = static_cast<int>(val(day));
+  c.hourNow = static_cast<int>(val(hour));
+  c.minuteNow = static_cast<int>(val(minute));
+}
+
+void waitSeconds(Kivo& kivo, double seconds) {
+  double start = now(kivo);
+  while (true) {
+    double t = now(kivo);
+    if (t < start) start = t;  // midnight: the wait restarts from 0
+    double left = start + seconds - t;
+    if (left < 0 || (left == 0 && seconds <= 0)) return;
+    keepWindowAlive(kivo);
+    // Sleep in short steps so the window stays alive during long waits.
+    kivo.dev.clock->sleep(left < 0.05 ? left + 1e-6 : 0.05);
+  }
+}
+
+namespace {
+
+void selectScreenMode(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Screen& s = kivo.dev.screen;
+  if (s.setMode(ScreenMode::Ega640x350)) return;
+  c.screenType = "CGA";
+  c.verticalCenter = 100;
+  c.verticalScale = 0.571429;
+  if (s.setMode(ScreenMode::Cga640x200)) return;
+  c.monoFallback = -1;
+  s.setMode(ScreenMode::Mono640x200);
+}
+
+std::string configExtension(const std::string& commandLine) {
+  size_t slash = commandLine.find('/');
+  if (slash == std::string::npos) return "KVO";
+  return commandLine.substr(slash + 1, 3);
+}
+
+int openPort(Kivo& kivo, int channel, const std::string& paramText, size_t bufferSize) {
+  std::string error;
+  int err = openSerialChannel(kivo.dev, channel, paramText, bufferSize, error);
+  if (err != 0) {
+    kivo.core.portError[channel] = error;
+    std::string saved = kivo.core.currentFileName;
+    kivo.core.currentFileName = left(paramText, 4);
+    trapError(kivo, err);
+    kivo.core.currentFileName = saved;
+  }
+  return err;
+}
+
+}  // namespace
+
+bool startUp(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Settings& st = kivo.settings;
+  Screen& s = kivo.dev.screen;
+
+  s.clear();
+  c.screenName = "OTHR";
+  kivo.dev.speaker->setBackground(true);
+  c.mapListName = "MAPLIST.kvo";
+  c.screenType = "EGA";
+  c.verticalCenter = 175;
+  c.verticalScale = 1;
+  selectScreenMode(kivo);
+
+  st.txEnabled = st.uplinksEnabled = st.beaconsOnly = st.drEnabled = st.logEnabled = -1;
+  st.filterOff = 0;
+  st.hfBand = 0;
+  st.unprotoPath = "RELAY";
+  if (st.maxTxPeriod < 300) st.maxTxPeriod = 750;
+  updateClock(kivo);
+  DrawTitleScreen(kivo);
+  s.locate(25, 1);
+  s.print(" ***|  Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***", false);
+
+  c.alarmStation = -1;
+  kivo.schedule.beaconPeriod = 120;
+  kivo.schedule.positionPeriod = 30;
+  setStartupListDefaults(kivo);
+  fillKeyLabels(kivo);
+  LoadMapList(kivo);
+
+  c.configFileName = "\\CFIG506." + configExtension(c.commandLine);
+
+  int h = s.cellHeight();
+  s.box(0, 24 * h, 639, 25 * h - 1, 11);
+  st.linkType = "TNC";
+  c.lastErrorCode = 0;
+  s.locate(22, 3);
+  st.sensorPeriod = 30;
+  st.sensorTxPeriod = 600;
+
+  readConfig(kivo);
+  if (c.lastErrorCode != 0) {
+    c.lastErrorCode = 0;
+    firstRunDialogue(kivo);
+  }
+  if (stopRequested(kivo)) return false;
+
+  SelectMapForView(kivo);
+  c.courseEntryStation = 0;
+  s.locate(25, 1);
+
+  if (st.linkType == "TNC") kivo.tnc.myCall = rtrim(left(ownStationRecord(kivo), 9));
+  ownBeaconRecord(kivo) = padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " +
+                                    c.versionText + " on line.",
+                                120);
+  setHomeView(kivo);
+
+  if (st.tncEnabled) {
+    openPort(kivo, 1, st.tncPort + st.tncBaud + ",N,8,1,CS0,DS0,CD0", 2048);
+    c.tncMcrPort = mid(st.tncPort, 4, 1) == "2" ? 0x2FC : 0x3FC;
+    initTnc(kivo);
+    c.queriesToSend = 2;
+  }
+  if (st.port2At600Baud) st.port2Baud = "600";
+  if (st.gpsAttached || st.wxAttached || st.dfAttached || st.port2At600Baud)
+    openPort(kivo, 2, st.port2Name + st.port2Baud + ",N,8,1,CS0,DS0,CD0", 1024);
+
+  kivo.schedule.nextBeaconTime = now(kivo) + 2;
+  kivo.schedule.nextPositionTime = now(kivo) + 2;
+
+  if (st.tncEnabled) {
+    pacedWait(kivo, 0.01);
+    if (SerialPort* port = kivo.dev.channel[1]) port->readAll();
+    kivo.tnc.lineBuffer.clear();
+  }
+  if (c.screenType == "EGA") s.setColour(15, 0);
+  if (c.newUser) ShowDefaultMapNotice(kivo);
+  else drawStatusLine(kivo);
+  c.currentFileName = "COMM";
+  c.running = true;
+  return true;
+}
+
+void housekeeping(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Settings& st = kivo.settings;
+  c.lastHousekeeping = now(kivo);
+  updateClock(kivo);
+  std::srand(static_cast<unsigned>(c.now * 1000));
+
+  if (st.dxClusterMode && c.now - kivo.tnc.lastLineTime > 6) SortDxMail(kivo);
+
+  if (c.netconIndex != 0 && c.now - c.lastNetconTime > c.netconPeriod) {
+    netconCycleStep(kivo);
+    c.lastNetconTime = c.now;
+  }
+
+  if (hourTickDue(kivo)) {
+    HourTick(kivo);
+    hourlyTimeMark(kivo);
+    CancelOldBeamHeading(kivo);
+  }
+
+  if (c.alarmOn) {
+    for (int i = 0; i < 10; ++i) {
+      kivo.dev.speaker->tone(2000, 1);
+      waitSeconds(kivo, 0.1);
+    }
+    if (c.alarmOn) selectAlarmStation(kivo);
+  }
+
+  if (st.screenSaverEnabled) {
+    double idle = c.now - c.lastKeyTime;
+    if (idle < 0) idle = -idle;
+    if (idle > 300) {
+      kivo.dev.screen.clear();
+      kivo.dev.screen.locate(1, 1);
+      kivo.dev.screen.print("ScrnSaved...", false);
+    }
+  }
+
+  schedulerPass(kivo);
+  drawStatusBox(kivo);
+
+  if (c.queriesToSend > 0 && st.txEnabled) {
+    sendNotice(kivo);
+    writeTnc(kivo, "?APRS?\r");
+    --c.queriesToSend;
+  }
+  c.bandFactor = st.hfBand ? 2 : 1;
+  if (!c.pendingAckText.empty()) {
+    double since = c.now - c.pendingAckTime;
+    if (since < 0) since = -since;
+    if (since > 30) {
+      writeTnc(kivo, c.pendingAckText + "\r");
+      c.pendingAckText.clear();
+    }
+  }
+}
+
+namespace {
+
+// Single-port mode: the GPS shares the TNC's port and is switched onto it
+// while DTR is low.
+void toggleSinglePort(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  SerialPort* port = kivo.dev.channel[1];
+  if (!port) return;
+  int mcr = port->readModemControl();
+  double sincePoll = c.now - c.lastSensorPoll;
+  if (sincePoll < 0) sincePoll = -sincePoll;
+  if ((mcr & mcrDtr) && sincePoll > kivo.settings.sensorPeriod) {
+    showNotice(kivo, " Toggling for NMEA...", 10);
+    port->writeModemControl(mcr & 0xFE);
+    c.dtrDropTime = c.now;
+  }
+  double sinceDrop = c.now - c.dtrDropTime;
+  if (sinceDrop < 0) sinceDrop = -sinceDrop;
+  if (!(mcr & mcrDtr) && sinceDrop > 2) {
+    port->writeModemControl(mcr | 3);
+    c.lastSensorPoll = c.now;
+  }
+}
+
+}  // namespace
+
+bool mainLoopStep(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Settings& st = kivo.settings;
+  if (stopRequested(kivo)) return false;
+  c.lastErrorCode = 0;
+  double t = now(kivo);
+  double sinceHousekeeping = t - c.lastHousekeeping;
+  if (sinceHousekeeping < 0) sinceHousekeeping = -sinceHousekeeping;
+  if (sinceHousekeeping > 5) housekeeping(kivo);
+
+  if (kivo.sensors.pendingFixTime != 0 && now(kivo) - kivo.sensors.pendingFixTime > 1)
+    CommitPendingFix(kivo);
+
+  bool busy = false;
+  SerialPort* tnc = kivo.dev.channel[1];
+  if (st.tncEnabled && tnc && tnc->waiting() > 9 && st.linkType == "TNC") {
+    if (tnc->takeOverflow()) trapError(kivo, errBufferOverflow);
+    ProcessTncInput(kivo);
+    busy = true;
+  }
+
+  if (dispatchKey(kivo)) busy = true;
+  if (stopRequested(kivo)) return false;
+
+  SerialPort* sensor = kivo.dev.channel[2];
+  auto since = [&](double then) {
+    double d = now(kivo) - then;
+    return d < 0 ? -d : d;
+  };
+  if (st.gpsAttached) {
+    if (sensor && sensor->waiting() > 40 && since(c.lastSensorPoll) > st.sensorPeriod) {
+      if (sensor->takeOverflow()) trapError(kivo, errBufferOverflow);
+      ReadGpsPort(kivo);
+      busy = true;
+    }
+  } else if (st.streetsOutput) {
+    if (since(c.lastSensorPoll) > st.sensorPeriod) {
+      WriteStreetsFile(kivo);
+      c.lastSensorPoll = now(kivo);
+    }
+  } else if (st.hspMode) {
+    toggleSinglePort(kivo);
+  } else if (st.wxAttached || st.dfAttached) {
+    if (sensor && sensor->waiting() > 1 && since(c.lastWxDfPoll) > st.sensorPeriod) {
+      c.lastWxDfPoll = now(kivo);
+      if (sensor->takeOverflow()) trapError(kivo, errBufferOverflow);
+      if (st.wxAttached) ReadWeatherStation(kivo);
+      else ReadDfUnit(kivo);
+      restoreOwnRecord(kivo);
+      busy = true;
+    }
+  }
+
+  keepWindowAlive(kivo);
+  // Nothing to do: sleep a little instead of spinning. Serial data waits in
+  // the receive buffers meanwhile.
+  if (!busy) kivo.dev.clock->sleep(0.02);
+  return !stopRequested(kivo);
+}
+
+void mainLoop(Kivo& kivo) {
+  while (mainLoopStep(kivo)) {
+  }
+}
+
+}  // namespace kivo

@@ -1,0 +1,27 @@
+#include "platform/signals.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace kivo {
+
+namespace {
+// The one piece of process-wide state: a signal handler can reach nothing else.
+std::atomic<bool> stopFlag{false};
+extern "C" void onStopSignal(int) { stopFlag.store(true); }
+}  // namespace
+
+void installStopSignals() {
+  struct sigaction sa{};
+  sa.sa_handler = onStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool stopSignalled() { return stopFlag.load(); }
+void raiseStopSignal() { stopFlag.store(true); }
+void clearStopSignal() { stopFlag.store(false); }
+
+}  // namespace kivo

@@ -1,0 +1,302 @@
+#include "tnc/tnc_link.h"
+
+#include "core/error_trap.h"
+#include "core/kivo.h"
+#include "core/prompts.h"
+#include "core/station.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "stations/lists.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr int maxRetries = 3;  // a serial glitch is retried, a dead port is not waited on forever
+
+SerialPort* tncPort(Kivo& kivo) { return kivo.dev.channel[1]; }
+
+// Text for the screen from the TNC: control characters would draw as
+// pictures or move nothing, so they show as blanks.
+std::string printable(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  return out;
+}
+
+}  // namespace
+
+void writeTnc(Kivo& kivo, std::string_view bytes) {
+  SerialPort* port = tncPort(kivo);
+  if (!port || !port->isOpen()) {
+    std::string saved = kivo.core.currentFileName;
+    kivo.core.currentFileName = "COM1";
+    trapError(kivo, errBadFileNumber);
+    kivo.core.currentFileName = saved;
+    return;
+  }
+  for (int attempt = 0; attempt < maxRetries; ++attempt) {
+    int err = port->write(bytes);
+    if (err == 0) return;
+    if (trapError(kivo, err) != TrapAction::Retry) return;
+  }
+}
+
+void sendTnc(Kivo& kivo, std::string_view text) {
+  std::string line(text);
+  line += '\r';
+  writeTnc(kivo, line);
+}
+
+void sendCtrlC(Kivo& kivo) { writeTnc(kivo, "\x03"); }
+
+void pacedWait(Kivo& kivo, double seconds) {
+  if (seconds < 0.1) {
+    const std::string& baud = kivo.settings.tncBaud;
+    double factor = 1;
+    if (baud == "4800") factor = 2;
+    else if (baud == "2400") factor = 4;
+    else if (!baud.empty() && val(baud) > 0 && val(baud) <= 1200) factor = 8;
+    seconds *= factor;
+  }
+  waitSeconds(kivo, seconds);
+}
+
+void flushTnc(Kivo& kivo) {
+  pacedWait(kivo, 0.01);
+  kivo.tnc.lineBuffer.clear();
+  if (SerialPort* port = tncPort(kivo)) port->readAll();
+}
+
+void readTncLine(Kivo& kivo, double timeout) {
+  TncLink& t = kivo.tnc;
+  double start = now(kivo);
+  t.lineTimedOut = 0;
+  SerialPort* port = tncPort(kivo);
+  while (true) {
+    double elapsed = now(kivo) - start;
+    if (elapsed < 0) elapsed = -elapsed;
+    if (elapsed >= timeout) {
+      t.lineText = t.lineBuffer;
+      t.lineBuffer.clear();
+      t.lineTimedOut = -1;
+      break;
+    }
+    size_t cr = t.lineBuffer.find('\r');
+    if (cr != std::string::npos) {
+      t.lineText = t.lineBuffer.substr(0, cr);
+      t.lineBuffer.erase(0, cr + 1);
+      break;
+    }
+    if (port && port->waiting() > 0) {
+      if (port->takeOverflow()) trapError(kivo, errBufferOverflow);
+      t.lineBuffer += port->readAll();
+    } else {
+      keepWindowAlive(kivo);
+      kivo.dev.clock->sleep(0.01);
+    }
+  }
+  size_t lead = 0;
+  while (lead < t.lineText.size() && static_cast<unsigned char>(t.lineText[lead]) < 32) ++lead;
+  t.lineText.erase(0, lead);
+}
+
+void initTnc(Kivo& kivo) {
+  Settings& st = kivo.settings;
+  TncLink& t = kivo.tnc;
+  Screen& s = kivo.dev.screen;
+  std::string date = kivo.dev.clock->dateText();
+  t.afterCutover = (date.substr(0, 2) > "07" || date.substr(date.size() - 1) > "4") ? -1 : 0;
+
+  showNotice(kivo, " * Initializing TNC *", 14);
+  auto pace = [&] { pacedWait(kivo, 0.02); };
+  auto cmd = [&](const char* text) {
+    sendTnc(kivo, text);
+    pace();
+  };
+
+  sendCtrlC(kivo);
+  pacedWait(kivo, 0.04);
+  cmd("EXP on");
+  if (st.tncIsAea) {
+    sendCtrlC(kivo);
+    sendCtrlC(kivo);
+    waitSeconds(kivo, 1.2);
+    cmd("ALFP off");
+    cmd("ACRD 0");
+    cmd("ALFD off");
+    cmd("MON 2");
+  } else {
+    cmd("SCR 0");
+    cmd("LFadd off");
+    cmd("AUTOLF off");
+    cmd("MCOM off");
+    cmd("MON ON");
+  }
+  cmd("Echo off");
+  cmd("FLow off");
+  cmd("PACLen 128");
+  cmd("MSTamp off");
+  cmd("MRPT ON");
+  cmd("HEA off");
+  cmd("DIGi on");
+  cmd("B E 0");
+  sendTnc(kivo, "UN APRS via " + st.unprotoPath);
+  pace();
+  sendTnc(kivo, "MYCALL " + t.myCall);
+  if (st.hfBand) {
+    if (st.tncIsKam) cmd("~a");
+    cmd("MAX 1");
+    cmd("AX25 off");
+    cmd("TXD 50");
+    cmd("MYA echo");
+    t.myAlias = "ECHO";
+  } else {
+    if (st.tncIsKam) cmd("|a");
+    cmd("MYA RELAY");
+    t.myAlias = "RELAY";
+  }
+  cmd("conv");
+  showNotice(kivo, repeat(' ', 21), 14);
+
+  // The alias is no longer WIDE once the TNC has been set up again.
+  std::string& own = ownStationRecord(kivo);
+  if (upper(mid(own, 45, 4)) == "WIDE") setMid(own, 45, "....");
+  (void)s;
+}
+
+void readUnprotoPath(Kivo& kivo) {
+  flushTnc(kivo);
+  sendTnc(kivo, "UN ");
+  readTncLine(kivo, 1);
+  const std::string& line = kivo.tnc.lineText;
+  int via = instr(9, upper(line), "VIA");
+  // A TNC that answers without a path leaves the known path as it was.
+  if (via > 0) kivo.settings.unprotoPath = trim(mid(line, via + 4));
+}
+
+void changeUnprotoPath(Kivo& kivo) {
+  sendCtrlC(kivo);
+  drawStatusLine(kivo);
+  readUnprotoPath(kivo);
+  closePrompt(kivo);
+  openPrompt(kivo);
+  std::string answer = inputLine(
+      kivo, "Current path is via " + kivo.settings.unprotoPath + ".  Enter new path (or CR)? ", 60);
+  if (!answer.empty()) {
+    sendTnc(kivo, "UNPROTO APRS VIA " + answer);
+    pacedWait(kivo, 0.2);
+    pacedWait(kivo, 0.003 * static_cast<double>(answer.size()));
+    readUnprotoPath(kivo);
+  }
+  pacedWait(kivo, 0.02);
+  sendTnc(kivo, "conv");
+  closePrompt(kivo);
+  drawStatusLine(kivo);
+}
+
+void setAliasWide(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  s.clear();
+  s.setColour(15, 0);
+  s.locate(3, 2);
+  s.print("SETTING YOUR STATION ALIAS TO  WIDE");
+  s.locate(5, 2);
+  s.print("WIDE is meant for a few well-situated digipeaters that cover a wide area.");
+  s.locate(6, 2);
+  s.print("Only set it when your station is one of them and your area has agreed to it.");
+  s.locate(8, 2);
+  s.print("The alias stays WIDE in your TNC after KIVO ends, until the TNC is");
+  s.locate(9, 2);
+  s.print("initialized again (ctrl-I) or you set MYA RELAY yourself.");
+  s.locate(11, 2);
+  s.print("While your alias is WIDE, your own station symbol is drawn in green.");
+  s.locate(18, 2);
+  s.print("PROCEED (Y/N) WITH SETTING THIS STATION TO ALIAS OF WIDE? (N)", false);
+  std::string k = waitKey(kivo);
+  if (k != "Y") return;
+  s.locate(18, 64);
+  s.print("Y", false);
+  s.locate(20, 2);
+  s.print("YOU ARE NOW WIDE!  To change back from WIDE, please TALK to TNC using Ctrl-T", false);
+  s.locate(21, 2);
+  s.print("and set MYA RELAY, or hit ctrl-I to re-initialize your TNC.", false);
+  sendCtrlC(kivo);
+  pacedWait(kivo, 0.02);
+  sendTnc(kivo, "MYA WIDE");
+  pacedWait(kivo, 0.02);
+  sendTnc(kivo, "conv");
+  pacedWait(kivo, 0.02);
+  showNotice(kivo, repeat(' ', 20));
+  setMid(ownStationRecord(kivo), 45, "WIDE area APRS digi (manually set) ");
+  kivo.tnc.myAlias = "WIDE";
+}
+
+void restoreTncSettings(Kivo& kivo, const std::string& beaconEvery) {
+  sendTnc(kivo, "B E " + beaconEvery);
+  pacedWait(kivo, 0.02);
+  if (instr(kivo.settings.unprotoPath, "GATE") > 0) sendTnc(kivo, "UN APRS VIA RELAY");
+  kivo.core.currentFileName = "RESTORE.TNC";
+  TextReader reader;
+  if (kivo.dev.files->openRead("RESTORE.TNC", reader) == 0) {
+    std::string line;
+    reader.lineInput(line);  // the first line is the file's title
+    while (reader.lineInput(line)) {
+      // A line from a hand-edited file is sent as it stands, but never more
+      // than the TNC's command buffer takes in one go.
+      sendTnc(kivo, left(line, 250));
+      pacedWait(kivo, 0.02);
+    }
+    reader.close();
+  }
+  writeTnc(kivo, kivo.settings.tncIsAea ? "ALFD ON\r\n" : "AUTOLF ON\r\n");
+}
+
+bool restoreTncAtQuit(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  kivo.core.currentFileName = "RESTORE.TNC";
+  bool haveRestore = kivo.dev.files->exists("RESTORE.TNC");
+  s.clear();
+  s.setColour(15, 0);
+  if (!haveRestore) {
+    trapError(kivo, errFileNotFound);
+    s.locate(21, 2);
+    s.print("File RESTORE.TNC not found!...", false);
+  }
+  s.locate(3, 2);
+  s.print("All current data will be saved in BACKUP.BK when you quit.");
+  s.locate(4, 2);
+  s.print("For a unique backup, beacon log and track history, use FILE-SAVE under");
+  s.locate(5, 2);
+  s.print("another name before quitting. Those files are named:");
+  s.locate(7, 2);
+  s.print("       BKddhhmm.BK,      BLddhhmm.LOG     and     TKddhhmm.HST");
+  s.locate(10, 1);
+  s.print(" Hit RETURN to go back to program.  Hit Q to quit..", false);
+  rowBox(kivo, 10, 14);
+  std::string k = waitKey(kivo, 1e9);
+  if (k != "Q") return false;
+
+  s.locate(10, 1);
+  s.print(repeat(' ', 80), false);
+  rowBox(kivo, 10, 0);
+  sendCtrlC(kivo);
+  kivo.dev.speaker->beep();
+  s.locate(12, 3);
+  s.print("KIVO has enabled your TNC BEACON (with your position) every 20 mins (B E 120)", false);
+  s.locate(13, 3);
+  s.print("To SILENCE your BEACON, enter 0.  Or enter a new value (if not 120)          ", false);
+  s.locate(13, 74);
+  std::string every = trim(inputLine(kivo, "", 5));
+  if (every.empty()) every = "120";
+  s.locate(17, 1);
+  s.print(" KIVO  has modified the following TNC parameters:  ECHO, MCOM, BK, MSTAMP, FLOW ");
+  s.print(" HEADERLINE, LFADD, SCRN, and  AUTOLF.   It will restore these to your settings ");
+  s.print(" as set in the  RESTORE.TNC file.   Use an EDITOR  to modify them  as you like. ");
+  s.print(" If you have an AEA TNC,  use the N command to see what AEA commands were used. ");
+  restoreTncSettings(kivo, every);
+  return true;
+}
+
+}  // namespace kivo
