@@ -19,6 +19,8 @@ constexpr int errPastEnd = 62;
 constexpr int errBadName = 64;
 constexpr int errPathNotFound = 76;
 constexpr int errPermission = 70;
+constexpr int errDiskFull = 61;
+constexpr int errPathFileAccess = 75;  // a folder where a file should be, and other refusals
 
 class TextReader {
 public:
@@ -27,7 +29,9 @@ public:
   TextReader& operator=(TextReader&&) noexcept;
   ~TextReader();
   bool isOpen() const { return f_ != nullptr; }
-  // Reads one line without its CR LF (or LF). Returns false at the end.
+  // Reads one line without its line end: CR LF, LF alone or CR alone (files
+  // from DOS, Unix and old Macs). A Ctrl-Z ends the file, as DOS editors
+  // wrote one there. Returns false at the end.
   bool lineInput(std::string& line);
   bool eof();
   void close();
@@ -45,7 +49,8 @@ public:
   // A writer left open is closed (and put into place) when it goes away.
   ~TextWriter();
   bool isOpen() const { return f_ != nullptr; }
-  // Writes text; with lineEnd, trailing blanks are removed and CR LF added.
+  // Writes text; with lineEnd, trailing blanks of the whole line (including
+  // text printed before without a line end) are removed and CR LF added.
   void print(std::string_view text, bool lineEnd = true);
   // Flushes, and renames the temporary file over the real one. Returns 0 or
   // an error number (the old file is then left as it was).
@@ -56,8 +61,13 @@ public:
 private:
   friend class Files;
   std::FILE* f_ = nullptr;
+  void release();
   std::filesystem::path temp_, target_;
+  std::string pending_;  // the line so far, until its line end
   bool failed_ = false;
+  int failErrno_ = 0;
+  bool hasMode_ = false;  // keep the permissions of the file replaced
+  unsigned mode_ = 0;
 };
 
 class Files {
@@ -70,8 +80,10 @@ public:
 
   // Maps a DOS name onto a path under the root. Existing folders and files
   // are found whatever their case; missing parts are spelt upper-case.
-  // Returns 0, errBadName (empty, "..", characters not allowed), or
-  // errPathNotFound when a folder on the way does not exist.
+  // Returns 0, errBadName (empty, "." or ".." parts, a part starting with a
+  // dot, control or wildcard characters), or errPathNotFound when a folder on
+  // the way does not exist. Trailing blanks of each part are dropped, as DOS
+  // did. Nothing can name a place outside the root.
   int resolve(std::string_view dosName, std::filesystem::path& out) const;
   bool exists(std::string_view dosName) const;
 
@@ -83,8 +95,9 @@ public:
   int readLines(std::string_view dosName, std::vector<std::string>& lines) const;
   int remove(std::string_view dosName) const;
   int rename(std::string_view from, std::string_view to) const;
-  // Names (as on disk) matching a DOS pattern like "BAKS\*.BK" or
-  // "HSTS\TK??????.HST", sorted; the folder part is not repeated.
+  // Names (as on disk) of the files matching a DOS pattern like "BAKS\*.BK"
+  // or "HSTS\TK??????.HST", sorted whatever the case; the folder part is not
+  // repeated. Folders and temporary files are not listed.
   std::vector<std::string> list(std::string_view dosPattern) const;
 
 private:

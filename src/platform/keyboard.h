@@ -50,15 +50,23 @@ struct KeyStep {
 
 // Parses a key script: plain characters as typed, braces for the rest
 // ({Enter}, {F1}, {Ctrl-A}, {Alt-X}, {wait 2.5}, {snapshot FILE.png}, ...).
-// Returns false with a message in `error` on an unknown name.
+// Names are case-insensitive; "{{" types a single "{". Returns false with a
+// message naming the 1-based position in `error` on an unknown name, a bad
+// wait or an unclosed brace.
 bool parseKeyScript(const std::string& script, std::vector<KeyStep>& steps, std::string& error);
+
+// The --keys argument: the script itself, or "@FILE" to read it from a file.
+// Line ends in a file are dropped (a script says {Enter} for Enter). Returns
+// false with a message when the file cannot be read.
+bool loadKeyScript(const std::string& arg, std::string& script, std::string& error);
 
 // Keys from a script, paced by the station clock. Snapshots call `onSnapshot`.
 class ScriptKeyboard final : public Keyboard {
 public:
   ScriptKeyboard(Clock& clock, std::vector<KeyStep> steps);
   std::string inkey() override;
-  bool finished() const { return next_ >= steps_.size(); }
+  // True once every step ran and the last wait is over.
+  bool finished() const { return next_ >= steps_.size() && !waiting_; }
   std::function<void(const std::string&)> onSnapshot;
   // Keys typed by a test or another source are taken after the script.
   void push(std::string key) { extra_.push_back(std::move(key)); }
@@ -67,7 +75,11 @@ private:
   Clock& clock_;
   std::vector<KeyStep> steps_;
   size_t next_ = 0;
-  double waitUntil_ = -1;  // station-clock deadline of a running {wait}
+  // A running {wait}: its deadline and the last reading, both in local
+  // microseconds of the station clock (so a wait spans midnight).
+  bool waiting_ = false;
+  long long waitUntil_ = 0;
+  long long lastSeen_ = 0;
   std::deque<std::string> extra_;
 };
 
