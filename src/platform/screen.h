@@ -34,6 +34,9 @@ public:
   int width() const { return 640; }
   int height() const;      // 350 or 200
   int cellHeight() const;  // 14 or 8
+  // The aspect that makes a circle look round when the screen is shown at
+  // 4:3: 350/480 on 640x350, 200/480 on 640x200.
+  double defaultAspect() const { return height() / 480.0; }
 
   void clear();  // all pixels colour 0, text grid blank, cursor to 1,1
 
@@ -47,6 +50,8 @@ public:
   // Circle of radius r (in x pixels); aspect is y radius / x radius as on
   // the old display (so 350/480 makes a round circle at 4:3). With start
   // and end angles (radians, counter-clockwise from east) an arc is drawn.
+  // Above aspect 1, r is the y radius and the x radius is r / aspect. A
+  // negative angle also draws the radius line to that end of the arc.
   void circle(int cx, int cy, int r, int colour, double aspect,
               std::optional<double> startAngle = std::nullopt,
               std::optional<double> endAngle = std::nullopt);
@@ -81,7 +86,14 @@ public:
 private:
   void drawChar(int row, int col, unsigned char ch, int fg, int bg);
   void scrollUp();
+  void newLine();
   void touch() { ++generation_; }
+  int shown(int colour) const;  // the colour number a pixel really gets
+  void plot(int x, int y, uint8_t colour) {
+    if (x >= 0 && x < 640 && y >= 0 && y < height()) pixels_[size_t(y) * 640 + size_t(x)] = colour;
+  }
+  void span(int x1, int x2, int y, uint8_t colour);    // clipped row of pixels
+  void column(int x, int y1, int y2, uint8_t colour);  // clipped column of pixels
 
   ScreenMode mode_ = ScreenMode::Ega640x350;
   std::vector<ScreenMode> supported_;
@@ -89,6 +101,9 @@ private:
   std::vector<std::string> text_;          // 25 rows of 80 characters
   std::vector<std::vector<int8_t>> textColour_;
   int cursorRow_ = 1, cursorCol_ = 1;
+  // Set after a character went into column 80: the next character starts
+  // the next row, but a line end right after it does not add a blank row.
+  bool wrapPending_ = false;
   int fg_ = 15, bg_ = 0;
   uint64_t generation_ = 1;
 };

@@ -1,0 +1,375 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace kivo {
+
+const uint32_t egaPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// Products of two screen-sized int ranges overflow 64 bits only in theory,
+// but the callers pass whatever a projection produced.
+using Wide = __int128;
+
+// a / b rounded half away from zero, b > 0.
+int64_t roundDiv(Wide a, Wide b) {
+  return int64_t(a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)));
+}
+
+// An arc angle as the old display took it: the sign only asks for a radius
+// line, the size is cut to one turn.
+double arcAngle(double a) {
+  if (std::isnan(a)) return 0;
+  return std::min(std::fabs(a), kTwoPi);
+}
+
+}  // namespace
+
+Screen::Screen()
+    : supported_{ScreenMode::Ega640x350, ScreenMode::Cga640x200, ScreenMode::Mono640x200},
+      pixels_(size_t(640) * 350, 0),
+      text_(textRows, std::string(textCols, ' ')),
+      textColour_(textRows, std::vector<int8_t>(textCols, 0)) {}
+
+int Screen::height() const { return mode_ == ScreenMode::Ega640x350 ? 350 : 200; }
+int Screen::cellHeight() const { return mode_ == ScreenMode::Ega640x350 ? 14 : 8; }
+
+void Screen::setSupportedModes(std::vector<ScreenMode> modes) { supported_ = std::move(modes); }
+
+bool Screen::setMode(ScreenMode mode) {
+  if (std::find(supported_.begin(), supported_.end(), mode) == supported_.end()) return false;
+  mode_ = mode;
+  pixels_.assign(size_t(640) * size_t(height()), 0);
+  clear();
+  return true;
+}
+
+int Screen::shown(int colour) const {
+  colour &= 15;
+  if (mode_ == ScreenMode::Mono640x200) return colour ? 15 : 0;
+  return colour;
+}
+
+void Screen::clear() {
+  std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
+  for (auto& row : text_) row.assign(textCols, ' ');
+  for (auto& row : textColour_) std::fill(row.begin(), row.end(), int8_t(0));
+  cursorRow_ = cursorCol_ = 1;
+  wrapPending_ = false;
+  touch();
+}
+
+void Screen::pset(int x, int y, int colour) {
+  plot(x, y, uint8_t(shown(colour)));
+  penX = x;
+  penY = y;
+  touch();
+}
+
+int Screen::point(int x, int y) const {
+  if (x < 0 || x >= 640 || y < 0 || y >= height()) return -1;
+  return pixels_[size_t(y) * 640 + size_t(x)];
+}
+
+void Screen::span(int x1, int x2, int y, uint8_t colour) {
+  if (y < 0 || y >= height()) return;
+  if (x1 > x2) std::swap(x1, x2);
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, 639);
+  if (x1 > x2) return;
+  std::fill_n(pixels_.begin() + std::ptrdiff_t(size_t(y) * 640 + size_t(x1)), x2 - x1 + 1, colour);
+}
+
+void Screen::column(int x, int y1, int y2, uint8_t colour) {
+  if (x < 0 || x >= 640) return;
+  if (y1 > y2) std::swap(y1, y2);
+  y1 = std::max(y1, 0);
+  y2 = std::min(y2, height() - 1);
+  for (int y = y1; y <= y2; ++y) pixels_[size_t(y) * 640 + size_t(x)] = colour;
+}
+
+void Screen::line(int x1, int y1, int x2, int y2, int colour, uint16_t pattern) {
+  const uint8_t c = uint8_t(shown(colour));
+  penX = x2;
+  penY = y2;
+  touch();
+  // Step i of n lands on the rounded point i/n of the way; the pattern bit
+  // of step i is bit 15 - i mod 16, so the pattern runs on along the line.
+  const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+  const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
+  if (n == 0) {
+    if (pattern & 0x8000) plot(x1, y1, c);
+    return;
+  }
+  // Only the steps that can land on the screen are walked, so a line to a
+  // far-away projected point costs no more than one across the screen.
+  double lo = 0, hi = double(n);
+  auto clipAxis = [&](int64_t start, int64_t delta, int limit) {
+    if (delta == 0) return start >= 0 && start < limit;
+    double t1 = (-0.5 - double(start)) * double(n) / double(delta);
+    double t2 = (double(limit) - 0.5 - double(start)) * double(n) / double(delta);
+    if (t1 > t2) std::swap(t1, t2);
+    lo = std::max(lo, t1);
+    hi = std::min(hi, t2);
+    return lo <= hi;
+  };
+  if (!clipAxis(x1, dx, 640) || !clipAxis(y1, dy, height())) return;
+  const int64_t first = std::max<int64_t>(0, int64_t(std::floor(lo)) - 1);
+  const int64_t last = std::min<int64_t>(n, int64_t(std::ceil(hi)) + 1);
+  for (int64_t i = first; i <= last; ++i) {
+    if (!((pattern >> (15 - i % 16)) & 1)) continue;
+    const int64_t x = x1 + roundDiv(Wide(i) * dx, n);
+    const int64_t y = y1 + roundDiv(Wide(i) * dy, n);
+    if (x >= 0 && x < 640 && y >= 0 && y < height()) plot(int(x), int(y), c);
+  }
+}
+
+void Screen::box(int x1, int y1, int x2, int y2, int colour) {
+  const uint8_t c = uint8_t(shown(colour));
+  span(x1, x2, y1, c);
+  span(x1, x2, y2, c);
+  column(x1, y1, y2, c);
+  column(x2, y1, y2, c);
+  penX = x2;
+  penY = y2;
+  touch();
+}
+
+void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
+  const uint8_t c = uint8_t(shown(colour));
+  if (y1 > y2) std::swap(y1, y2);
+  const int top = std::max(y1, 0), bottom = std::min(y2, height() - 1);
+  for (int y = top; y <= bottom; ++y) span(x1, x2, y, c);
+  penX = x2;
+  penY = y2;
+  touch();
+}
+
+void Screen::circle(int cx, int cy, int r, int colour, double aspect,
+                    std::optional<double> startAngle, std::optional<double> endAngle) {
+  const uint8_t c = uint8_t(shown(colour));
+  touch();
+  if (r < 0) {
+    penX = cx;
+    penY = cy;
+    return;
+  }
+  if (std::isnan(aspect)) aspect = 1;
+  aspect = std::fabs(aspect);
+  double rx = r, ry = r * aspect;
+  if (aspect > 1) {
+    ry = r;
+    rx = r / aspect;
+  }
+
+  const bool arc = startAngle || endAngle;
+  const double a0 = arcAngle(startAngle.value_or(0));
+  double a1 = arcAngle(endAngle.value_or(kTwoPi));
+  if (a1 < a0) a1 += kTwoPi;  // the arc runs on through east
+  auto inArc = [&](double dxReal, double dyUp) {
+    if (!arc) return true;
+    double t = std::atan2(dyUp * rx, dxReal * ry);  // the ellipse's own angle
+    if (t < 0) t += kTwoPi;
+    constexpr double eps = 1e-9;
+    return (t >= a0 - eps && t <= a1 + eps) || (t + kTwoPi >= a0 - eps && t + kTwoPi <= a1 + eps);
+  };
+  auto endPoint = [&](double a, int& x, int& y) {
+    x = cx + int(std::lround(rx * std::cos(a)));
+    y = cy - int(std::lround(ry * std::sin(a)));
+  };
+
+  // Column by column: the outline's height in column k is the rounded
+  // ellipse height there; where it drops by more than a pixel to the next
+  // column, each of the two columns covers half of the drop, so the outline
+  // stays closed (a fill inside never leaks) at every size and aspect.
+  auto heightAt = [&](int64_t k) -> int64_t {
+    if (rx <= 0 || double(k) >= rx) return 0;
+    const double t = double(k) / rx;
+    return std::llround(ry * std::sqrt(std::max(0.0, 1 - t * t)));
+  };
+  const int64_t last = std::llround(rx);  // the column where the outline meets the axis
+  const int h = height();
+  auto drawColumn = [&](int64_t k, int64_t x, double dxReal) {
+    const int64_t a = heightAt(k);
+    int64_t low = a, top = a;
+    if (k == last) {
+      low = 0;
+    } else if (const int64_t b = heightAt(k + 1); a - b > 1) {
+      low = (a + b) / 2 + 1;
+    }
+    if (k > 0) {
+      if (const int64_t p = heightAt(k - 1); p - a > 1) top = (p + a) / 2;
+    }
+    for (int sign = -1; sign <= 1; sign += 2) {
+      const int64_t yA = int64_t(cy) + sign * low, yB = int64_t(cy) + sign * top;
+      const int64_t y0 = std::max<int64_t>(std::min(yA, yB), 0);
+      const int64_t y1 = std::min<int64_t>(std::max(yA, yB), h - 1);
+      for (int64_t y = y0; y <= y1; ++y)
+        if (inArc(dxReal, double(int64_t(cy) - y))) plot(int(x), int(y), c);
+    }
+  };
+  // Only the columns on the screen are visited: k = x - cx on the right
+  // half, k = cx - x on the left.
+  const int64_t rightEnd = std::min<int64_t>(639, int64_t(cx) + last);
+  for (int64_t x = std::max<int64_t>(0, cx); x <= rightEnd; ++x) drawColumn(x - cx, x, double(x - cx));
+  const int64_t leftEnd = std::min<int64_t>(639, int64_t(cx) - 1);
+  for (int64_t x = std::max<int64_t>(0, int64_t(cx) - last); x <= leftEnd; ++x)
+    drawColumn(cx - x, x, double(x - cx));
+
+  if (arc) {
+    int x, y;
+    endPoint(a0, x, y);
+    plot(x, y, c);
+    endPoint(a1, x, y);
+    plot(x, y, c);
+    if (startAngle && *startAngle < 0) {
+      endPoint(a0, x, y);
+      line(cx, cy, x, y, colour);
+    }
+    if (endAngle && *endAngle < 0) {
+      endPoint(a1, x, y);
+      line(cx, cy, x, y, colour);
+    }
+  }
+  penX = cx;
+  penY = cy;
+}
+
+void Screen::paint(int x, int y, int fillColour, int borderColour) {
+  const uint8_t fill = uint8_t(shown(fillColour));
+  const uint8_t border = uint8_t(shown(borderColour));
+  penX = x;
+  penY = y;
+  const int h = height();
+  if (x < 0 || x >= 640 || y < 0 || y >= h) return;
+  auto at = [&](int px, int py) -> uint8_t& { return pixels_[size_t(py) * 640 + size_t(px)]; };
+  if (at(x, y) == border) return;
+  touch();
+
+  // Scan-line fill over a stack of seeds; `done` keeps pixels that already
+  // have the fill colour from being visited again.
+  std::vector<uint8_t> done(pixels_.size(), 0);
+  std::vector<std::pair<int, int>> seeds{{x, y}};
+  auto open = [&](int px, int py) {
+    return at(px, py) != border && !done[size_t(py) * 640 + size_t(px)];
+  };
+  while (!seeds.empty()) {
+    auto [sx, sy] = seeds.back();
+    seeds.pop_back();
+    if (!open(sx, sy)) continue;
+    int left = sx, right = sx;
+    while (left > 0 && open(left - 1, sy)) --left;
+    while (right < 639 && open(right + 1, sy)) ++right;
+    for (int px = left; px <= right; ++px) {
+      at(px, sy) = fill;
+      done[size_t(sy) * 640 + size_t(px)] = 1;
+    }
+    for (int ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      bool inRun = false;
+      for (int px = left; px <= right; ++px) {
+        const bool o = open(px, ny);
+        if (o && !inRun) seeds.emplace_back(px, ny);
+        inRun = o;
+      }
+    }
+  }
+}
+
+// ---- text ----
+
+void Screen::locate(int row, int col) {
+  cursorRow_ = std::clamp(row, 1, textRows);
+  cursorCol_ = std::clamp(col, 1, textCols);
+  wrapPending_ = false;
+}
+
+void Screen::setColour(int foreground, int background) {
+  fg_ = foreground & 15;
+  bg_ = background & 15;
+}
+
+void Screen::drawChar(int row, int col, unsigned char ch, int fg, int bg) {
+  if (row < 1 || row > textRows || col < 1 || col > textCols) return;
+  const int ch_h = cellHeight();
+  const uint8_t* glyph = ch_h == 14 ? glyph14(ch) : glyph8(ch);
+  const uint8_t f = uint8_t(shown(fg)), b = uint8_t(shown(bg));
+  const size_t x0 = size_t(col - 1) * 8;
+  for (int gy = 0; gy < ch_h; ++gy) {
+    uint8_t* out = &pixels_[(size_t(row - 1) * size_t(ch_h) + size_t(gy)) * 640 + x0];
+    for (int gx = 0; gx < 8; ++gx) out[gx] = (glyph[gy] & (0x80 >> gx)) ? f : b;
+  }
+  text_[size_t(row - 1)][size_t(col - 1)] = char(ch);
+  textColour_[size_t(row - 1)][size_t(col - 1)] = int8_t(f);
+}
+
+void Screen::scrollUp() {
+  const size_t rowBytes = size_t(cellHeight()) * 640;
+  std::memmove(pixels_.data(), pixels_.data() + rowBytes, pixels_.size() - rowBytes);
+  std::fill(pixels_.end() - std::ptrdiff_t(rowBytes), pixels_.end(), uint8_t(0));
+  text_.erase(text_.begin());
+  text_.emplace_back(textCols, ' ');
+  textColour_.erase(textColour_.begin());
+  textColour_.emplace_back(textCols, int8_t(0));
+}
+
+void Screen::newLine() {
+  wrapPending_ = false;
+  cursorCol_ = 1;
+  if (cursorRow_ >= textRows) {
+    cursorRow_ = textRows;
+    scrollUp();
+  } else {
+    ++cursorRow_;
+  }
+}
+
+void Screen::print(std::string_view text, bool lineEnd) {
+  for (unsigned char ch : text) {
+    if (wrapPending_) newLine();
+    drawChar(cursorRow_, cursorCol_, ch, fg_, bg_);
+    if (cursorCol_ == textCols)
+      wrapPending_ = true;
+    else
+      ++cursorCol_;
+  }
+  if (lineEnd) newLine();
+  touch();
+}
+
+void Screen::printAt(int row, int col, std::string_view text, int foreground, int background) {
+  touch();
+  if (row < 1 || row > textRows) return;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int64_t c = int64_t(col) + int64_t(i);
+    if (c > textCols) break;
+    if (c >= 1) drawChar(row, int(c), static_cast<unsigned char>(text[i]), foreground, background);
+  }
+}
+
+std::string Screen::textAt(int row, int col, int len) const {
+  len = std::clamp(len, 0, textCols);
+  std::string out(size_t(len), ' ');
+  if (row < 1 || row > textRows) return out;
+  for (int i = 0; i < len; ++i) {
+    const int64_t c = int64_t(col) + i;
+    if (c >= 1 && c <= textCols) out[size_t(i)] = text_[size_t(row - 1)][size_t(c - 1)];
+  }
+  return out;
+}
+
+int Screen::textColourAt(int row, int col) const {
+  if (row < 1 || row > textRows || col < 1 || col > textCols) return -1;
+  return textColour_[size_t(row - 1)][size_t(col - 1)];
+}
+
+}  // namespace kivo
