@@ -66,6 +66,14 @@ void waitSeconds(Kivo& kivo, double seconds) {
 
 namespace {
 
+// INTEGRATION: these join start-up and housekeeping to the lists, the map
+// and the scheduler.
+void setStartupListDefaults(Kivo&) {}
+void setHomeView(Kivo&) {}
+void netconCycleStep(Kivo&) {}
+void selectAlarmStation(Kivo&) {}
+void restoreOwnRecord(Kivo&) {}
+
 void selectScreenMode(Kivo& kivo) {
   CoreState& c = kivo.core;
   Screen& s = kivo.dev.screen;

@@ -16,15 +16,6 @@ constexpr int maxRetries = 3;  // a serial glitch is retried, a dead port is not
 
 SerialPort* tncPort(Kivo& kivo) { return kivo.dev.channel[1]; }
 
-// Text for the screen from the TNC: control characters would draw as
-// pictures or move nothing, so they show as blanks.
-std::string printable(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 32) c = ' ';
-  return out;
-}
-
 }  // namespace
 
 void writeTnc(Kivo& kivo, std::string_view bytes) {
