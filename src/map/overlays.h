@@ -1,0 +1,21 @@
+#pragma once
+// Overlays drawn over the current map: range rings with the bearing and
+// distance to the cursor, Maidenhead grid squares, and the CAP grid charts.
+#include <string>
+
+namespace kivo {
+
+struct Kivo;
+
+// Bearing (whole degrees) and distance (whole miles, 73 to the degree) from
+// the map centre to the cursor, as the range rings report them.
+int rangeRingBearing(double dx, double dy);
+void RangeRings(Kivo& kivo);
+// MAP CMDS G: grid lines and the cursor's locator.
+void GridSquares(Kivo& kivo);
+// The own grid-square report text "[FM29aa]" ("@" first after the cutover).
+std::string gridReportText(const Kivo& kivo, double lat, double lon);
+// MAP CMDS C: CAP graticule and chart outlines from CAPGRID.dat.
+void DrawCapGrid(Kivo& kivo);
+
+}  // namespace kivo
