@@ -80,7 +80,36 @@ public:
   virtual void writeModemControl(int value) = 0;
   // A short name for notices ("/dev/ttyUSB0", "pty /dev/pts/3", ...).
   virtual std::string describe() const = 0;
+  // errDeviceIo while the device behind an open port has failed or is gone
+  // (it is reopened in the background), else 0. What was received before
+  // the failure can still be read.
+  virtual int linkError() { return 0; }
+  // Why the device last failed to open or went down, for notices.
+  virtual std::string errorText() const { return {}; }
 };
+
+// The ports behind real devices (termios device, pty, TCP link). A reader
+// thread fills the receive buffer; when the device fails or vanishes the
+// port stays open, reads give what was buffered, writes give errDeviceIo,
+// and the reader tries to open the device again about once a second.
+// open() of a device that is not there returns errDeviceIo the same way and
+// keeps trying.
+class LinkSerialPort : public SerialPort {
+public:
+  // Blocks up to `seconds` until bytes wait in the receive buffer.
+  virtual bool waitForData(double seconds) = 0;
+  // Blocks up to `seconds` until the link is up (or down); true if it is.
+  virtual bool waitForLink(bool up, double seconds) = 0;
+  // Pause between attempts to reopen a failed device (default 1 second).
+  virtual void setRetryInterval(double seconds) = 0;
+  // The slave side of a pty port ("/dev/pts/3") once made, else empty.
+  virtual std::string ptySlavePath() const = 0;
+};
+
+// Makes a real port from a device path, "pty" or "tcp:HOST:PORT" (HOST may
+// be "[v6-address]"). Null with a message in `error` for any other text.
+std::unique_ptr<LinkSerialPort> makeLinkSerialPort(const std::string& device,
+                                                   std::string& error);
 
 // Makes the port behind a device text from the command line:
 //   /dev/...           a termios device
@@ -106,6 +135,7 @@ public:
   int readModemControl() override { return mcr_; }
   void writeModemControl(int value) override;
   std::string describe() const override { return "fake"; }
+  int linkError() override { return open_ && failWrite ? errDeviceIo : 0; }
 
   // Far end.
   void receive(std::string_view bytes) { rx_.push(bytes); }
