@@ -1,0 +1,244 @@
+// The station's window: the framebuffer shown at 4:3 in an SDL2 window, and
+// the window's key presses turned into PC keys.
+#include <SDL.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/sdl_window.h"
+
+namespace kivo {
+
+namespace {
+
+class SdlDisplay final : public Display {
+public:
+  SdlDisplay(SdlKeyboard* keys, std::string screenshotDir)
+      : keys_(keys), screenshotDir_(std::move(screenshotDir)) {}
+  ~SdlDisplay() override;
+  SdlDisplay(const SdlDisplay&) = delete;
+  SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+  bool open(std::string& error);
+  void pump(const Screen& screen) override;
+  void waitEvent(double seconds) override;
+  bool closeRequested() const override { return closed_; }
+
+private:
+  void handle(const SDL_Event& ev);
+  void key(const SDL_KeyboardEvent& ev);
+  void text(const char* utf8);
+  void show(const Screen& screen);
+  void screenshot(const Screen& screen);
+
+  SdlKeyboard* keys_;
+  std::string screenshotDir_;
+  bool videoUp_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureHeight_ = 0;
+  uint64_t shownGeneration_ = 0;  // 0: the texture holds nothing yet
+  bool needPresent_ = true;
+  bool closed_ = false;
+  // A key press already handed on may bring its own text input next; that
+  // text is the same key and must not arrive a second time.
+  bool dropNextText_ = false;
+  int screenshotsPending_ = 0;
+};
+
+SdlDisplay::~SdlDisplay() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlDisplay::open(std::string& error) {
+  // Stop signals belong to the station's own handler, not to SDL.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no window: ") + SDL_GetError();
+    return false;
+  }
+  videoUp_ = true;
+  // With no display SDL falls back to drawing into memory, a window nobody
+  // sees; then the station is better off headless. Asked for by name (as
+  // the tests do), that driver is fine.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strstr(asked, driver))) {
+    error = "no window: no display to show it on";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  window_ = SDL_CreateWindow("KIVO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                             SDL_WINDOW_RESIZABLE);
+  if (!window_) {
+    error = std::string("no window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) {
+    error = std::string("no renderer for the window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_StartTextInput();
+  return true;
+}
+
+void SdlDisplay::pump(const Screen& screen) {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) handle(ev);
+  for (; screenshotsPending_ > 0; --screenshotsPending_) screenshot(screen);
+  show(screen);
+}
+
+void SdlDisplay::waitEvent(double seconds) {
+  if (!(seconds > 0)) return;
+  const int ms = seconds >= 86400 ? 86400000 : int(std::ceil(seconds * 1000));
+  SDL_Event ev;
+  // Handled here rather than put back, so keys keep their order.
+  if (SDL_WaitEventTimeout(&ev, ms)) handle(ev);
+}
+
+void SdlDisplay::handle(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_QUIT: closed_ = true; break;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: needPresent_ = true; break;
+        default: break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      shownGeneration_ = 0;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures are gone with the device; make a new one.
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+      shownGeneration_ = 0;
+      break;
+    case SDL_KEYDOWN: key(ev.key); break;
+    case SDL_TEXTINPUT: text(ev.text.text); break;
+    default: break;
+  }
+}
+
+void SdlDisplay::key(const SDL_KeyboardEvent& ev) {
+  const int sym = ev.keysym.sym;
+  if (sym == SDLK_F12) {
+    ++screenshotsPending_;
+    dropNextText_ = true;
+    return;
+  }
+  std::string pc = pcKeyFor(sym, ev.keysym.mod);
+  dropNextText_ = !pc.empty();
+  if (!pc.empty() && keys_) keys_->push(std::move(pc));
+}
+
+void SdlDisplay::text(const char* utf8) {
+  if (dropNextText_) {
+    dropNextText_ = false;
+    return;
+  }
+  // The station knows only the PC's printable ASCII; anything else (every
+  // byte of a multi-byte character) is left out.
+  for (const char* p = utf8; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 32 && c <= 126 && keys_) keys_->push(std::string(1, char(c)));
+  }
+}
+
+void SdlDisplay::show(const Screen& screen) {
+  const int h = screen.height();
+  if (texture_ && textureHeight_ != h) {
+    SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+  }
+  if (!texture_) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 screen.width(), h);
+    if (!texture_) return;  // tried again on the next pump
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    textureHeight_ = h;
+    shownGeneration_ = 0;
+  }
+  if (shownGeneration_ != screen.generation()) {
+    void* dst = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &dst, &pitch) != 0) return;
+    const std::vector<uint8_t>& px = screen.pixels();
+    const int w = screen.width();
+    for (int y = 0; y < h; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) + size_t(y) * pitch);
+      for (int x = 0; x < w; ++x) {
+        const size_t i = size_t(y) * w + x;
+        row[x] = 0xFF000000u | (i < px.size() ? egaPalette[px[i] & 15] : 0u);
+      }
+    }
+    SDL_UnlockTexture(texture_);
+    shownGeneration_ = screen.generation();
+    needPresent_ = true;
+  }
+  if (!needPresent_) return;
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) SDL_GetWindowSize(window_, &ow, &oh);
+  const PictureRect r = fitFourByThree(ow, oh);
+  const SDL_Rect dstRect{r.x, r.y, r.w, r.h};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dstRect);
+  SDL_RenderPresent(renderer_);
+  needPresent_ = false;
+}
+
+void SdlDisplay::screenshot(const Screen& screen) {
+  namespace fs = std::filesystem;
+  const fs::path dir = screenshotDir_.empty() ? fs::path(".") : fs::path(screenshotDir_);
+  // Names already there, whatever their case, so no picture is overwritten.
+  std::set<std::string> taken;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    taken.insert(name);
+  }
+  for (int n = 1; n <= 9999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "KIVO%04d.PNG", n);
+    if (taken.count(name)) continue;
+    const fs::path path = dir / name;
+    if (!writePng(screen, path.string(), true))
+      std::fprintf(stderr, "KIVO: cannot write the screenshot %s\n", path.string().c_str());
+    return;
+  }
+  std::fprintf(stderr, "KIVO: no free screenshot name left in %s\n", dir.string().c_str());
+}
+
+}  // namespace
+
+std::unique_ptr<Display> openSdlDisplay(SdlKeyboard* keys, const std::string& screenshotDir,
+                                        std::string& error) {
+  auto display = std::make_unique<SdlDisplay>(keys, screenshotDir);
+  if (!display->open(error)) return nullptr;
+  return display;
+}
+
+}  // namespace kivo

@@ -1,0 +1,21 @@
+#pragma once
+// The decisions of the SDL window that need no window, kept apart so they
+// can be checked without a display: which PC key an SDL key press is, and
+// where the picture goes inside the window.
+#include <string>
+
+namespace kivo {
+
+// The PC key text for an SDL key press (keycode and modifier bits as SDL
+// gives them), or "" when the press is not a key of its own. Ordinary
+// printable characters come from the window's text input instead, so
+// they are "" here unless Ctrl or Alt is held.
+std::string pcKeyFor(int sdlKeycode, int sdlMod);
+
+// The largest 4:3 rectangle centred in a window of w x h pixels.
+struct PictureRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+PictureRect fitFourByThree(int windowWidth, int windowHeight);
+
+}  // namespace kivo
