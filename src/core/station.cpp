@@ -15,6 +15,7 @@
 #include "platform/signals.h"
 #include "reception/classifier.h"
 #include "reception/dx_spots.h"
+#include "reception/position_decoding.h"
 #include "sensors/direction_finding.h"
 #include "sensors/gps.h"
 #include "sensors/weather.h"
@@ -66,13 +67,45 @@ void waitSeconds(Kivo& kivo, double seconds) {
 
 namespace {
 
-// INTEGRATION: these join start-up and housekeeping to the lists, the map
-// and the scheduler.
-void setStartupListDefaults(Kivo&) {}
-void setHomeView(Kivo&) {}
-void netconCycleStep(Kivo&) {}
-void selectAlarmStation(Kivo&) {}
-void restoreOwnRecord(Kivo&) {}
+// Net-control cycling: the scan start moves on by one record each cycle, and
+// the first object found from there goes out as a live object.
+void netconCycleStep(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  StationLists& lists = kivo.lists;
+  c.netconIndex += 1;
+  if (c.netconIndex > lists.pCount) c.netconIndex = 1;
+  for (int i = c.netconIndex; i <= lists.pCount && i <= pListLastIndex; ++i) {
+    if (mid(lists.pList[static_cast<size_t>(i)], 18, 1) == "*") {
+      kivo.schedule.forceTx = "X";
+      objectStepFor(kivo, i, '+');
+      kivo.schedule.forceTx.clear();
+      break;
+    }
+  }
+}
+
+// The alarm station moved: select it and bring it into the middle of the map.
+void selectAlarmStation(Kivo& kivo) {
+  StationLists& lists = kivo.lists;
+  int a = kivo.core.alarmStation;
+  if (a < 0 || a > lists.pCount || lists.hookedPosition == a) return;
+  lists.hookedPosition = a;
+  std::string name;
+  double lat = 0, lon = 0;
+  PositionFromRecord(lists.pList[static_cast<size_t>(a)], name, lat, lon);
+  if (lat == 0 && lon == 0) return;
+  kivo.map.centerLat = lat;
+  kivo.map.centerLon = lon;
+  if (kivo.core.screenName == "MAP") SelectMapForView(kivo);
+}
+
+// A new weather or DF reading went into the own record's text: store the
+// record again so the scheduler and the map see it.
+void restoreOwnRecord(Kivo& kivo) {
+  kivo.reception.recordBuffer = rtrim(kivo.lists.pList[0]);
+  kivo.reception.positionIndex = 0;
+  StorePositionRecord(kivo);
+}
 
 void selectScreenMode(Kivo& kivo) {
   CoreState& c = kivo.core;
@@ -132,9 +165,10 @@ bool startUp(Kivo& kivo) {
   s.print(" ***|  Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***", false);
 
   c.alarmStation = -1;
+  kivo.lists.trackedIndex = -1;
+  initStationLists(kivo);
   kivo.schedule.beaconPeriod = 120;
   kivo.schedule.positionPeriod = 30;
-  setStartupListDefaults(kivo);
   fillKeyLabels(kivo);
   LoadMapList(kivo);
 
@@ -163,7 +197,9 @@ bool startUp(Kivo& kivo) {
   ownBeaconRecord(kivo) = padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " +
                                     c.versionText + " on line.",
                                 120);
-  setHomeView(kivo);
+  kivo.map.homeLat = kivo.map.centerLat;
+  kivo.map.homeLon = kivo.map.centerLon;
+  kivo.map.homeRange = kivo.map.range;
 
   if (st.tncEnabled) {
     openPort(kivo, 1, st.tncPort + st.tncBaud + ",N,8,1,CS0,DS0,CD0", 2048);
