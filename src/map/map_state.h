@@ -87,11 +87,9 @@ struct MapView {
   // CAP grid charts, 24-character records, loaded on first use.
   std::array<std::string, capChartCount> capCharts{};
 
-  // Symbol filter and track memory count, read by the redraw sequence and
-  // kept by station plotting and the track memory.
+  // Symbol filter, read by the redraw sequence and kept by station plotting.
   bool showAllSymbols = true;
   std::string selectedSymbol;
-  int trackCount = 0;
 };
 
 }  // namespace kivo

@@ -1,5 +1,6 @@
 #include "map/navigation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/kivo.h"
@@ -134,6 +135,13 @@ bool fitView(Kivo& kivo, const std::vector<std::string>& records) {
 void fitAll(Kivo& kivo, const std::vector<std::string>& records) {
   fitView(kivo, records);
   SelectMapForView(kivo);
+}
+
+void fitAll(Kivo& kivo) {
+  const StationLists& lists = kivo.lists;
+  const int count = std::clamp(lists.pCount, 0, pListLastIndex);
+  std::vector<std::string> records(lists.pList.begin() + 1, lists.pList.begin() + 1 + count);
+  fitAll(kivo, records);
 }
 
 void toggleBorders(Kivo& kivo) {

@@ -42,6 +42,8 @@ void setDxView(Kivo& kivo, bool on);
 // window the fit looks at.
 bool fitView(Kivo& kivo, const std::vector<std::string>& records);
 void fitAll(Kivo& kivo, const std::vector<std::string>& records);
+// F9 over the station's own position list.
+void fitAll(Kivo& kivo);
 
 // MAP CMDS B, F3, F4.
 void toggleBorders(Kivo& kivo);

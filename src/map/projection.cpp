@@ -176,7 +176,7 @@ void RedrawMap(Kivo& kivo) {
   }
 
   DrawMapMarks(kivo);
-  mapText(kivo, 25, 54, "Track Memory is" + numberText(std::floor(m.trackCount / 2.0)) + "% full.");
+  mapText(kivo, 25, 54, "Track Memory is" + numberText(std::floor(kivo.lists.historyCount / 2.0)) + "% full.");
 
   m.cursorLat = m.centerLat;
   m.cursorLon = m.centerLon;

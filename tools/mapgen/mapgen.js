@@ -59,6 +59,7 @@ function usLayers() {
 
 // Cuts polylines to a box (lon/lat east positive), splitting where they leave it.
 function clipLines(lines, box) {
+  lines = splitAtDateLine(lines);
   const out = [];
   const inside = (p) => p[0] >= box.w && p[0] <= box.e && p[1] >= box.s && p[1] <= box.n;
   for (const line of lines) {
@@ -81,6 +82,24 @@ function clipLines(lines, box) {
         if (cur.length > 1) out.push(cur);
         cur = [];
       }
+    }
+    if (cur.length > 1) out.push(cur);
+  }
+  return out;
+}
+
+// A step of more than half the globe is a line wrapping round the date line,
+// not a line across the map.
+function splitAtDateLine(lines) {
+  const out = [];
+  for (const line of lines) {
+    let cur = [line[0]];
+    for (let i = 1; i < line.length; i++) {
+      if (Math.abs(line[i][0] - line[i - 1][0]) > 180) {
+        if (cur.length > 1) out.push(cur);
+        cur = [];
+      }
+      cur.push(line[i]);
     }
     if (cur.length > 1) out.push(cur);
   }
@@ -194,7 +213,7 @@ function asciiName(name) {
 }
 
 // Town labels for a map: biggest first, each shown up to the largest range
-// at which it does not run into a bigger town's label.
+// at which it does not run into a bigger town's label at any range.
 function makeLabels(def, box) {
   const k = Math.cos((def.lat * Math.PI) / 180);
   const candidates = cities
@@ -216,11 +235,12 @@ function makeLabels(def, box) {
     const [lon, lat] = c.loc.coordinates;
     let chosen = 0;
     for (const r of ladder) {
-      const ppd = 10000 / r;
       const clash = accepted.some((a) => {
-        if (a.maxRange < r) return false;
+        // Both show at every range up to the smaller of their two ranges,
+        // and are closest on the screen there.
+        const ppd = 10000 / Math.min(r, a.maxRange);
         const dy = Math.abs((a.lat - lat) * ppd);
-        if (dy >= 16) return false;
+        if (dy >= 15) return false;
         const xa = (a.lon - lon) * ppd * 1.3714286 * k; // east of this point is positive
         // Label spans [x - 8n - 4, x + 4] in pixels, point at x.
         const left1 = -8 * text.length - 6, right1 = 6;
@@ -440,6 +460,9 @@ const list = [
   'with * are skipped. Made by tools/mapgen from Natural Earth, US Census and GeoNames data.',
   '* BEGIN *',
 ];
+// Larger maps first: the last entry that holds the view wins, so this picks
+// the most detailed map for every view.
+maps.sort((a, b) => b.cover - a.cover);
 let total = 0;
 for (const def of maps) {
   const r = buildMap(def);
