@@ -7,6 +7,7 @@
 #include "map/map_state.h"
 #include "messaging/messages_state.h"
 #include "platform/devices.h"
+#include "reception/dx_state.h"
 #include "reception/reception_state.h"
 #include "sensors/sensors_state.h"
 #include "stations/lists_state.h"
@@ -22,6 +23,7 @@ struct Kivo {
   TncLink tnc;
   Schedule schedule;
   Reception reception;
+  DxCluster dx;
   StationLists lists;
   Messages messages;
   MapView map;
