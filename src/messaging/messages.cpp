@@ -1,10 +1,472 @@
 #include "messaging/messages.h"
 
+#include <algorithm>
+
 #include "core/kivo.h"
+#include "core/prompts.h"
+#include "core/station.h"
+#include "core/text.h"
+#include "reception/classifier.h"
+#include "stations/lists.h"
+#include "tnc/scheduler.h"
+#include "tnc/tnc_link.h"
 
 namespace kivo {
 
-// The messaging work fills this in.
-void hourlyTimeMark(Kivo&) {}
+namespace {
+
+constexpr int magenta = 13;
+constexpr int red = 12;
+
+const char* const mailBanner =
+    "          READING THE MAIL ...    (KIVO processing continues)                   ";
+const char* const ragChewBanner =
+    " ***  APRS msgs are NOT efficient for RAG CHEWS on a busy freq!  Pse CNCT  *** ";
+
+std::string myCall(const Kivo& kivo) { return rtrim(left(kivo.settings.myCallPadded, 9)); }
+
+std::string padded9(const std::string& call) { return padTo(left(call, 9), 9); }
+
+// Columns 1-9 of a mail-log or bulletin record: the last 4 characters of
+// each call around ">", so that records sort by sender and then by name.
+std::string recordHead(const std::string& sender, const std::string& addressee) {
+  return padTo(right(rtrim(sender), 4) + ">" + right(rtrim(addressee), 4), 9);
+}
+
+bool acknowledged(const std::string& line) { return mid(line, 14, 2) == "* "; }
+
+// A message as the window shows it: without the "{" and number at its end.
+std::string withoutNumber(const std::string& line) {
+  if (line.size() >= 2 && line[line.size() - 2] == '{') return line.substr(0, line.size() - 2);
+  return line;
+}
+
+// A line written to the TNC in converse mode must not carry control
+// characters: Ctrl-C and its kin would command the TNC instead of being
+// sent. Received calls and message numbers are outside input.
+bool safeForTnc(const std::string& text) {
+  return std::none_of(text.begin(), text.end(), [](char ch) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    return u < 32 || u == 127;
+  });
+}
+
+void tone(Kivo& kivo, double frequency, double ticks) {
+  if (kivo.dev.speaker) kivo.dev.speaker->tone(frequency, ticks);
+}
+
+// A frame around text rows first..last (1-based), across the full width.
+void boxRows(Kivo& kivo, int first, int last, int colour) {
+  first = std::max(first, 1);
+  last = std::min(last, 25);
+  if (first > last) return;
+  int h = kivo.dev.screen.cellHeight();
+  kivo.dev.screen.box(0, (first - 1) * h, 639, last * h - 1, colour);
+}
+
+void printRow(Kivo& kivo, int row, const std::string& text) {
+  if (row < 1 || row > 25) return;
+  Screen& s = kivo.dev.screen;
+  s.locate(row, 1);
+  s.print(left(text, 80), false);
+}
+
+int receivedShown(const Messages& m) { return std::clamp(m.receivedCount, 0, receivedLastIndex); }
+int outgoingShown(const Messages& m) { return std::clamp(m.outgoingCount, 0, outgoingLastIndex); }
+
+// Makes outgoing message `index` due at once with the first retry period.
+void makeDueNow(Kivo& kivo, int index) {
+  Messages& m = kivo.messages;
+  m.outgoingDue[static_cast<size_t>(index)] = now(kivo) - 1;
+  m.outgoingPeriod[static_cast<size_t>(index)] = firstRetryPeriod;
+}
+
+}  // namespace
+
+OutgoingQueue outgoingQueue(Kivo& kivo) {
+  Messages& m = kivo.messages;
+  OutgoingQueue q;
+  q.count = outgoingShown(m);
+  q.lines = std::span<std::string>(m.outgoing).subspan(1);
+  q.due = std::span<double>(m.outgoingDue).subspan(1);
+  q.period = std::span<double>(m.outgoingPeriod).subspan(1);
+  q.windowShown = m.windowShown;
+  return q;
+}
+
+bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPosition,
+                           const std::string& paddedSender, std::string& messageLine) {
+  Messages& m = kivo.messages;
+  const int c = colonPosition;
+  const std::string sender = padded9(paddedSender);
+  messageLine = sender + mid(line, c + 10, messageTextLimit);
+  bool newMessage = false;
+
+  // The addressee ends at its first blank, unless that lies beyond the 9
+  // columns of the field.
+  int a = instr(c + 3, line, " ");
+  std::string addressee = (a >= 2 && a <= c + 9) ? mid(line, c + 1, a - (c + 1)) : mid(line, c + 1, 9);
+  addressee = upper(addressee);
+
+  if (addressee != upper(myCall(kivo))) {
+    if (left(addressee, 3) == "BLN") {
+      StoreBulletin(kivo, line, c, addressee, sender);
+      m.newBulletin = -1;
+    } else {
+      LogMonitoredTraffic(kivo, line, c, addressee, sender);
+    }
+    return false;
+  }
+
+  std::string w = upper(mid(line, c + 11, 3));
+  std::string n = mid(line, c + 14, 1);
+  if (w == "ACK" || w == "REJ") {
+    HandleAck(kivo, sender, n, w);
+    return false;
+  }
+  if (w == "?AP") ScheduleQueryReply(kivo, 0);
+
+  int duplicate = 0;
+  for (int i = 1; i <= receivedShown(m); ++i)
+    if (m.received[static_cast<size_t>(i)] == messageLine) duplicate = i;
+
+  std::string number;
+  if (line.size() >= 2 && line[line.size() - 2] == '{') number = line.substr(line.size() - 1);
+  std::string reply = ":ack" + number;
+  const bool answerable = safeForTnc(sender + number);
+
+  if (duplicate > 0) {
+    int& count = m.duplicateCount[static_cast<size_t>(duplicate)];
+    ++count;
+    if (answerable) {
+      kivo.core.pendingAckText = sender + reply;
+      kivo.core.pendingAckTime = now(kivo);
+    }
+    if (count > 3) {
+      tone(kivo, 500, 2);
+      Screen& s = kivo.dev.screen;
+      s.locate(24, 1);
+      s.print("Your ACKS to " + sender + "may not be routed correctly.  Check your outgoing VIA path", false);
+      boxRows(kivo, 24, 24, red);
+      tone(kivo, 500, 2);
+    }
+  } else {
+    int index = receivedShown(m) + 1;
+    if (index <= messageWindowLines - outgoingShown(m) && index <= receivedLastIndex) {
+      m.receivedCount = index;
+      m.received[static_cast<size_t>(index)] = messageLine;
+      m.duplicateCount[static_cast<size_t>(index)] = 0;
+      m.windowShown = false;  // the received rows are drawn again, even in VIEW
+      DrawMessageWindow(kivo);
+      newMessage = true;
+    } else {
+      reply = ":rej" + number;
+    }
+    tone(kivo, 1000, 3);
+  }
+
+  // Every message to this station is answered at once, repeats included.
+  if (answerable) sendTnc(kivo, sender + reply);
+  return newMessage;
+}
+
+void HandleAck(Kivo& kivo, const std::string& station, const std::string& number, const std::string& kind) {
+  Messages& m = kivo.messages;
+  const std::string who = padded9(station);
+  if (number.size() != 1) return;  // an acknowledgement without a number matches nothing
+  for (int i = 1; i <= outgoingShown(m); ++i) {
+    std::string& line = m.outgoing[static_cast<size_t>(i)];
+    if (left(line, 9) != who || right(line, 1) != number || acknowledged(line)) continue;
+    // A very short message still gets the whole mark, so that it reads as
+    // acknowledged and is sent no more.
+    if (line.size() < 15) line = padTo(line, 15);
+    setMid(line, 10, "*" + left(kind, 3) + "* ");
+    DrawMessageWindow(kivo);
+    if (!kivo.settings.quiet) tone(kivo, 500, 2);
+    for (int j = i + 1; j <= outgoingShown(m); ++j) {
+      if (left(m.outgoing[static_cast<size_t>(j)], 9) == who) {
+        makeDueNow(kivo, j);
+        messageStep(kivo);
+        return;
+      }
+    }
+  }
+}
+
+void LogMonitoredTraffic(Kivo& kivo, const std::string& line, int colon, const std::string& addressee) {
+  LogMonitoredTraffic(kivo, line, colon, addressee, kivo.reception.sourceCall);
+}
+
+void LogMonitoredTraffic(Kivo& kivo, const std::string& line, int colon, const std::string& addressee,
+                         const std::string& sender) {
+  Messages& m = kivo.messages;
+  std::string text = mid(line, colon + 10, mailRecordWidth - 9);
+  if (upper(left(text, 4)) == ":ACK") return;  // other stations' acknowledgements
+  std::string trimmed = rtrim(text);
+  for (int i = 1; i <= mailLogLastIndex; ++i)
+    if (rtrim(mid(m.mailLog[static_cast<size_t>(i)], 10)) == trimmed) return;  // heard before
+
+  m.mailCursor = std::clamp(m.mailCursor, 0, mailLogLastIndex) % mailLogLastIndex + 1;
+  std::string& record = m.mailLog[static_cast<size_t>(m.mailCursor)];
+  record = padTo(recordHead(sender, addressee) + text, mailRecordWidth);
+
+  const std::string& screen = kivo.core.screenName;
+  if (screen == "MAIL") {
+    // The new record goes in below the others and the banner scrolls under it.
+    Screen& s = kivo.dev.screen;
+    s.locate(24, 1);
+    s.print(record);
+    s.print(mailBanner);
+    boxRows(kivo, 24, 24, magenta);
+  } else if (screen == "VIEW") {
+    boxRows(kivo, 23, 23, magenta);
+  }
+}
+
+void hourlyTimeMark(Kivo& kivo) {
+  Messages& m = kivo.messages;
+  int& k = m.mailCursor;
+  k = std::clamp(k, 0, mailLogLastIndex);
+  if (k == 0) {
+    k = 1;
+  } else {
+    // A quiet log keeps two marks: the first hour without traffic and the
+    // latest one, which is overwritten from then on.
+    int before = k == 1 ? mailLogLastIndex : k - 1;
+    bool twoMarks = mid(m.mailLog[static_cast<size_t>(k)], 5, 1) == "*" &&
+                    mid(m.mailLog[static_cast<size_t>(before)], 5, 1) == "*";
+    if (!twoMarks) k = k % mailLogLastIndex + 1;
+  }
+  m.mailLog[static_cast<size_t>(k)] =
+      padTo("TIME*TICK:" + kivo.dev.clock->dateText() + " " + kivo.dev.clock->timeText(), mailRecordWidth);
+}
+
+int StoreBulletin(Kivo& kivo, const std::string& line, int colon, const std::string& addressee,
+                  const std::string& sender) {
+  Messages& m = kivo.messages;
+  std::string text = mid(line, colon + 10);
+  size_t brace = text.find('{');
+  if (brace != std::string::npos) text.resize(brace);
+  std::string& scratch = m.bulletins[bulletinScratch];
+  scratch = padTo(recordHead(sender, addressee) + text, mailRecordWidth);
+
+  int count = std::clamp(m.bulletinCount, 0, bulletinLastIndex);
+  int insertAt = 1;
+  for (int i = 1; i <= count; ++i) {
+    std::string& record = m.bulletins[static_cast<size_t>(i)];
+    if (record == scratch) return 0;  // a repeat
+    if (left(record, 9) == left(scratch, 9)) {
+      record = scratch;  // the same bulletin sent again: the new text replaces it
+      return i;
+    }
+    if (scratch > record) insertAt = i + 1;
+  }
+  count = std::min(count + 1, bulletinLastIndex);
+  m.bulletinCount = count;
+  if (insertAt > count) return 0;  // full, and it sorts after every kept one
+  for (int i = count; i > insertAt; --i) m.bulletins[static_cast<size_t>(i)] = m.bulletins[static_cast<size_t>(i - 1)];
+  m.bulletins[static_cast<size_t>(insertAt)] = scratch;
+  return 0;
+}
+
+void DrawReceivedMessages(Kivo& kivo) {
+  Messages& m = kivo.messages;
+  int rc = receivedShown(m);
+  for (int i = 1; i <= rc; ++i)
+    printRow(kivo, 24 - rc + i - 1, "Fm " + padTo(withoutNumber(m.received[static_cast<size_t>(i)]), 77));
+  boxRows(kivo, 24 - rc, 23, magenta);
+  m.windowShown = true;
+  Unhook(kivo);
+}
+
+void DrawMessageWindow(Kivo& kivo) {
+  Messages& m = kivo.messages;
+  std::string& screen = kivo.core.screenName;
+  if (screen == "MAIL") {
+    kivo.dev.screen.clear();
+    screen = "mail";
+  }
+  int rc = receivedShown(m), oc = outgoingShown(m);
+  int top = 24 - rc - oc;
+  for (int i = 1; i <= oc; ++i)
+    printRow(kivo, top + i - 1, "To " + padTo(withoutNumber(m.outgoing[static_cast<size_t>(i)]), 77));
+  // The raw monitor scrolls under a window drawn once.
+  if (!(screen == "VIEW" && m.windowShown)) DrawReceivedMessages(kivo);
+  boxRows(kivo, top, 23 - rc, magenta);
+  tone(kivo, 1000, 3);
+}
+
+void DeleteOutgoing(Kivo& kivo, int index) {
+  Messages& m = kivo.messages;
+  int oc = outgoingShown(m);
+  if (index < 1 || index > oc) return;
+  for (int i = index; i < oc; ++i) {
+    size_t k = static_cast<size_t>(i);
+    m.outgoing[k] = m.outgoing[k + 1];
+    m.outgoingDue[k] = m.outgoingDue[k + 1];
+    m.outgoingPeriod[k] = m.outgoingPeriod[k + 1];
+  }
+  m.outgoing[static_cast<size_t>(oc)].clear();
+  m.outgoingCount = oc - 1;
+  printRow(kivo, 23 - receivedShown(m) - m.outgoingCount, std::string(80, ' '));
+}
+
+void EraseOutgoing(Kivo& kivo) {
+  Messages& m = kivo.messages;
+  if (!m.windowShown) return;
+  int first = 0;
+  for (int i = 1; i <= outgoingShown(m) && first == 0; ++i)
+    if (acknowledged(m.outgoing[static_cast<size_t>(i)])) first = i;
+  if (first > 0) {
+    DeleteOutgoing(kivo, first);
+  } else if (outgoingShown(m) > 0 && kivo.core.keyText != "S") {
+    DeleteOutgoing(kivo, 1);
+    if (outgoingShown(m) > 0) {
+      makeDueNow(kivo, 1);
+      messageStep(kivo);
+    }
+  }
+  DrawMessageWindow(kivo);
+}
+
+void KillReceived(Kivo& kivo) {
+  Messages& m = kivo.messages;
+  if (!m.windowShown) return;
+  int rc = receivedShown(m);
+  if (rc > 0) {
+    for (int i = 1; i < rc; ++i) {
+      m.received[static_cast<size_t>(i)] = m.received[static_cast<size_t>(i + 1)];
+      m.duplicateCount[static_cast<size_t>(i)] = m.duplicateCount[static_cast<size_t>(i + 1)];
+    }
+    m.received[static_cast<size_t>(rc)].clear();
+    m.duplicateCount[static_cast<size_t>(rc)] = 0;
+  }
+  m.receivedCount = std::max(rc - 1, 0);
+  printRow(kivo, 23 - m.receivedCount - outgoingShown(m), std::string(80, ' '));
+  DrawMessageWindow(kivo);
+}
+
+ComposedMessage ComposeMessage(Kivo& kivo) {
+  Messages& m = kivo.messages;
+  Screen& s = kivo.dev.screen;
+  ComposedMessage result;
+  kivo.core.screenName = "MSGS";
+
+  bool full = false;
+  if (outgoingShown(m) >= outgoingQueuedLimit) {
+    int first = 0;
+    for (int i = 1; i <= outgoingShown(m) && first == 0; ++i)
+      if (acknowledged(m.outgoing[static_cast<size_t>(i)])) first = i;
+    if (first > 0) {
+      DeleteOutgoing(kivo, first);
+      DrawMessageWindow(kivo);
+    } else {
+      full = true;
+    }
+  }
+  if (full || outgoingShown(m) + receivedShown(m) > messageWindowLines - 1) {
+    s.locate(24, 1);
+    s.print("*** Outgoing MSG buffer full!   ", false);
+    boxRows(kivo, 24, 24, red);
+    return result;
+  }
+
+  int slot = outgoingShown(m) + 1;
+  m.outgoingCount = slot;
+  m.outgoing[static_cast<size_t>(slot)].clear();
+  s.locate(25, 1);
+  s.print(ragChewBanner, false);
+  boxRows(kivo, 25, 25, red);
+  DrawMessageWindow(kivo);
+
+  int row = 23 - receivedShown(m);
+  printRow(kivo, row, padTo("To:" + rtrim(m.lastAddressee), 80));
+  boxRows(kivo, row, row, 11);
+  s.locate(row, 4);
+  std::string answer = inputLine(kivo, "", 10);
+  if (!answer.empty() && answer[0] == ' ') answer.erase(0, 1);
+  std::string addressee = padTo(upper(answer.empty() ? m.lastAddressee : answer), 9);
+
+  printRow(kivo, row, padTo("Entr MsgText:           ", 80));
+  boxRows(kivo, row, row, 11);
+  s.locate(row, 14);
+  std::string text = rtrim(addressee).empty() ? std::string() : inputLine(kivo, "", messageTextLimit);
+
+  if (text.empty()) {
+    // Nothing to send (or no one to send it to): the slot is given back.
+    m.outgoingCount = slot - 1;
+    printRow(kivo, row, std::string(80, ' '));
+    DrawMessageWindow(kivo);
+    return result;
+  }
+  m.messageNumber = m.messageNumber % 9 + 1;
+  m.outgoing[static_cast<size_t>(slot)] = addressee + ":" + left(text, messageTextLimit) + "{" +
+                                         intText(m.messageNumber);
+  m.lastAddressee = addressee;
+  makeDueNow(kivo, slot);
+  messageStep(kivo);
+  DrawMessageWindow(kivo);
+  result.queued = true;
+  result.addressee = addressee;
+  return result;
+}
+
+void ShowMailLog(Kivo& kivo) {
+  Messages& m = kivo.messages;
+  Screen& s = kivo.dev.screen;
+  s.clear();
+  kivo.core.screenName = "MAIL";
+  m.windowShown = false;
+  int cursor = std::clamp(m.mailCursor, 0, mailLogLastIndex);
+  for (int n = 1; n <= mailLogLastIndex; ++n) {
+    int index = (cursor + n - 1) % mailLogLastIndex + 1;
+    printRow(kivo, n, m.mailLog[static_cast<size_t>(index)]);
+  }
+  s.locate(24, 1);
+  s.print(mailBanner);
+  boxRows(kivo, 24, 24, magenta);
+}
+
+void ShowBulletins(Kivo& kivo) {
+  Messages& m = kivo.messages;
+  Screen& s = kivo.dev.screen;
+  s.clear();
+  m.windowShown = false;
+  kivo.core.screenName = "BLTNS";
+  boxRows(kivo, 1, 3, magenta);
+  s.locate(2, 3);
+  s.print(" BULLETINS OF GENERAL INTEREST  ", false);
+  int count = std::clamp(m.bulletinCount, 0, bulletinLastIndex);
+  s.locate(4, 1);
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1) s.print("");  // next row; a full page scrolls up by one
+    s.print(rtrim(m.bulletins[static_cast<size_t>(i)]), false);
+  }
+  m.newBulletin = 0;
+}
+
+void sendTrafficCommand(Kivo& kivo) {
+  ComposedMessage composed = ComposeMessage(kivo);
+  if (!composed.queued) return;
+  Messages& m = kivo.messages;
+  const std::string line = m.outgoing[static_cast<size_t>(outgoingShown(m))];
+  if (kivo.settings.dxClusterMode) return;
+  int k = AdvanceAllList(kivo);
+  if (k >= 1 && k < static_cast<int>(kivo.lists.all.size()))
+    kivo.lists.all[static_cast<size_t>(k)] = padTo(">" + line, latestRecordWidth);
+  if (left(composed.addressee, 3) == "BLN")
+    StoreBulletin(kivo, line, 0, left(composed.addressee, 4), myCall(kivo));
+}
+
+void showTrafficCommand(Kivo& kivo) {
+  // The step forces the queue out only while the window is already up, so
+  // the first T shows the traffic and the next one sends it.
+  std::string& force = kivo.schedule.forceTx;
+  std::string saved = force;
+  force = "T";
+  messageStep(kivo);
+  force = saved;
+  DrawMessageWindow(kivo);
+}
 
 }  // namespace kivo

@@ -1,10 +1,70 @@
 #pragma once
 // Messages, acknowledgements, bulletins and mail.
+#include <span>
+#include <string>
+
+#include "messaging/incoming.h"
+
 namespace kivo {
 
 struct Kivo;
 
 // The hourly "TIME*TICK:" mark in the mail log.
 void hourlyTimeMark(Kivo& kivo);
+
+// Frames whose tenth payload character is ":" come in through
+// HandleIncomingMessage (messaging/incoming.h).
+// An acknowledgement ("ACK") or rejection ("REJ") from `station` of the
+// outgoing message with number `number`.
+void HandleAck(Kivo& kivo, const std::string& station, const std::string& number,
+               const std::string& kind);
+// Logs traffic between other stations (not their acknowledgements) unless
+// the same text is already in the log. The sender is the frame's source
+// call unless given.
+void LogMonitoredTraffic(Kivo& kivo, const std::string& line, int colon, const std::string& addressee);
+void LogMonitoredTraffic(Kivo& kivo, const std::string& line, int colon, const std::string& addressee,
+                         const std::string& sender);
+// Files a bulletin in text order; returns the index of the record it
+// replaced (same sender and bulletin name), or 0.
+int StoreBulletin(Kivo& kivo, const std::string& line, int colon, const std::string& addressee,
+                  const std::string& sender);
+
+// The Send command: asks for the addressee and the text and queues the
+// message. `queued` is false when the buffer was full or nothing was typed.
+struct ComposedMessage {
+  bool queued = false;
+  std::string addressee;  // padded to 9
+};
+ComposedMessage ComposeMessage(Kivo& kivo);
+// Erase (with the window shown): removes the first acknowledged outgoing
+// message, or else the oldest one, and sends the next.
+void EraseOutgoing(Kivo& kivo);
+void DeleteOutgoing(Kivo& kivo, int index);
+// Kill (with the window shown): removes the oldest received message.
+void KillReceived(Kivo& kivo);
+// The message window on the rows above row 24.
+void DrawMessageWindow(Kivo& kivo);
+void DrawReceivedMessages(Kivo& kivo);
+// The mail-log screen ("MAIL"), oldest record first.
+void ShowMailLog(Kivo& kivo);
+// The bulletins screen ("BLTNS").
+void ShowBulletins(Kivo& kivo);
+
+// The keys: S composes and sends (and files the message in the ALL list
+// and an own bulletin in the bulletins), T sends pending messages now and
+// shows the traffic. E, K, R and B are EraseOutgoing, KillReceived,
+// ShowMailLog and ShowBulletins.
+void sendTrafficCommand(Kivo& kivo);
+void showTrafficCommand(Kivo& kivo);
+
+// The outgoing messages as the scheduler's message step walks them: slot i
+// (1..count) is lines[i - 1] with its next-due time and retry period.
+struct OutgoingQueue {
+  int count = 0;
+  std::span<std::string> lines;
+  std::span<double> due, period;
+  bool windowShown = false;  // the message window is on the screen
+};
+OutgoingQueue outgoingQueue(Kivo& kivo);
 
 }  // namespace kivo

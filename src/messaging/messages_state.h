@@ -1,7 +1,59 @@
 #pragma once
-// State of this subsystem, held in the station value.
+// State of the messaging subsystem: the outgoing and received messages of
+// the message window, the mail log of other stations' traffic and the
+// bulletins. Lists are 1-based as the screen rows count them; index 0 of
+// every list is unused.
+#include <array>
+#include <string>
+
 namespace kivo {
 
-struct Messages {};
+constexpr int outgoingLastIndex = 10;  // outgoing slots 1-10
+constexpr int outgoingQueuedLimit = 9;  // at most 9 queued after a send
+constexpr int receivedLastIndex = 22;  // received messages 1-22
+// Received plus outgoing messages share the rows above row 24.
+constexpr int messageWindowLines = 22;
+constexpr int mailLogLastIndex = 23;   // mail log 1-23, circular
+constexpr int bulletinLastIndex = 23;  // bulletins 1-23
+constexpr int bulletinScratch = 24;    // the record being stored
+constexpr int mailRecordWidth = 80;
+constexpr int messageTextLimit = 67;   // text characters of a message line
+constexpr double firstRetryPeriod = 8;  // seconds, for a new message
+
+struct Messages {
+  Messages() {
+    outgoingPeriod.fill(firstRetryPeriod);
+    for (auto& r : mailLog) r.assign(mailRecordWidth, ' ');
+    for (auto& r : bulletins) r.assign(mailRecordWidth, ' ');
+  }
+
+  // Outgoing messages 1..outgoingCount as transmitted: the addressee padded
+  // to 9, ":", the text and "{" with the message number. Once acknowledged,
+  // columns 10-15 read "*ACK* " or "*REJ* " and the line is no longer sent.
+  std::array<std::string, outgoingLastIndex + 1> outgoing;
+  std::array<double, outgoingLastIndex + 1> outgoingDue{};     // next send, clock seconds
+  std::array<double, outgoingLastIndex + 1> outgoingPeriod{};  // retry interval, seconds
+  int outgoingCount = 0;
+  int messageNumber = 0;      // last number used, 1-9 then 1 again
+  std::string lastAddressee;  // offered as the default by the Send command
+
+  // Received messages 1..receivedCount (oldest first): the sender padded to
+  // 9, ":" and up to 67 characters of text, with how often each came again.
+  std::array<std::string, receivedLastIndex + 1> received;
+  std::array<int, receivedLastIndex + 1> duplicateCount{};
+  int receivedCount = 0;  // received messages shown in the message window
+
+  // Mail log: traffic between other stations and hourly time marks;
+  // mailCursor is the index of the newest record (0 before the first).
+  std::array<std::string, mailLogLastIndex + 1> mailLog;
+  int mailCursor = 0;
+
+  // Bulletins 1..bulletinCount in text order, and the scratch record.
+  std::array<std::string, bulletinScratch + 1> bulletins;
+  int bulletinCount = 0;
+  int newBulletin = 0;  // -1: a bulletin arrived since the B page was shown
+
+  bool windowShown = false;  // the message window is on the screen
+};
 
 }  // namespace kivo
