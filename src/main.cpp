@@ -204,7 +204,9 @@ int main(int argc, char** argv) {
   dev.ownedKeyboards.push_back(std::move(windowKeys));
   dev.ownedKeyboards.push_back(std::move(keys));
 
-  if (!opt.headless) dev.speaker = openSdlSpeaker(*dev.clock, error);
+  // On a virtual clock tones would either take real time or none at all;
+  // the silent speaker keeps their timing on the station clock.
+  if (!opt.headless && opt.virtualClock.empty()) dev.speaker = openSdlSpeaker(*dev.clock, error);
   if (!dev.speaker) dev.speaker = std::make_unique<SilentSpeaker>(*dev.clock);
   dev.shell = std::make_unique<TerminalShell>();
 
