@@ -1,7 +1,12 @@
 #pragma once
 // State of this subsystem, held in the station value.
+#include <string>
+
 namespace kivo {
 
-struct DataFiles {};
+struct DataFiles {
+  std::string lastLoggedEntry;  // ALL entry remembered at the last beacon-log write
+  int logForce = 0;             // write the next log even with logging off
+};
 
 }  // namespace kivo

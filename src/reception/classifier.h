@@ -1,10 +1,35 @@
 #pragma once
-// The received-line classifier.
+// The received-line classifier: assembles the TNC's monitor lines, splits
+// their headers, keeps the per-station bookkeeping of every heard packet
+// and hands each payload to the decoder of its kind.
+#include <string>
+
 namespace kivo {
 
 struct Kivo;
 
-// Reads and handles complete lines waiting on the TNC port.
+// Reads and handles lines while characters wait on the TNC port; a connect
+// notice as the last line read starts terminal mode.
 void ProcessTncInput(Kivo& kivo);
+// Classifies the line in tnc.lineText (everything after reading it).
+void ClassifyLine(Kivo& kivo);
+// Splits the monitor header of `line` into reception.sourceCall,
+// destinationPrefix, headerEnd and colonPosition. Returns false for a line
+// to ignore, with the reason in reception.receiveTag.
+bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length);
+// Turns an object report into a line of the object's own.
+void RewriteObjectLine(Kivo& kivo);
+// Recognises GGA fields sent without "$GPGGA," and puts the prefix back.
+void DetectBareGga(Kivo& kivo);
+// Brings the own transmissions forward after a query (factor 1), or by the
+// fixed delay only (factor 0).
+void ScheduleQueryReply(Kivo& kivo, int factor);
+// Echo on the status row (row 25) from `column`.
+void ShowStatusRow(Kivo& kivo, int column, const std::string& text);
+// Screen echo of a stored entry: kind "Bcn" for LATEST entry `index`,
+// "Pos" for P-list entry `index`.
+void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& kind, int index);
+// The newest ALL entry on the status row and in Morse (CW switch on).
+void EchoNewEntry(Kivo& kivo);
 
 }  // namespace kivo

@@ -1,7 +1,39 @@
 #pragma once
-// State of this subsystem, held in the station value.
+// The received-line classifier's and the position decoders' working values.
+// Everything but the receive tag and the connect notice is recomputed for
+// every line.
+#include <string>
+
 namespace kivo {
 
-struct Reception {};
+struct Reception {
+  std::string receiveTag = "Hrd:";  // how the last line was classified
+  int lineLength = 0;               // after a "cmd:"/"pms:" prefix is removed
+  std::string sourceCall;           // 3-9 characters, a trailing "*" removed
+  std::string paddedCall;           // source (or object) padded to 9, plus a blank
+  int headerEnd = 0;                // position of the header's ">" minus one
+  int colonPosition = 0;            // the payload starts after it
+  std::string destinationPrefix;    // the two characters after the ">"
+  std::string pathText;             // destination and digipeaters
+  std::string payload;
+  char typeCharacter = ' ';
+  bool sameText = false;  // the payload repeats the tail of the LATEST text
+  int latestIndex = -1;   // the sending station's LATEST index
+  std::string lastTncLine;  // the line that announced a connection
+  double satfacLastHeard = 0;  // when SATFAC was last heard
+
+  // Position decoding.
+  std::string recordBuffer;  // P-list record being built; blank = none
+  std::string commentPrefix;
+  int commentStart = 0;
+  std::string commentText;
+  int commentLength = 0;
+  std::string positionString;  // "/" + position text, or empty
+  std::string enteredField;    // columns 18-25 of a derived record
+  std::string symbolComment;   // from column 44 of a derived record
+  int gridSizeCode = 0;        // 128 four-character grid, 8 six-character
+  int positionIndex = -1;      // the station's P-list index
+  double moved = 0;            // movement filter result: 2 when moved
+};
 
 }  // namespace kivo

@@ -4,6 +4,7 @@ namespace kivo {
 
 struct Sensors {
   double pendingFixTime = 0;  // non-zero while a GPS fix is buffered
+  int weatherDisplayIndex = -1;  // P-list index shown on the weather line, -1 none
 };
 
 }  // namespace kivo

@@ -1,6 +1,8 @@
 #pragma once
-// The station lists: P-list, LATEST, ALL, heard counts, track memory.
+// The station lists: P-list, LATEST, raw headers, ALL, heard counts, track
+// memory, and the operations that find, add, delete, shift and order them.
 #include <string>
+#include <string_view>
 
 namespace kivo {
 
@@ -10,9 +12,58 @@ struct Kivo;
 std::string& ownStationRecord(Kivo& kivo);
 // LATEST record 0: the own beacon record (120 characters).
 std::string& ownBeaconRecord(Kivo& kivo);
+
+// Start-up state of the lists that depends on the clock: the first heard
+// column is labelled with the current hour.
+void initStationLists(Kivo& kivo);
 // True when the hour differs from the one of the current heard-count column.
 bool hourTickDue(Kivo& kivo);
 // Advances the heard counts to the new hour.
 void HourTick(Kivo& kivo);
+
+// First LATEST index 0..count whose columns 1-9 equal the call's first 9
+// characters, or -1.
+int LookupLatest(Kivo& kivo, std::string_view paddedCall);
+// Adds a station to the LATEST list (dropping entry 1 when full) and
+// returns its index. The tag becomes "Add:"; a tag "DX" makes the text
+// "DXcluster user" and stays as it is.
+int AddLatestStation(Kivo& kivo, std::string_view paddedCall, std::string& tag);
+void DeleteLatestEntry(Kivo& kivo, int index);
+
+// First P-list index 0..count with equal columns 1-9, or -1.
+int LookupPosition(Kivo& kivo, std::string_view paddedCall);
+// Adds a station with the default record (dropping entry 1 when full) and
+// returns its index; the tag becomes "Add:".
+int AddPositionStation(Kivo& kivo, std::string_view paddedCall, std::string& tag);
+// Removes the P-list entry at `index` and unhooks.
+void DeletePositionEntry(Kivo& kivo, int index);
+
+// Raises the ALL count and returns the index to write next; a full list
+// drops entry 1 (asking for the beacon log first).
+int AdvanceAllList(Kivo& kivo);
+
+// The operator's AddOBJ: reserves the next P-list and LATEST indices and
+// writes the object record at the P index. name is empty (and pIndex 0)
+// when the lists are too full or the operator cancelled.
+struct NewObject {
+  std::string name;
+  int pIndex = 0;
+  int latestIndex = 0;
+};
+NewObject AddObject(Kivo& kivo, const std::string& cursorPositionText,
+                    const std::string& prompt = "Enter callsign or object name to add");
+
+// Sorts LATEST and P-list entries 1..count by receive time (columns 11-16).
+void OrderLists(Kivo& kivo);
+
+// Drops the hook (the alarm sounding stops with it).
+void Unhook(Kivo& kivo);
+
+// The list changes of the P-list screen's hooked commands Q, K, U, T, A,
+// "#" and D for the station at `index`; returns the mark letter to show in
+// column 10 (" ", "#", "A" or "T"). Other letters change nothing.
+char PositionHookedChange(Kivo& kivo, int index, char command);
+// The mark letter of a P-list row: "#" marked, "A" alarm, "T" tracked.
+char PositionMarkLetter(Kivo& kivo, int index);
 
 }  // namespace kivo

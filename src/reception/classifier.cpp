@@ -1,0 +1,358 @@
+#include "reception/classifier.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/kivo.h"
+#include "core/prompts.h"
+#include "core/station.h"
+#include "core/text.h"
+#include "map/map_list.h"
+#include "messaging/incoming.h"
+#include "messaging/messages.h"
+#include "morse/morse.h"
+#include "reception/dx_spots.h"
+#include "reception/position_decoding.h"
+#include "sensors/nmea.h"
+#include "stations/lists.h"
+#include "tnc/terminal.h"
+#include "tnc/tnc_link.h"
+
+namespace kivo {
+
+namespace {
+
+char charAt(const std::string& s, int col) {
+  return col >= 1 && static_cast<size_t>(col) <= s.size() ? s[static_cast<size_t>(col - 1)] : '\0';
+}
+
+bool endsWith(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+double randomUnit() { return std::rand() / (RAND_MAX + 1.0); }
+
+bool acceptedPrefix(const std::string& p) {
+  static const char* const prefixes[] = {"BE", "AP", "MA", "ID", "CQ", "DF", "SK", "QS", "GP"};
+  return std::any_of(std::begin(prefixes), std::end(prefixes), [&](const char* q) { return p == q; });
+}
+
+// Step 9e-f: the sender's LATEST entry, raw header and heard count.
+void countHeard(Kivo& kivo, const std::string& line) {
+  Reception& r = kivo.reception;
+  StationLists& l = kivo.lists;
+  r.latestIndex = LookupLatest(kivo, r.paddedCall);
+  if (r.typeCharacter == '-' && r.latestIndex < 0) return;
+  if (r.latestIndex < 0) r.latestIndex = AddLatestStation(kivo, r.paddedCall, r.receiveTag);
+  int i = r.latestIndex;
+  if (!kivo.settings.dxClusterMode) l.rawHeaders[i] = padTo(left(line, r.colonPosition), positionRecordWidth);
+  if (i > 0 && i <= heardLastStation) {
+    int h = std::clamp(l.hourColumn, 0, heardLastHour);
+    l.heard[h][i] = static_cast<int16_t>(std::min(l.heard[h][i] + 1, heardCountLimit));
+  }
+}
+
+// Step 10: a message.
+void handleMessage(Kivo& kivo) {
+  Reception& r = kivo.reception;
+  StationLists& l = kivo.lists;
+  r.receiveTag = "Msg:";
+  std::string messageLine;
+  if (!HandleIncomingMessage(kivo, kivo.tnc.lineText, r.colonPosition, left(r.paddedCall, 9), messageLine)) return;
+  EchoNewEntry(kivo);
+  if (kivo.settings.dxClusterMode) return;
+  int a = AdvanceAllList(kivo);
+  int n = static_cast<int>(messageLine.size());
+  l.all[a] = padTo(left(messageLine, 9) + " " + mid(messageLine, 10, n - 11), latestRecordWidth);
+  EchoNewEntry(kivo);
+}
+
+// Step 15: no position was decoded.
+void handleOtherPayload(Kivo& kivo) {
+  Reception& r = kivo.reception;
+  StationLists& l = kivo.lists;
+  Settings& st = kivo.settings;
+  const std::string& line = kivo.tnc.lineText;
+  if (upper(left(r.payload, 6)) == "?APRS?") {
+    ScheduleQueryReply(kivo, 1);
+    return;
+  }
+  if (left(r.payload, 4) == "?WX?") {
+    kivo.schedule.nextPositionTime = kivo.core.now + 10 * randomUnit();
+    return;
+  }
+  if (left(r.payload, 6) == "Ping! ") return;
+
+  int li = r.latestIndex;
+  std::string stored = li >= 0 ? rtrim(mid(l.latest[li], 18)) : std::string();
+  int n = static_cast<int>(line.size()) - r.colonPosition;
+  r.sameText = li >= 0 && right(r.payload, n) == right(stored, n);
+  int c = r.colonPosition;
+  int d = instr(c + 5, line, " de ");
+  std::string w = left(r.payload, 6);
+  if (st.dxClusterMode && (w == "DX de " || w == "To All" || w == "To LOC" || w == "WX de " || w == "WWV de")) {
+    ParseDxSpot(kivo);
+  } else if (st.dxClusterMode && mid(line, c + 46, 2) == "Z ") {
+    ParseDxMailLine(kivo, c);
+  } else if (st.dxClusterMode && c + 4 < d && d < c + 11) {
+    ParseClusterTalk(kivo);
+  } else if (st.dxClusterMode && (w == "User  " || w == "Locati")) {
+    ParseClusterUserInfo(kivo, w == "User  " ? 0 : 1);
+  } else if (li > 0 &&
+             (r.destinationPrefix != "ID" || endsWith(rtrim(l.latest[li]), "NEW") || r.sameText)) {
+    // A beacon. Entry 0 is the own beacon record and never takes a
+    // received text.
+    r.receiveTag = "BCN:";
+    l.latest[li] = padTo(r.paddedCall + kivo.core.dtgPadded + r.payload, latestRecordWidth);
+    if (!st.dxClusterMode && !r.sameText && (st.beaconsOnly || kivo.map.gridMode)) {
+      int a = AdvanceAllList(kivo);
+      l.all[a] = l.latest[li];
+      EchoNewEntry(kivo);
+      r.receiveTag = "New:";
+      if (!st.quiet) kivo.dev.speaker->tone(1200, 3);
+    }
+  }
+  if (li >= 0 && !(r.destinationPrefix == "ID" && r.sameText)) ShowReceivedEntry(kivo, l.latest[li], "Bcn", li);
+}
+
+}  // namespace
+
+bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length) {
+  Reception& r = kivo.reception;
+  Settings& st = kivo.settings;
+  r.headerEnd = instr(4, line, ">") - 1;
+  if (r.headerEnd < 3 || r.headerEnd > 9) {
+    r.receiveTag = "No>:";
+    return false;
+  }
+  r.sourceCall = left(line, r.headerEnd);
+  if (endsWith(r.sourceCall, "*")) r.sourceCall.pop_back();
+  if (r.sourceCall == kivo.tnc.myCall) {
+    r.receiveTag = "My:";
+    return false;
+  }
+  r.colonPosition = instr(7, line, ":");
+  if (r.colonPosition < 7 || r.colonPosition > length - 3) {
+    r.receiveTag = "Hdr?";
+    return false;
+  }
+  if (st.tncIsAea) {
+    // The AEA shows the path with ">" separators: the destination follows
+    // the last one before the colon.
+    while (true) {
+      int f = instr(r.headerEnd + 5, line, ">");
+      if (f == 0 || f - 1 > r.colonPosition) break;
+      r.headerEnd = f - 1;
+    }
+  }
+  r.destinationPrefix = mid(line, r.headerEnd + 2, 2);
+  bool accept = false;
+  int c = r.colonPosition;
+  if (mid(line, r.headerEnd + 2, 4) == "DGPS") {
+    showNotice(kivo, " DGPS ACTIVE ON FREQ", 11);
+    if (st.dgpsEnabled && st.gpsAttached && kivo.dev.channel[2]) kivo.dev.channel[2]->write(mid(line, c + 1));
+    if (mid(line, c + 20, 1) == ".") accept = true;
+  }
+  if (acceptedPrefix(r.destinationPrefix) || !st.beaconsOnly) accept = true;
+  char first = charAt(line, c + 1);
+  if (length - c == 14 && (first == '*' || first == '#')) accept = true;
+  if (!accept) {
+    r.receiveTag = "To?:";
+    return false;
+  }
+  return true;
+}
+
+void RewriteObjectLine(Kivo& kivo) {
+  Reception& r = kivo.reception;
+  std::string& line = kivo.tnc.lineText;
+  int c = r.colonPosition;
+  r.paddedCall = padTo(mid(line, c + 1, 9), 9) + " ";
+  std::string header = mid(line, r.headerEnd + 1, c - r.headerEnd);
+  line = r.paddedCall + header + mid(line, c + 10) + repeat(' ', 80);
+  r.colonPosition = static_cast<int>(r.paddedCall.size() + header.size());
+  // The object carries its originator's suffix at a fixed comment place.
+  setMid(line, r.colonPosition + 59, "<" + right(r.sourceCall, 3) + ">");
+}
+
+void DetectBareGga(Kivo& kivo) {
+  Reception& r = kivo.reception;
+  std::string& line = kivo.tnc.lineText;
+  int c = r.colonPosition;
+  char seventh = charAt(line, c + 7);
+  if (seventh != ',' && seventh != '.') return;
+  int t = instr(c + 7, line, ",");
+  int offset = (c + 6 < t && t < c + 11) ? t - (c + 7) : 0;
+  int q = instr(c + 12, line, ",");
+  if (q == 0 || q > c + 17 + offset) return;
+  std::string ns = mid(line, q, 3);
+  if (ns != ",N," && ns != ",S,") return;
+  q = instr(q + 8, line, ",");
+  if (q == 0 || q > c + 30 + offset) return;
+  std::string ew = mid(line, q, 3);
+  if (ew != ",W," && ew != ",E,") return;
+  r.typeCharacter = '$';
+  line = left(line, c) + "$GPGGA," + mid(line, c + 1);
+  r.payload = mid(line, c + 1);
+}
+
+void ScheduleQueryReply(Kivo& kivo, int factor) {
+  double u = kivo.core.bandFactor;
+  double now = kivo.core.now;
+  double d = 5 * u + factor * static_cast<int>(randomUnit() * 60 * u);
+  kivo.schedule.nextBeaconTime = now + d;
+  kivo.schedule.nextPositionTime = now + d;
+  StationLists& l = kivo.lists;
+  int pc = std::clamp(l.pCount, 0, pListLastIndex - 1);
+  for (int i = 1; i <= pc; ++i)
+    if (l.objectDue[i] > now + d + 5) l.objectDue[i] = now + d + 5 + i;
+  OutgoingQueue q = outgoingQueue(kivo);
+  int mc = std::min<int>(q.count, static_cast<int>(q.due.size()));
+  for (int i = 1; i <= mc; ++i)
+    if (q.due[i - 1] > now + d + 5) q.due[i - 1] = now + d + 5 + 2 * u * i;
+}
+
+void ShowStatusRow(Kivo& kivo, int column, const std::string& text) {
+  // TODO(map): the alternate-map display also silences the status row.
+  if (kivo.core.screenName == "VIEW" || kivo.lists.hooked) return;
+  Screen& s = kivo.dev.screen;
+  if (column != 1) {
+    s.locate(25, 1);
+    s.print(repeat(' ', 80), false);
+  }
+  s.locate(25, column);
+  s.print(left(text, 80 - column), false);
+}
+
+void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& kind, int index) {
+  Screen& s = kivo.dev.screen;
+  const std::string& screen = kivo.core.screenName;
+  bool latestUp = screen == "LSL" && kind == "Bcn";
+  bool positionsUp = screen == "POSITS" && kind == "Pos";
+  if (latestUp || positionsUp) {
+    int top = latestUp ? kivo.lists.latestTop : kivo.lists.positionTop;
+    int row = index - top + 6;
+    if (row > 23 || row < 1) row = 24;
+    OutgoingQueue q = outgoingQueue(kivo);
+    if (!q.windowShown || row < 24 - kivo.messages.receivedCount - q.count) {
+      s.locate(row, 1);
+      s.print(left(text, 80), false);
+    }
+    return;
+  }
+  if (kivo.reception.sameText) return;
+  s.locate(24, 1);
+  s.print(kind + ":" + left(text, 75), false);
+  rowBox(kivo, 24, 10);
+}
+
+void EchoNewEntry(Kivo& kivo) {
+  if (!kivo.settings.cwIdEnabled) return;
+  const StationLists& l = kivo.lists;
+  const std::string& entry = l.all[std::clamp(l.allCount, 0, allLastIndex)];
+  ShowStatusRow(kivo, 5, entry);
+  SendMorse(kivo, "de " + rtrim(entry), 15);
+}
+
+void ClassifyLine(Kivo& kivo) {
+  Reception& r = kivo.reception;
+  Settings& st = kivo.settings;
+  StationLists& l = kivo.lists;
+  std::string& line = kivo.tnc.lineText;
+
+  if (kivo.core.screenName == "VIEW") {
+    kivo.dev.screen.locate(24, 1);
+    kivo.dev.screen.print(line);
+  }
+  if (left(line, 4) == "cmd:" || left(line, 4) == "pms:") line.erase(0, 4);
+  r.lineLength = static_cast<int>(std::min<size_t>(line.size(), 1u << 20));
+  int length = r.lineLength;
+
+  auto finish = [&] {
+    if (length > 12) ShowStatusRow(kivo, 1, r.receiveTag);
+  };
+  if (length > 128) {
+    r.receiveTag = "Long";
+    return finish();
+  }
+  SerialPort* port = kivo.dev.channel[1];
+  if (length > 12 && port && (port->readModemControl() & mcrDtr)) ShowStatusRow(kivo, 5, line);
+  if (st.spmMode && left(line, 1) == "$" && mid(line, 7, 1) == ",") {
+    ParseNmeaSentence(kivo, line, 0, left(l.pList[0], 10));
+    return finish();
+  }
+  if (left(line, 6) == "$GPVTG") {
+    r.receiveTag = "LN2:";
+    HandleVtg(kivo, line, 7, left(l.pList[0], 10));
+    return finish();
+  }
+  if (mid(line, 46, 2) == "Z ") {
+    ParseDxMailLine(kivo, 0);
+    return finish();
+  }
+  if (!ParseMonitorHeader(kivo, line, length)) return finish();
+
+  int c = r.colonPosition;
+  r.pathText = mid(line, r.headerEnd + 2, c - r.headerEnd - 2);
+  r.paddedCall = padTo(r.sourceCall, 9) + " ";
+  if (left(r.paddedCall, 6) == "SATFAC") r.satfacLastHeard = kivo.core.now;
+  r.typeCharacter = charAt(line, c + 10);
+  if (r.typeCharacter == '_') line[static_cast<size_t>(c + 9)] = '-';
+  countHeard(kivo, line);
+
+  if (r.typeCharacter == ':') {
+    handleMessage(kivo);
+    return finish();
+  }
+  // A "_" kill marker was made "-" in the line above: it is an object too.
+  if (r.typeCharacter == '*' || r.typeCharacter == '-' || r.typeCharacter == '_') RewriteObjectLine(kivo);
+
+  r.payload = mid(line, r.colonPosition + 1);
+  r.typeCharacter = charAt(r.payload, 1);
+  if (r.typeCharacter != '$') DetectBareGga(kivo);
+  if (r.typeCharacter == '$') {
+    std::string name = ParseNmeaSentence(kivo, line, r.colonPosition, r.paddedCall);
+    r.receiveTag = left(name, 3) + ":";
+    if (kivo.core.screenName == "VIEW") rowBox(kivo, 23, 14);
+    return finish();
+  }
+
+  r.receiveTag = "APR:";
+  r.sameText = false;
+  r.recordBuffer.assign(positionRecordWidth, ' ');
+  auto type = [&](const char* set) { return r.typeCharacter != '\0' && std::string_view(set).find(r.typeCharacter) != std::string_view::npos; };
+  if (type("[@")) DecodeGridBeacon(kivo);
+  if (type("@z")) DecodePositionReport(kivo);
+  if (type("*-/#")) DecodePositionReport(kivo);
+  // A "!" position anywhere from column 7 on.
+  int b = instr(7, line, "!");
+  if (b > 0 && mid(line, b + 9, 1) == "/" && mid(line, b + 5, 1) == ".") DecodeBangPosition(kivo, b);
+  if (!rtrim(r.recordBuffer).empty()) {
+    if (kivo.core.screenName == "VIEW") rowBox(kivo, 23, 14);
+    return finish();
+  }
+  handleOtherPayload(kivo);
+  finish();
+}
+
+void ProcessTncInput(Kivo& kivo) {
+  SerialPort* port = kivo.dev.channel[1];
+  std::string lastRead;
+  // Lines already taken from the port wait in lineBuffer; they are handled
+  // now rather than when the next characters arrive.
+  while ((port && port->waiting() > 0) || kivo.tnc.lineBuffer.find('\r') != std::string::npos) {
+    kivo.tnc.lastLineTime = now(kivo);
+    kivo.reception.receiveTag = "Hrd:";
+    readTncLine(kivo, 1);
+    lastRead = kivo.tnc.lineText;
+    ClassifyLine(kivo);
+  }
+  if (left(lastRead, 8) == "*** CONN") {
+    for (int i = 0; i < 3; ++i)
+      for (double f : {200.0, 700.0, 1500.0}) kivo.dev.speaker->tone(f, 3);
+    kivo.reception.lastTncLine = lastRead;
+    tncTerminal(kivo, lastRead);
+  }
+}
+
+}  // namespace kivo
