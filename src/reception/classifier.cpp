@@ -216,12 +216,16 @@ void ShowStatusRow(Kivo& kivo, int column, const std::string& text) {
   // TODO(map): the alternate-map display also silences the status row.
   if (kivo.core.screenName == "VIEW" || kivo.lists.hooked) return;
   Screen& s = kivo.dev.screen;
+  std::string shown = left(text, 80 - column);
   if (column != 1) {
+    // The row is blanked first: drawn here as one pass over the row.
     s.locate(25, 1);
-    s.print(repeat(' ', 80), false);
+    s.print(padTo(repeat(' ', column - 1) + shown, 80), false);
+    s.locate(25, column + static_cast<int>(shown.size()));
+    return;
   }
   s.locate(25, column);
-  s.print(left(text, 80 - column), false);
+  s.print(shown, false);
 }
 
 void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& kind, int index) {

@@ -12,8 +12,15 @@ namespace kivo {
 
 namespace {
 
+// Columns 1-9 of a record against the call's first 9 characters, both
+// read as blank-padded to 9.
 bool sameKey(std::string_view record, std::string_view call) {
-  return left(record, 9) == padTo(call, 9);
+  for (size_t i = 0; i < 9; ++i) {
+    char a = i < record.size() ? record[i] : ' ';
+    char b = i < call.size() ? call[i] : ' ';
+    if (a != b) return false;
+  }
+  return true;
 }
 
 int clampCount(int count, int last) { return std::clamp(count, 0, last); }

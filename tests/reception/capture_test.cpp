@@ -84,7 +84,7 @@ TEST_F(Capture, DemoTrafficFillsTheListsColumnByColumn) {
   // Lines without a usable header reach no list.
   EXPECT_EQ(latest("K3"), -1);
   EXPECT_EQ(latest("GARBLED"), -1);
-  EXPECT_EQ(position("K3XVB-9"), -1);  // its packets are NMEA sentences
+  EXPECT_EQ(rtrim(k.lists.rawHeaders[latest("K3XVB-9")]), "K3XVB-9>GPSMV,K3DGJ-2*:");  // NMEA packets
 
   // The ALL list ran full and kept the newest texts, each once.
   EXPECT_EQ(k.lists.allCount, 46);

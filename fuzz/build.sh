@@ -1,0 +1,34 @@
+#!/bin/bash
+# Builds the classifier fuzz target with clang, libFuzzer and the address
+# and undefined-behaviour sanitizers, outside the main build:
+#   fuzz/build.sh [BUILD_DIR]        (default /tmp/kivo-fuzz)
+#   BUILD_DIR/classifier_fuzz -max_total_time=600 BUILD_DIR/corpus fuzz/seeds
+# Needs clang and libclang-rt (Debian: clang libclang-rt-14-dev), SDL2 and
+# libpng development files, and the console fonts the main build uses.
+set -e
+here=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-/tmp/kivo-fuzz}
+mkdir -p "$out/obj" "$out/corpus"
+flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link -I$here/src -I$here/tools $(pkg-config --cflags sdl2)"
+# The fonts become a source file exactly as in the main build.
+if [ ! -f "$out/fonts.cpp" ]; then
+  clang++ -std=c++20 -O1 -o "$out/psf2cpp" "$here/tools/psf2cpp.cpp"
+  gzip -dc /usr/share/consolefonts/Lat15-VGA14.psf.gz > "$out/vga14.psf"
+  gzip -dc /usr/share/consolefonts/Lat15-VGA8.psf.gz > "$out/vga8.psf"
+  "$out/psf2cpp" "$out/vga14.psf" "$out/vga8.psf" "$out/fonts.cpp"
+fi
+objs=""
+for src in $(find "$here/src" -name '*.cpp' ! -name main.cpp) $(ls "$here"/tools/tncsim/*.cpp 2>/dev/null) "$out/fonts.cpp"; do
+  obj="$out/obj/$(echo "$src" | sed "s|$here/||; s|/|_|g").o"
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
+    echo "  $src"
+    clang++ $flags -c "$src" -o "$obj" &
+    # two at a time: the machine is shared
+    [ "$(jobs -p | wc -l)" -ge 2 ] && wait -n 2>/dev/null || true
+  fi
+  objs="$objs $obj"
+done
+wait
+clang++ $flags -fsanitize=fuzzer "$here/fuzz/classifier_fuzz.cpp" $objs -o "$out/classifier_fuzz" \
+  $(pkg-config --libs sdl2) -lpng -lutil -lpthread
+echo "built $out/classifier_fuzz"

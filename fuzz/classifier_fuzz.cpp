@@ -1,0 +1,108 @@
+// libFuzzer target: arbitrary bytes from the TNC through the fake serial
+// port into ProcessTncInput. The first byte chooses the switches and the
+// screen; the rest is what the TNC sends. After every input the lists must
+// still hold records of their widths, counts in range, and the own station
+// record as it was.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/kivo.h"
+#include "core/station.h"
+#include "core/text.h"
+#include "reception/classifier.h"
+#include "stations/lists.h"
+
+using namespace kivo;
+
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "list invariant broken: %s\n", what);
+    std::abort();
+  }
+}
+
+struct Rig {
+  Devices dev;
+  FakeSerialPort* com1 = nullptr;
+  VirtualClock* clock = nullptr;
+  std::filesystem::path dir;
+
+  Rig() {
+    dir = std::filesystem::temp_directory_path() / ("kivo-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto c = std::make_unique<VirtualClock>(2026, 12, 21, 12, 0, 0);
+    clock = c.get();
+    dev.clock = std::move(c);
+    dev.display = std::make_unique<HeadlessDisplay>();
+    auto k = std::make_unique<ScriptKeyboard>(*clock, std::vector<KeyStep>{});
+    dev.keyboard = k.get();
+    dev.ownedKeyboards.push_back(std::move(k));
+    dev.speaker = std::make_unique<RecordingSpeaker>();
+    dev.shell = std::make_unique<FakeShell>();
+    dev.files = std::make_unique<Files>(dir);
+    dev.files->ensureLayout();
+    auto p1 = std::make_unique<FakeSerialPort>();
+    com1 = p1.get();
+    dev.ports["COM1"] = std::move(p1);
+    std::string error;
+    openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Rig rig;
+  if (size == 0) return 0;
+  // Each input gets a fresh station so that a finding replays alone.
+  auto kivo = std::make_unique<Kivo>(rig.dev);
+  Kivo& k = *kivo;
+  rig.com1->readAll();
+  rig.com1->written.clear();
+  static_cast<RecordingSpeaker*>(rig.dev.speaker.get())->tones.clear();
+  uint8_t flags = data[0];
+  static const char* const screens[] = {"OTHR", "MAP", "VIEW", "LSL", "POSITS", "ALL", "OTHR", "MAP"};
+  k.core.screenName = screens[flags & 7];
+  k.settings.beaconsOnly = (flags & 8) ? 0 : -1;
+  k.settings.tncIsAea = (flags & 16) ? -1 : 0;
+  k.settings.dxClusterMode = (flags & 32) ? -1 : 0;
+  k.settings.spmMode = (flags & 64) ? -1 : 0;
+  k.settings.filterOff = (flags & 128) ? -1 : 0;
+  k.settings.tncEnabled = -1;
+  k.tnc.myCall = "N0CALL";
+  updateClock(k);
+  initStationLists(k);
+  ownStationRecord(k) = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80);
+  ownBeaconRecord(k) = padTo("N0CALL    211200 z211200/KIVO on line.", 120);
+  const std::string own = ownStationRecord(k);
+
+  std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  for (size_t at = 0; at < bytes.size(); at += 1500) {
+    rig.com1->receive(std::string_view(bytes).substr(at, 1500));
+    ProcessTncInput(k);
+  }
+  if (!k.tnc.lineBuffer.empty()) {
+    rig.com1->receive("\r");
+    ProcessTncInput(k);
+  }
+
+  const StationLists& l = k.lists;
+  check(l.pCount >= 0 && l.pCount <= 79, "P count");
+  check(l.latestCount >= 0 && l.latestCount <= 59, "LATEST count");
+  check(l.allCount >= 0 && l.allCount <= 46, "ALL count");
+  check(l.historyCount >= 0 && l.historyCount <= historyLastIndex, "history count");
+  check(l.pList[0] == own, "own station record");
+  for (const auto& r : l.pList) check(r.size() == 80, "P record width");
+  for (const auto& r : l.latest) check(r.size() == 120, "LATEST record width");
+  for (const auto& r : l.all) check(r.size() == 120, "ALL record width");
+  for (const auto& r : l.rawHeaders) check(r.size() == 80, "raw header width");
+  for (const auto& r : l.history) check(r.size() == 80, "history record width");
+  for (int i = 1; i <= l.pCount; ++i) check(mid(l.pList[i], 10, 1) == " ", "P record column 10");
+  return 0;
+}
