@@ -145,7 +145,8 @@ std::string LookupDxPrefix(Kivo& kivo, const std::string& key) {
   // Only whole minutes of a random spread: blank the point and decimals.
   setMid(position, 6, "   ");
   setMid(position, 16, "   ");
-  if (k[0] != '#' && k[0] != '*' && !kivo.settings.quiet) SendMorse(kivo, left(k, 2), dxMorseSpeed);
+  const std::string first = left(k, 1);
+  if (first != "#" && first != "*" && !kivo.settings.quiet) SendMorse(kivo, left(k, 2), dxMorseSpeed);
   return position;
 }
 
