@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "core/kivo.h"
 #include "core/text.h"
@@ -120,6 +121,43 @@ TEST(MapFile, UnsoundInputIsReadAsFarAsSound) {
     EXPECT_EQ(slot.pointCount, c.points) << c.text;
     EXPECT_EQ(slot.labelCount, c.labels) << c.text;
     EXPECT_EQ(problem, c.problem) << c.text;
+  }
+}
+
+TEST(MapFile, DamagedFilesNeverOverrunTheSlotOrTheScreen) {
+  // A sound map, then the same bytes with random damage: digits changed,
+  // lines cut, huge numbers and stray commas. Whatever is stored stays
+  // within the slot's limits and keeps colours in 0-15, and drawing it
+  // touches nothing outside the framebuffer.
+  std::string sound = bigMap(1400, 90);
+  std::mt19937 rng(12345);
+  TestStation st;
+  Kivo& k = *st.kivo;
+  k.map.centerLat = 40, k.map.centerLon = 100, k.map.range = 64, k.map.cosLat = 1;
+  k.map.pixelsPerDegree = 10000 / 64.0, k.map.xScale = 1.37, k.map.rowsPerDegree = k.map.pixelsPerDegree;
+  const char* junk[] = {"99999999", ",", "-", "\"", "1e308", "0,0,", "\r", "x", "0,-1,0\n", ""};
+  for (int round = 0; round < 200; ++round) {
+    std::string text = sound;
+    const int damage = 1 + static_cast<int>(rng() % 20);
+    for (int d = 0; d < damage; ++d) {
+      size_t at = rng() % text.size();
+      switch (rng() % 3) {
+        case 0: text[at] = static_cast<char>(rng() % 256); break;
+        case 1: text.insert(at, junk[rng() % 10]); break;
+        default: text.erase(at, rng() % 40); break;
+      }
+    }
+    if (rng() % 4 == 0) text.resize(rng() % text.size());
+    MapSlot& slot = k.map.slots[0];
+    std::string problem;
+    readMapFile(linesOf(text), round % 2 ? 1 : 4.0 / 7, slot, problem);
+    ASSERT_LE(slot.pointCount, maxMapRecords);
+    ASSERT_LE(slot.labelCount, maxMapLabels);
+    for (int i = 1; i <= slot.pointCount; ++i)
+      if (slot.points[i].x == 0) ASSERT_TRUE(slot.points[i].y >= 0 && slot.points[i].y <= 15);
+    DrawMapLines(k, 0);
+    DrawMapLabels(k, 0);
+    ASSERT_EQ(k.dev.screen.pixels().size(), 640u * 350u);
   }
 }
 

@@ -117,6 +117,28 @@ TEST_F(MapStation, ViewOneKeepsItsRangeAsWrittenAndSavedViews) {
   EXPECT_DOUBLE_EQ(k.map.savedView1.range, 300);
 }
 
+TEST_F(MapStation, SaveMapAsksForTheViewNumber) {
+  k.map.centerLat = 45, k.map.centerLon = 120, k.map.range = 32;
+  st.type("7{Enter}");
+  SaveMap(k);
+  EXPECT_DOUBLE_EQ(k.settings.savedViews[2].lat, 45);
+  EXPECT_DOUBLE_EQ(k.settings.savedViews[2].range, 32);
+  st.type("1{Enter}");  // view 1 belongs to the map list
+  k.map.range = 64;
+  SaveMap(k);
+  EXPECT_DOUBLE_EQ(k.map.savedView1.range, 300);
+  st.type("{Enter}");
+  SaveMap(k);
+  for (int i : {0, 1, 3}) EXPECT_DOUBLE_EQ(k.settings.savedViews[i].lat, 0);
+}
+
+TEST_F(MapStation, DefaultMapNotice) {
+  ShowDefaultMapNotice(k);
+  EXPECT_EQ(rtrim(st.row(23)), "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.kvo file **");
+  EXPECT_EQ(rtrim(st.row(24)), "** Non-US stations should use text editor to center this map on your country **");
+  EXPECT_EQ(k.dev.screen.point(0, 22 * 14 + 3), 14);
+}
+
 TEST_F(MapStation, PanningMovesTheCursorAndHomeRecentresThere) {
   const double rowsPerDegree = k.map.rowsPerDegree;
   panMap(k, PanDirection::East, 20);
