@@ -1,5 +1,7 @@
 #pragma once
 // GPS and LORAN input on the sensor port (or the TNC port in single-port mode).
+#include <string>
+
 namespace kivo {
 
 struct Kivo;
@@ -10,5 +12,15 @@ void ReadGpsPort(Kivo& kivo);
 void CommitPendingFix(Kivo& kivo);
 // Writes the own position for an external street-atlas program.
 void WriteStreetsFile(Kivo& kivo);
+
+// Position entry (INPUT POSITION menu and the Ins key).
+void FixOwnPosition(Kivo& kivo);
+void EnterObjectPosition(Kivo& kivo);
+void AddObjectAtPosition(Kivo& kivo, const std::string& positionText);
+// mode "FIX", "ADD" or "MOVE": new symbol, course, speed and comment.
+void EditStationEntry(Kivo& kivo, int index, const std::string& mode);
+// GPS OPTIONS I and T.
+void ToggleInfoGga(Kivo& kivo);
+void RequestGpsTimeSync(Kivo& kivo);
 
 }  // namespace kivo

@@ -1,14 +1,319 @@
 #include "sensors/nmea.h"
 
+#include <cmath>
+
 #include "core/kivo.h"
+#include "core/station.h"
 #include "core/text.h"
+#include "reception/position_decoding.h"
+#include "sensors/gps.h"
+#include "stations/lists.h"
+#include "tnc/tnc_link.h"
 
 namespace kivo {
 
-// The GPS work fills these in; until then only the sentence name is read.
-std::string ParseNmeaSentence(Kivo&, const std::string& line, int offset, const std::string&) {
-  return mid(line, offset + 4, 3);
+namespace {
+
+char charAt(const std::string& s, int col) {
+  std::string c = mid(s, col, 1);
+  return c.empty() ? '\0' : c[0];
 }
-void HandleVtg(Kivo&, const std::string&, int, const std::string&) {}
+
+// A field cut by width: what stands at the cursor, blank-padded so that the
+// record's columns stay where they belong even when the line ends early.
+std::string field(const std::string& line, int col, int width) { return padTo(mid(line, col, width), width); }
+
+double rowPixels(Kivo& kivo) { return kivo.dev.screen.cellHeight(); }
+
+bool digits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char ch : s)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+// The UTC day of month for a fix whose UTC time is hh:mm: the program
+// clock's local date moved by the day the time zone puts between them.
+std::string utcDay(Kivo& kivo, const std::string& hhmm) {
+  std::string date = kivo.dev.clock->dateText();  // mm-dd-yyyy
+  int month = static_cast<int>(val(mid(date, 1, 2)));
+  int day = static_cast<int>(val(mid(date, 4, 2)));
+  int year = static_cast<int>(val(mid(date, 7, 4)));
+  double offset = kivo.settings.utcOffset;
+  if (offset == 0 || !validDate(year, month, day)) return mid(date, 4, 2);
+  double localHour = val(left(hhmm, 2)) + val(mid(hhmm, 3, 2)) / 60 + offset;
+  int shift = 0;
+  if (localHour < 0) shift = 1;          // local date is still the day before UTC's
+  else if (localHour >= 24) shift = -1;  // local date is already the day after
+  if (shift == 0) return mid(date, 4, 2);
+  int y, m, d;
+  civilFromDays(daysFromCivil(year, month, day) + shift, y, m, d);
+  return twoDigits(d);
+}
+
+// GPS minutes and seconds on the local hour: the hour of the program clock
+// (or the one either side, when the clock is near the turn of an hour) that
+// puts the new time closest to the present one.
+void lockClockToGps(Kivo& kivo, const std::string& timeField) {
+  std::string mm = mid(timeField, 3, 2), ss = mid(timeField, 5, 2);
+  if (!digits(mm) || !digits(ss) || mm.size() < 2 || ss.size() < 2) return;
+  int minutes = static_cast<int>(val(mm)), seconds = static_cast<int>(val(ss));
+  if (minutes > 59 || seconds > 59) return;
+  Clock& clock = *kivo.dev.clock;
+  double t = clock.now();
+  int hour = static_cast<int>(val(left(clock.timeText(), 2)));
+  double best = -1;
+  for (int h : {hour, hour - 1, hour + 1}) {
+    double candidate = h * 3600.0 + minutes * 60 + seconds;
+    if (candidate < 0 || candidate >= 86400) continue;
+    if (best < 0 || std::fabs(candidate - t) < std::fabs(best - t)) best = candidate;
+  }
+  if (best < 0 || !clock.setTimeOfDay(best)) return;
+  kivo.sensors.timeSyncRequested = 0;
+  now(kivo);
+  updateClock(kivo);
+  Screen& s = kivo.dev.screen;
+  s.locate(1, 17);
+  s.print(" * PC now locked to GPS time *", false);
+  kivo.dev.speaker->beep();
+}
+
+// The fix record of a GGA or GLL, held until a VTG adds course and speed.
+void BuildPendingFix(Kivo& kivo, const std::string& timeText, const std::string& positionText,
+                     const std::string& courseSpeed, const std::string& comment) {
+  Sensors& g = kivo.sensors;
+  const std::string& owner = g.nmeaOwner;
+  int index = LookupPosition(kivo, owner);
+  if (index < 0) index = AddPositionStation(kivo, owner, kivo.reception.receiveTag);
+  char symbol = SymbolForStation(kivo, owner, index);
+  g.pendingFix = padTo(owner + kivo.core.dtgPadded + timeText + positionText + symbol + courseSpeed +
+                           g.altitudeText + comment,
+                       positionRecordWidth);
+  g.pendingFixTime = now(kivo);
+  g.pendingFixIndex = index;
+}
+
+// The GGA fields from the time to the altitude.
+bool ParseGgaFields(Kivo& kivo, const std::string& line, std::string& timeText, std::string& positionText,
+                    std::string& comment) {
+  Sensors& g = kivo.sensors;
+  int& cursor = g.nmeaCursor;
+  if (g.infoGgaEnabled) {
+    Screen& s = kivo.dev.screen;
+    s.locate(24, 1);
+    s.print(left(" GGA DATA:  " + mid(line, cursor + 1) + repeat(' ', 70), 80), false);
+    double h = rowPixels(kivo);
+    s.box(0, static_cast<int>(23 * h), 639, static_cast<int>(24 * h - 1), 15);
+  }
+  bool error = false;
+  ParseNmeaTime(kivo, line, cursor, timeText);
+  ParseNmeaLatLon(kivo, line, cursor, positionText, error);
+  if (error) return false;
+  comment = charAt(line, cursor + 2) == '1' ? "/GGA FIX" : "/Last gps fix";
+  cursor += 7;  // the E/W letter to the HDOP field, for the usual widths
+  if (static_cast<int>(line.size()) > cursor) {
+    bool altitudeError = false;
+    FindNextComma(kivo, line, cursor, altitudeError);
+    int a = cursor;
+    FindNextComma(kivo, line, cursor, altitudeError);
+    int length = cursor - 1 - a;
+    if (length > 0 && !altitudeError) g.altitudeText = "'" + mid(line, a, length) + " Altitude";
+  } else {
+    comment = "/PACCOMM 3.1 GGA ";  // a TNC's GPS mode cuts GGA after the position
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string printableText(const std::string& text) {
+  std::string out = text;
+  for (char& ch : out) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    if (u < 32 || u > 126) ch = ' ';
+  }
+  return out;
+}
+
+void FindNextComma(Kivo& kivo, const std::string& line, int& cursor, bool& error) {
+  if (cursor > 0 && cursor < 100) {
+    int c = instr(cursor, line, ",");
+    if (c >= cursor) cursor = c + 1;
+    else error = true;
+    // The field just reached is empty; so is one the line ends before (a
+    // sentence cut after its last comma has no hemisphere to copy).
+    if (mid(line, cursor, 1) == "," || cursor > static_cast<int>(line.size())) error = true;
+  } else {
+    error = true;
+    kivo.dev.screen.print(" Can't find comma ", true);
+    cursor = 1;
+  }
+}
+
+void ParseNmeaTime(Kivo& kivo, const std::string& line, int& cursor, std::string& timeText) {
+  bool localError = false;
+  int c = instr(cursor, line, ",");
+  if (c >= cursor && cursor > 0) cursor = c + 1;
+  else localError = true;
+  std::string hhmm = field(line, cursor, 4);
+  timeText = "z" + utcDay(kivo, hhmm) + hhmm;
+  if (kivo.sensors.timeSyncRequested && !localError) lockClockToGps(kivo, mid(line, cursor, 6));
+  if (localError) timeText = "*******";
+}
+
+void ParseNmeaLatLon(Kivo& kivo, const std::string& line, int& cursor, std::string& positionText, bool& error) {
+  FindNextComma(kivo, line, cursor, error);
+  positionText = "/" + field(line, cursor, 7);
+  FindNextComma(kivo, line, cursor, error);
+  positionText += field(line, cursor, 1) + "/";
+  FindNextComma(kivo, line, cursor, error);
+  positionText += field(line, cursor, 8);
+  FindNextComma(kivo, line, cursor, error);
+  positionText += field(line, cursor, 1);
+  if (error) {
+    Screen& s = kivo.dev.screen;
+    s.locate(1, 17);
+    s.print(" BAD NMEA L/L: ", false);
+    s.print(left(positionText + "    ", 19), true);
+    s.box(132, 0, 402, static_cast<int>(rowPixels(kivo)), 12);
+  }
+}
+
+char SymbolForStation(Kivo& kivo, const std::string& owner, int index) {
+  int dash = instr(owner, "-");
+  std::string ssid = dash > 0 ? padTo(mid(owner, dash + 1, 2), 2) : padTo(left(owner, 2), 2);
+  static const struct {
+    const char* ssid;
+    char symbol;
+  } table[] = {{"4 ", 'b'}, {"5 ", 'Y'}, {"6 ", 'X'}, {"7 ", '\''}, {"8 ", 's'},
+               {"9 ", '>'}, {"10", 'S'}, {"11", 'O'}};
+  char symbol = '/';
+  for (const auto& row : table)
+    if (ssid == row.ssid) symbol = row.symbol;
+  int li = kivo.reception.latestIndex;
+  if (li > 0 && li <= latestLastIndex) {
+    const std::string& text = kivo.lists.latest[static_cast<size_t>(li)];
+    if (mid(text, 18, 1) == "{" && mid(text, 20, 1) == "}") symbol = charAt(text, 19);
+  }
+  if (symbol != '\'' && symbol != 'B' && symbol != 'o') kivo.sensors.altitudeText.clear();
+  if (index == 0) symbol = charAt(kivo.lists.pList[0], 44);
+  if (static_cast<unsigned char>(symbol) < 32 || static_cast<unsigned char>(symbol) > 126) symbol = ' ';
+  return symbol;
+}
+
+void HandleGga(Kivo& kivo, const std::string& line) {
+  if (kivo.sensors.pendingFixTime != 0) CommitPendingFix(kivo);
+  std::string timeText, positionText, comment;
+  if (ParseGgaFields(kivo, line, timeText, positionText, comment))
+    BuildPendingFix(kivo, timeText, positionText, "GGA/NUL", comment);
+}
+
+void HandleGll(Kivo& kivo, const std::string& line) {
+  Sensors& g = kivo.sensors;
+  if (g.pendingFixTime != 0) CommitPendingFix(kivo);
+  std::string comment = "/Last NMEA fix";
+  std::string timeText = kivo.core.entryStamp;
+  bool error = false;
+  std::string positionText;
+  ParseNmeaLatLon(kivo, line, g.nmeaCursor, positionText, error);
+  if (error) return;
+  if (mid(line, g.nmeaOffset + 2, 2) == "LC") {  // a LORAN-C receiver
+    comment = "/Last LORAN fix";
+    kivo.reception.receiveTag = "LOR:";
+  }
+  BuildPendingFix(kivo, timeText, positionText, "GLL/NUL", comment);
+}
+
+void HandleRmc(Kivo& kivo, const std::string& line) {
+  Sensors& g = kivo.sensors;
+  int& cursor = g.nmeaCursor;
+  std::string timeText, positionText;
+  ParseNmeaTime(kivo, line, cursor, timeText);
+  bool error = false;
+  FindNextComma(kivo, line, cursor, error);  // the status field, not examined
+  ParseNmeaLatLon(kivo, line, cursor, positionText, error);
+  bool fieldError = false;
+  FindNextComma(kivo, line, cursor, fieldError);
+  std::string speed = field(line, cursor, 3);
+  FindNextComma(kivo, line, cursor, fieldError);
+  std::string course = field(line, cursor, 3);
+  std::string courseSpeed = fieldError ? "NUL/NUL" : course + "/" + speed;
+  if (error) return;
+  const std::string& owner = g.nmeaOwner;
+  int index = LookupPosition(kivo, owner);
+  if (index < 0) index = AddPositionStation(kivo, owner, kivo.reception.receiveTag);
+  char symbol = SymbolForStation(kivo, owner, index);
+  Reception& r = kivo.reception;
+  r.recordBuffer = padTo(owner + kivo.core.dtgPadded + timeText + positionText + symbol + courseSpeed + "/RMC Fix",
+                         positionRecordWidth);
+  r.positionIndex = index;
+  StorePositionRecord(kivo);
+}
+
+void HandleVtg(Kivo& kivo, const std::string& rawLine, int cursor, const std::string& rawOwner) {
+  Sensors& g = kivo.sensors;
+  std::string line = printableText(rawLine);
+  std::string owner = padTo(rawOwner, 10);
+  int index = LookupPosition(kivo, owner);
+  if (index < 0 || g.pendingFixTime == 0) return;
+  if (now(kivo) - g.pendingFixTime > 3 || g.pendingFixIndex != index) return;
+  bool error = false;
+  FindNextComma(kivo, line, cursor, error);
+  std::string course = field(line, cursor, 3);
+  for (int i = 0; i < 4; ++i) FindNextComma(kivo, line, cursor, error);
+  std::string speed = field(line, cursor, 3);
+  std::string courseSpeed = error ? "VTG/ERR" : course + "/" + speed;
+  g.pendingFix = padTo(g.pendingFix, positionRecordWidth);
+  setMid(g.pendingFix, 45, courseSpeed);
+  CommitPendingFix(kivo);
+}
+
+std::string ParseNmeaSentence(Kivo& kivo, const std::string& rawLine, int offset, const std::string& owner) {
+  Sensors& g = kivo.sensors;
+  CoreState& c = kivo.core;
+  std::string line = printableText(rawLine);
+  // The sensor port and the single-port TNC line each start a fresh read;
+  // a packet leaves the flags of the read in progress alone.
+  if (offset == 0) {
+    g.fixTaken = false;
+    g.positionSentenceSeen = false;
+  }
+  g.nmeaOffset = offset;
+  g.nmeaOwner = padTo(owner, 10);
+  std::string name = mid(line, offset + 4, 3);
+  g.nmeaCursor = offset + 7;
+  if (name == "GGA") {
+    HandleGga(kivo, line);
+    g.positionSentenceSeen = true;
+    waitSeconds(kivo, 0.2);
+  } else if (name == "GLL") {
+    HandleGll(kivo, line);
+    g.positionSentenceSeen = true;
+    if (mid(line, offset + 2, 2) == "LC") name = "LOR";
+    waitSeconds(kivo, 0.2);
+  } else if (name == "RMC") {
+    HandleRmc(kivo, line);
+    g.positionSentenceSeen = true;
+    g.fixTaken = true;
+  } else if (name == "VTG") {
+    HandleVtg(kivo, line, g.nmeaCursor, g.nmeaOwner);
+    if (g.positionSentenceSeen) g.fixTaken = true;
+  }
+  if (g.positionSentenceSeen) {
+    c.newUser = 0;
+    c.lastSensorPoll = now(kivo);
+  }
+  if (kivo.settings.spmMode) {
+    double sinceDrop = std::fabs(now(kivo) - c.dtrDropTime);
+    SerialPort* tnc = kivo.dev.channel[1];
+    if (tnc && (g.fixTaken || sinceDrop > 2)) {
+      // DTR and RTS high: the cable switch gives the line back to the TNC.
+      tnc->writeModemControl(tnc->readModemControl() | 3);
+      c.lastSensorPoll = now(kivo);
+      flushTnc(kivo);
+    }
+  }
+  return name;
+}
 
 }  // namespace kivo

@@ -1,0 +1,204 @@
+#include "sensors/position_entry.h"
+
+#include "core/kivo.h"
+#include "core/prompts.h"
+#include "core/station.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "map/plotting.h"
+#include "reception/position_decoding.h"
+#include "sensors/direction_finding.h"
+#include "sensors/gps.h"
+#include "stations/lists.h"
+
+namespace kivo {
+
+namespace {
+
+void clearPromptRow(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  int h = s.cellHeight();
+  s.locate(23, 1);
+  s.print(repeat(' ', 80), false);
+  s.box(0, 22 * h - 1, 639, 23 * h, 11);
+  s.locate(23, 2);
+}
+
+// The entry so far on row 24, shown again after every answer.
+void showEntry(Kivo& kivo, const std::string& buffer) {
+  Screen& s = kivo.dev.screen;
+  int h = s.cellHeight();
+  s.locate(24, 1);
+  s.print(" POS: " + left(buffer, 74), false);
+  s.box(0, 22 * h - 1, 639, 24 * h - 1, 11);
+}
+
+// A question at row 23, column 2, answered from `answerColumn`.
+std::string ask(Kivo& kivo, const std::string& question, int answerColumn, const std::string& lead, int maxLen) {
+  Screen& s = kivo.dev.screen;
+  s.locate(23, 2);
+  s.print(question, false);
+  s.locate(23, answerColumn);
+  return inputLine(kivo, lead, maxLen);
+}
+
+// Stores the entry as a move whatever the distance (the operator placed it
+// on purpose, so it belongs in the track memory), without sounding the
+// alarm the movement filter raises for a moving alarm station.
+void storeAsMoved(Kivo& kivo, int index, const std::string& buffer) {
+  std::string& stored = kivo.lists.pList[static_cast<size_t>(index)];
+  stored = padTo(stored, positionRecordWidth);
+  setMid(stored, 26, val(mid(buffer, 26, 7)) > 4000 ? "0000.00" : "9000.00");
+  int alarm = kivo.core.alarmOn;
+  kivo.reception.recordBuffer = buffer;
+  kivo.reception.positionIndex = index;
+  StorePositionRecord(kivo);
+  kivo.core.alarmOn = alarm;
+}
+
+}  // namespace
+
+bool PromptPosition(Kivo& kivo) {
+  while (!stopRequested(kivo)) {
+    clearPromptRow(kivo);
+    std::string lat = inputLine(kivo, "Latitude (DDmm.xxN)? ");
+    clearPromptRow(kivo);
+    std::string lon = inputLine(kivo, "Longitude (DDDmm.xxW)? ");
+    std::string text = upper("/" + lat + "/" + lon);
+    if (text.size() == 19 || text.size() == 2) {
+      kivo.core.newUser = 0;
+      if (text.size() == 2) {
+        closePrompt(kivo);
+        return false;
+      }
+      kivo.sensors.entryPositionText = text;
+      return true;
+    }
+    kivo.dev.screen.locate(22, 1);
+    kivo.dev.screen.print("Redo from start...", false);
+  }
+  return false;
+}
+
+void FixOwnPosition(Kivo& kivo) {
+  if (PromptPosition(kivo)) EditStationEntry(kivo, 0, "FIX");
+}
+
+void EnterObjectPosition(Kivo& kivo) {
+  if (PromptPosition(kivo)) AddObjectAtPosition(kivo, kivo.sensors.entryPositionText);
+}
+
+void AddObjectAtPosition(Kivo& kivo, const std::string& positionText) {
+  kivo.sensors.entryPositionText = positionText;
+  NewObject made = AddObject(kivo, positionText);
+  if (made.name.empty()) return;
+  kivo.sensors.entryLatestIndex = made.latestIndex;
+  EditStationEntry(kivo, made.pIndex, "ADD");
+}
+
+void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
+  Sensors& g = kivo.sensors;
+  StationLists& l = kivo.lists;
+  CoreState& c = kivo.core;
+  bool adding = mode == "ADD";
+  // A new object sits one past the count until it is confirmed.
+  int last = adding ? l.pCount + 1 : l.pCount;
+  if (index < 0 || index > last || index >= pListCapacity) return;
+  if (adding && (g.entryLatestIndex < 1 || g.entryLatestIndex > latestLastIndex)) return;
+  const std::string entry = padTo(l.pList[static_cast<size_t>(index)], positionRecordWidth);
+
+  std::string type = "+";  // an own object
+  if (index == 0) type = kivo.settings.utcOffset == 0 ? "Z" : "@";
+  std::string position = mode == "MOVE" ? kivo.map.cursorPositionText : g.entryPositionText;
+  if (position.size() != 19) position = mid(entry, 25, 19);  // no usable position given: keep it
+  std::string buffer = padTo(left(entry, 10) + c.dtgPadded + type + c.dtg + position + mid(entry, 44),
+                             positionRecordWidth);
+  showEntry(kivo, buffer);
+
+  std::string symbol = ChooseSymbol(kivo);
+  if (!symbol.empty()) setMid(buffer, 44, left(symbol, 1));
+  showEntry(kivo, buffer);
+
+  std::string answer = ask(kivo, "Enter new COURSE (" + g.lastCourse + ")" + repeat(' ', 26), 24, "? ", 40);
+  if (!answer.empty()) g.lastCourse = right("000" + answer, 3);
+  setMid(buffer, 45, g.lastCourse + "/");
+  showEntry(kivo, buffer);
+
+  answer = ask(kivo, "Enter new SPEED  (" + g.lastSpeed + ")" + repeat(' ', 7), 24, "? ", 40);
+  if (!answer.empty()) g.lastSpeed = right("000" + answer, 3);
+  setMid(buffer, 48, "/" + g.lastSpeed + "/");
+  showEntry(kivo, buffer);
+
+  bool df = mid(buffer, 44, 1) == "\\";
+  if (df) {
+    BeamHeadingEntry(kivo, buffer);
+    kivo.reception.recordBuffer = buffer;
+    kivo.reception.positionIndex = index;
+    StorePositionRecord(kivo);
+    showEntry(kivo, buffer);
+  }
+
+  std::string caseText;
+  int column;
+  int blanks;
+  if (df) {
+    caseText = "for  this  Direction Finder? ";
+    column = 61;
+    blanks = 17;
+  } else if (val(g.lastCourse) != 0 || val(g.lastSpeed) != 0) {
+    caseText = "(or hit CR if same)? ";
+    column = 53;
+    blanks = 25;
+  } else {
+    caseText = "(or hit CR)? ";
+    column = 45;
+    blanks = 34;
+  }
+  answer = ask(kivo, "Enter new / modified comments " + caseText + repeat(' ', blanks), column, "", 80 - column);
+  if (!answer.empty()) g.lastComment = answer;
+  buffer = padTo(left(buffer, column - 1) + left(g.lastComment, 80 - column), positionRecordWidth);
+  showEntry(kivo, buffer);
+
+  answer = ask(kivo, "Enter DAY-TIME (DDHHMM) or CR if now" + repeat(' ', 43), 38, "", 40);
+  if (!answer.empty()) setMid(buffer, 19, right("000000" + answer, 6));
+  showEntry(kivo, buffer);
+
+  while (!stopRequested(kivo)) {
+    answer = upper(trim(ask(kivo, "PosCor position correct and accurate (y/n)" + repeat(' ', 12), 44, "", 10)));
+    if (answer == "N") {
+      closePrompt(kivo);
+      return;
+    }
+    if (answer == "Y") break;
+    kivo.dev.speaker->beep();
+  }
+  if (stopRequested(kivo)) return;
+  closePrompt(kivo);
+
+  if (adding) {
+    l.pCount = index;
+    l.latestCount = g.entryLatestIndex;
+    l.latest[static_cast<size_t>(g.entryLatestIndex)] =
+        padTo(left(buffer, 25) + mid(buffer, column), latestRecordWidth);
+  }
+  storeAsMoved(kivo, index, buffer);
+  if (mode != "FIX") {
+    l.hooked = true;
+    l.hookedPosition = index;
+    if (c.screenName == "MAP") DrawHookMarker(kivo, 14);
+  }
+  double t = now(kivo);
+  if (index == 0) {
+    kivo.schedule.positionPeriod = 5;
+    kivo.schedule.nextPositionTime = t;
+  } else {
+    l.objectDecay[static_cast<size_t>(index)] = 5;
+    l.objectDue[static_cast<size_t>(index)] = t;
+  }
+  if (c.newUser) {
+    c.newUser = 0;
+    drawStatusLine(kivo);
+  }
+}
+
+}  // namespace kivo
