@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -35,10 +36,10 @@ struct BenchStation {
     while (records < 1499) {
       if (records % 50 == 0) {
         map << "0,0," << (records / 50 % 3 == 0 ? 11 : records / 50 % 3 == 1 ? 6 : 8) << "\n";
-        x = step(rng) * 20 + 1, y = step(rng) * 10;
+        x = step(rng) * 60 + 1, y = step(rng) * 30;
       } else {
-        x = std::clamp(x + step(rng), -12000, 12000);
-        y = std::clamp(y + step(rng) / 2, -8000, 8000);
+        x = std::clamp(x + step(rng), -20000, 20000);
+        y = std::clamp(y + step(rng) / 2, -10000, 10000);
         if (x == 0) x = 1;
         map << x << "," << y << "\n";
       }
@@ -59,7 +60,7 @@ struct BenchStation {
       char pos[32];
       std::snprintf(pos, sizeof pos, "%02d%05.2fN/%03d%05.2fW>", 30 + i % 15, (i * 7) % 60 * 1.0,
                     85 + i % 25, (i * 11) % 60 * 1.0);
-      setMid(r, 11, " 211200");
+      setMid(r, 10, " 211200");
       setMid(r, 18, "@211200");
       setMid(r, 26, pos);
       setMid(r, 45, "090/030");
@@ -81,7 +82,9 @@ void BM_FullRedraw(benchmark::State& state) {
     SelectMapForView(*b.kivo);
     benchmark::DoNotOptimize(b.dev.screen.pixels().data());
   }
-  state.SetLabel(std::to_string(b.kivo->map.slots[0].pointCount) + " records");
+  state.SetLabel(std::to_string(b.kivo->map.slots[0].pointCount) + " records, " +
+                 std::to_string(b.kivo->lists.pCount + 1) + " stations");
+  if (const char* png = std::getenv("KIVO_BENCH_PNG")) writePng(b.dev.screen, png);
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 
