@@ -14,11 +14,24 @@ struct TncLink {
   double lastLineTime = 0;  // when the last line was taken from the TNC
 };
 
+// The decaying transmission schedule. Times are clock values (seconds
+// since midnight), periods are seconds. The per-object periods and due
+// times live with the P-list, the per-message ones with the outgoing
+// messages.
 struct Schedule {
   double beaconPeriod = 120;
   double positionPeriod = 30;
   double nextBeaconTime = 0;
   double nextPositionTime = 0;
+  double nextObjectWake = 0;   // earliest future due time of any object
+  double nextMessageWake = 0;  // earliest future due time of any message
+  int objectsPresent = 0;      // at least one object is being transmitted
+  int messagesPending = 0;     // at least one message awaits its ack
+  std::string lastPositionText;   // the last own position report built
+  std::string pendingTncCommand;  // sent in command mode with the next beacon
+  double lastScheduleCheck = 0;   // clock at the previous pass (midnight test)
+  // The command key being handled: "X" forces everything out now, "T"
+  // forces pending messages.
   std::string forceTx;
 };
 

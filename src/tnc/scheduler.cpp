@@ -1,0 +1,307 @@
+#include "tnc/scheduler.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+#include "core/kivo.h"
+#include "core/prompts.h"
+#include "core/station.h"
+#include "core/text.h"
+#include "map/station_fields.h"
+#include "messaging/messages.h"
+#include "stations/lists.h"
+#include "tnc/tnc_link.h"
+
+namespace kivo {
+
+namespace {
+
+// The P-list as the object step sees it: records 1..count with their
+// object decay step (period) and next-due time.
+int positionCount(Kivo& kivo) { return std::clamp(kivo.lists.pCount, 0, pListLastIndex - 1); }
+std::string& positionRecord(Kivo& kivo, int i) { return kivo.lists.pList[static_cast<size_t>(i)]; }
+double objectPeriod(Kivo& kivo, int i) { return kivo.lists.objectDecay[static_cast<size_t>(i)]; }
+void setObjectPeriod(Kivo& kivo, int i, double period) {
+  using Step = std::remove_reference_t<decltype(kivo.lists.objectDecay[0])>;
+  kivo.lists.objectDecay[static_cast<size_t>(i)] = static_cast<Step>(period);
+}
+double& objectDue(Kivo& kivo, int i) { return kivo.lists.objectDue[static_cast<size_t>(i)]; }
+
+
+bool forcedX(const Kivo& kivo) { return kivo.schedule.forceTx == "X"; }
+
+bool endsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+const char* const gateWarning[8] = {
+    " You have GATE included in your VHF path!  Every ",
+    " BCN, POS, OBJ, MSG, ACK, etc, that your station ",
+    " sends is being forced out onto HF via the local ",
+    " GATEway.  HF is four times slower and a few VHF ",
+    " stations with GATE set, will tie up the HF APRS ",
+    " net nationwide!  GATE was designed for HF boats ",
+    " and mobiles to relay their  movements back home ",
+    " onto VHF.  The net will choke if VHFers use it. ",
+};
+
+}  // namespace
+
+std::string beaconFrame(Kivo& kivo) { return rtrim(mid(ownBeaconRecord(kivo), 18)); }
+
+std::string positionFrame(Kivo& kivo) {
+  const std::string& own = ownStationRecord(kivo);
+  if (kivo.map.gridMode) return rtrim(mid(own, 18, 8) + mid(own, 45));
+  return rtrim(mid(own, 18));
+}
+
+std::string objectFrame(const std::string& record, char mark) {
+  return padTo(left(record, 9), 9) + (mark == '_' ? "_" : "*") + rtrim(mid(record, 19));
+}
+
+std::string pingFrame(Kivo& kivo) { return "Ping! (test pkt via " + kivo.settings.unprotoPath + ")"; }
+
+void restampOwnRecord(Kivo& kivo) {
+  std::string& own = ownStationRecord(kivo);
+  setMid(own, 11, kivo.core.dtg);
+  setMid(own, 18, kivo.core.entryStamp);
+}
+
+void sendNotice(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  const Settings& st = kivo.settings;
+  showNotice(kivo, " Sending to TNC      ", 14);
+  if (!st.quiet) kivo.dev.speaker->tone(3000, 1);
+  waitSeconds(kivo, 0.2);
+  if (st.hfBand || instr(upper(st.unprotoPath), "GATE") == 0) return;
+  kivo.dev.speaker->beep();
+  double vs = kivo.core.verticalScale;
+  s.fillBox(120, static_cast<int>(118 * vs), 526, static_cast<int>(246 * vs), 12);
+  for (int i = 0; i < 8; ++i) {
+    s.locate(10 + i, 17);
+    s.print(gateWarning[i], false);
+  }
+  kivo.dev.speaker->beep();
+}
+
+void beaconStep(Kivo& kivo) {
+  Schedule& sc = kivo.schedule;
+  TncLink& t = kivo.tnc;
+  if (!(now(kivo) > sc.nextBeaconTime || forcedX(kivo))) return;
+  sendCtrlC(kivo);
+  pacedWait(kivo, 0.02);
+  sendNotice(kivo);
+  readTncLine(kivo, 1);
+  if (t.lineText.empty()) {
+    sendTnc(kivo, "");
+    pacedWait(kivo, 0.02);
+    readTncLine(kivo, 1);
+  }
+  // A slow TNC still gets its beacon; the operator is only told.
+  if (!endsWith(t.lineText, "cmd:")) kivo.dev.screen.print(" *TNC not respondng*", false);
+  sendTnc(kivo, "MYCALL " + t.myCall);
+  readTncLine(kivo, 1);
+  sendTnc(kivo, "D");
+  pacedWait(kivo, 0.02);
+  readTncLine(kivo, 1);
+  if (!sc.pendingTncCommand.empty()) {
+    std::string command = sc.pendingTncCommand;
+    sc.pendingTncCommand.clear();
+    sendTnc(kivo, command);
+    readTncLine(kivo, 1);
+  }
+  sendTnc(kivo, "conv");
+  pacedWait(kivo, 0.1);
+  sendTnc(kivo, beaconFrame(kivo));
+  if (!forcedX(kivo)) {
+    sc.beaconPeriod = std::min(2 * sc.beaconPeriod + 2, kivo.settings.maxTxPeriod);
+    sc.nextBeaconTime = now(kivo) + sc.beaconPeriod;
+  }
+}
+
+void positionStep(Kivo& kivo) {
+  Schedule& sc = kivo.schedule;
+  const Settings& st = kivo.settings;
+  if (!(now(kivo) > sc.nextPositionTime || forcedX(kivo))) return;
+  std::string& own = ownStationRecord(kivo);
+  double speed = RecordMotion(own).speed;
+  bool replot = false;
+  if (!st.spmMode && !st.gpsAttached && !kivo.map.gridMode) {
+    // A typed-in position: a parked station's report carries the time it
+    // was sent; a moving or weather one is redrawn instead.
+    if (endsWith(rtrim(own), "(auto)")) restampOwnRecord(kivo);
+    else if (mid(own, 44, 1) != "_" && speed == 0) restampOwnRecord(kivo);
+    else replot = kivo.core.screenName == "MAP";
+  }
+  std::string text = positionFrame(kivo);
+  sendNotice(kivo);
+  // A position never placed is never sent; the schedule still advances.
+  if (mid(own, 26, 7) != "0000.00") sendTnc(kivo, text);
+
+  if (mid(text, 8) != mid(sc.lastPositionText, 8)) {
+    sc.positionPeriod = 8;
+    if (st.gpsAttached || st.port2At600Baud || st.spmMode) sc.positionPeriod = st.sensorTxPeriod;
+    sc.pendingTncCommand = "BT /" + rtrim(mid(text, 2));
+  } else {
+    if (!forcedX(kivo)) sc.positionPeriod = 2 * sc.positionPeriod + 2;
+    sc.positionPeriod = std::min(sc.positionPeriod, st.maxTxPeriod);
+  }
+  if (st.wxAttached || st.dfAttached) sc.positionPeriod = st.sensorTxPeriod;
+  sc.lastPositionText = text;
+  sc.nextPositionTime = now(kivo) + sc.positionPeriod;
+  if (replot) PlotStation(kivo, 0);
+}
+
+void sendObject(Kivo& kivo, int index, char mark) {
+  Schedule& sc = kivo.schedule;
+  if (index < 1 || index > positionCount(kivo)) return;
+  const std::string& record = positionRecord(kivo, index);
+  if (mark == 0) {
+    std::string m = mid(record, 18, 1);
+    mark = m.empty() ? ' ' : m[0];
+  }
+  sendNotice(kivo);
+  waitSeconds(kivo, 0.4 * kivo.core.bandFactor);
+  sendTnc(kivo, objectFrame(record, mark));
+  if (!forcedX(kivo)) {
+    setObjectPeriod(kivo, index, std::min(1.5 * objectPeriod(kivo, index) + 2, kivo.settings.maxTxPeriod));
+    double period = objectPeriod(kivo, index);
+    double t = now(kivo);
+    objectDue(kivo, index) = t + period;
+    sc.nextObjectWake = t + period;
+  }
+}
+
+void objectStepFor(Kivo& kivo, int index, char mark) {
+  Schedule& sc = kivo.schedule;
+  if (index < 1 || index > positionCount(kivo)) return;
+  sc.objectsPresent = -1;
+  double t = now(kivo);
+  double due = objectDue(kivo, index);
+  double d = due - t;
+  if (d > 0 && d < sc.nextObjectWake - t) sc.nextObjectWake = t + d;
+  if ((due < t && kivo.settings.txEnabled) || forcedX(kivo)) {
+    if (kivo.core.screenName == "MAP") PlotStation(kivo, index);
+    sendObject(kivo, index, mark);
+  }
+}
+
+void objectStep(Kivo& kivo) {
+  Schedule& sc = kivo.schedule;
+  sc.nextObjectWake = now(kivo) + 600;
+  sc.objectsPresent = 0;
+  if (!kivo.settings.uplinksEnabled) return;
+  for (int i = 1; i <= positionCount(kivo); ++i) {
+    std::string m = mid(positionRecord(kivo, i), 18, 1);
+    if (m == "+" || m == "_") objectStepFor(kivo, i, m[0]);
+  }
+}
+
+void messageStepOver(Kivo& kivo, OutgoingQueue& q) {
+  Schedule& sc = kivo.schedule;
+  const std::string& force = sc.forceTx;
+  sc.nextMessageWake = now(kivo) + 750;
+  sc.messagesPending = 0;
+  std::vector<std::string> seen;
+  size_t slots = std::min({q.lines.size(), q.due.size(), q.period.size()});
+  int count = std::clamp(q.count, 0, static_cast<int>(slots));
+  for (int i = 1; i <= count; ++i) {
+    size_t k = static_cast<size_t>(i - 1);
+    const std::string& line = q.lines[k];
+    if (mid(line, 14, 2) == "* ") continue;  // acknowledged or finished
+    std::string recipient = left(line, 9);
+    // Later messages to the same station wait for the first one's ack.
+    if (std::find(seen.begin(), seen.end(), recipient) != seen.end()) continue;
+    sc.messagesPending = -1;
+    double t = now(kivo);
+    double d = q.due[k] - t;
+    if (d > 0 && d < sc.nextMessageWake - t) sc.nextMessageWake = t + d;
+    if (q.due[k] < t || force == "X" || (force == "T" && q.windowShown)) {
+      sendNotice(kivo);
+      sendTnc(kivo, line);
+      if (force != "X" && force != "T") {
+        q.period[k] = std::min(1.5 * q.period[k] + 2, kivo.settings.maxTxPeriod);
+        double after = now(kivo);
+        q.due[k] = after + q.period[k];
+        sc.nextMessageWake = after + q.period[k];
+      }
+    }
+    seen.push_back(recipient);
+  }
+}
+
+void messageStep(Kivo& kivo) {
+  const std::string& force = kivo.schedule.forceTx;
+  if (!(force == "X" || force == "T" || kivo.settings.txEnabled)) return;
+  OutgoingQueue q = outgoingQueue(kivo);
+  messageStepOver(kivo, q);
+}
+
+void schedulerPass(Kivo& kivo) {
+  Schedule& sc = kivo.schedule;
+  double t = now(kivo);
+  if (t < sc.lastScheduleCheck) {
+    // Midnight: every due time becomes its period counted from 0, instead
+    // of a time late yesterday (sent at once) or hours ahead.
+    sc.nextBeaconTime = sc.beaconPeriod;
+    sc.nextPositionTime = sc.positionPeriod;
+    OutgoingQueue q = outgoingQueue(kivo);
+    size_t slots = std::min(q.due.size(), q.period.size());
+    for (size_t k = 0; k < slots; ++k) q.due[k] = q.period[k];
+    for (int i = 1; i <= positionCount(kivo); ++i) objectDue(kivo, i) = objectPeriod(kivo, i);
+  }
+  sc.lastScheduleCheck = t;
+  if (forcedX(kivo) || kivo.settings.txEnabled) {
+    beaconStep(kivo);
+    positionStep(kivo);
+    objectStep(kivo);
+    messageStep(kivo);
+  }
+  sc.forceTx.clear();
+}
+
+void sendPing(Kivo& kivo) {
+  sendNotice(kivo);
+  if (kivo.settings.txEnabled) sendTnc(kivo, pingFrame(kivo));
+}
+
+void showBeaconText(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  const std::string& rec = ownBeaconRecord(kivo);
+  s.locate(24, 1);
+  s.print(" Beacon Text is: " + padTo(mid(rec, 18, 63), 63), false);
+  s.locate(25, 1);
+  s.print(mid(rec, 81, 46) + repeat(' ', 26), false);
+  int h = s.cellHeight();
+  s.box(0, 23 * h, 639, 25 * h - 1, 10);
+}
+
+void enterBeaconText(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  showBeaconText(kivo);
+  openPrompt(kivo);
+  std::string text = inputLine(kivo, "Enter new Beacon Text... ", 95);
+  if (text.empty()) {
+    closePrompt(kivo);
+    return;
+  }
+  std::string& rec = ownBeaconRecord(kivo);
+  rec = padTo(rec, 120);
+  setMid(rec, 1, kivo.settings.myCallPadded + " " + kivo.core.dtgPadded);
+  if (mid(rec, 25, 1) == ":") setMid(rec, 18, kivo.core.entryStamp + ":");
+  setMid(rec, 26, padTo(text, 95));
+  if (kivo.map.gridMode) {
+    std::string& own = ownStationRecord(kivo);
+    setMid(own, 45, text + repeat(' ', 35));
+  }
+  closePrompt(kivo);
+  int h = s.cellHeight();
+  s.box(0, 23 * h, 639, 25 * h - 1, 0);
+  showBeaconText(kivo);
+  kivo.schedule.beaconPeriod = 8;
+  kivo.schedule.nextBeaconTime = now(kivo);
+  // INTEGRATION: the beacon decoder then files the record as LATEST 0.
+}
+
+}  // namespace kivo
