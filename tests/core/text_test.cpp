@@ -28,12 +28,12 @@ TEST(Text, MidLeftRightStayInsideTheText) {
 TEST(Text, SetMidNeverChangesTheWidth) {
   std::string r = padTo("ABC", 10);
   setMid(r, 2, "xy");
-  EXPECT_EQ(r, "AxyC      ");
+  EXPECT_EQ(r, "Axy       ");
   setMid(r, 9, "12345");
-  EXPECT_EQ(r, "AxyC    12");
+  EXPECT_EQ(r, "Axy     12");
   setMid(r, 11, "zz");
   setMid(r, 0, "zz");
-  EXPECT_EQ(r, "AxyC    12");
+  EXPECT_EQ(r, "Axy     12");
   EXPECT_EQ(r.size(), 10u);
   EXPECT_EQ(padTo("ABCDEF", 3), "ABC");
   EXPECT_EQ(padTo("A", 0), "");

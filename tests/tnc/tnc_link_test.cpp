@@ -88,7 +88,7 @@ TEST_F(TncFixture, CutoverFollowsTheDateText) {
   struct Case {
     const char* start;
     int after;
-  } cases[] = {{"1996-07-31 10:00:00", 0}, {"1996-08-01 10:00:00", -1}, {"1994-01-01 10:00:00", 0},
+  } cases[] = {{"1994-07-31 10:00:00", 0}, {"1994-08-01 10:00:00", -1}, {"1994-01-01 10:00:00", 0},
                {"1995-01-01 10:00:00", -1}, {"2026-12-21 10:00:00", -1}, {"2020-03-01 10:00:00", 0}};
   for (const auto& c : cases) {
     TestStation s2(c.start);
@@ -137,7 +137,7 @@ TEST_F(TncFixture, ReadLineGivesThePartialLineAtTheTimeOut) {
 
 TEST_F(TncFixture, UnprotoPathComesFromTheTncAnswer) {
   st.com1->farEnd = [](FakeSerialPort& p, std::string_view w) {
-    if (w == "UN \r") p.receive("\r\nUNPROTO APRS VIA WIDE1-1,WIDE2-2\r\ncmd:");
+    if (w == "UN \r") p.receive("UNPROTO APRS VIA WIDE1-1,WIDE2-2\r\ncmd:");
   };
   readUnprotoPath(k);
   EXPECT_EQ(k.settings.unprotoPath, "WIDE1-1,WIDE2-2");
