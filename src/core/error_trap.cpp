@@ -14,6 +14,9 @@ std::string errorNoticeText(const Kivo& kivo, int code) {
     case 53: return kivo.core.currentFileName + "-NotFound";
     case 52: return kivo.core.currentFileName + "-Bad#";
     case 64: return kivo.core.currentFileName + "-BadName";
+    case 61: return kivo.core.currentFileName + "-DiskFull";
+    case 70:
+    case 75: return kivo.core.currentFileName + "-NoAccess";
     case 76: return "ERROR! Check your KIVO SUBDIRECTORIES";
     case 2: return "SYNTAX-error";
     default: return "";
@@ -68,6 +71,11 @@ TrapAction trapError(Kivo& kivo, int code) {
     case 53:
     case 52:
     case 64:
+    // A full disk or a file the station may not touch is an operator's
+    // matter, not a fault in the station: say so and go on.
+    case 61:
+    case 70:
+    case 75:
       s.print(errorNoticeText(kivo, code), true);
       return TrapAction::Continue;
     case 62:

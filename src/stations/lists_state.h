@@ -58,7 +58,7 @@ struct StationLists {
   // and decay step. Mark flags stay with the index, not with the station.
   std::array<int, pListLastIndex + 1> markFlags{};
   std::array<double, pListLastIndex> objectDue{};
-  std::array<int, pListLastIndex> objectDecay{};
+  std::array<double, pListLastIndex> objectDecay{};
 
   // Selection.
   bool hooked = false;

@@ -26,6 +26,8 @@ TEST(ErrorTrap, ShowsEachNoticeAndTellsTheCallerWhatToDo) {
       {64, "MAPLIST.kvo-BadName", TrapAction::Continue, true},
       {62, "", TrapAction::Continue, true},
       {76, "ERROR! Check your KIVO SUBDIRECTORIES", TrapAction::Continue, true},
+      {61, "MAPLIST.kvo-DiskFull", TrapAction::Continue, true},
+      {70, "MAPLIST.kvo-NoAccess", TrapAction::Continue, true},
   };
   for (const auto& c : cases) {
     TestStation st;
