@@ -218,7 +218,8 @@ int main(int argc, char** argv) {
   if (startUp(kivo)) mainLoop(kivo);
   // Closing the window or a stop signal ends the run without the quit
   // dialogue, but the TNC is restored and everything is saved all the same.
-  if (!kivo.core.quitRequested || kivo.core.fatalError) stopStation(kivo);
+  // A start that never finished has nothing to save and no TNC to restore.
+  if (kivo.core.running && (!kivo.core.quitRequested || kivo.core.fatalError)) stopStation(kivo);
   if (!opt.snapshot.empty() && !writePng(dev.screen, opt.snapshot))
     std::cerr << "kivo: cannot write " << opt.snapshot << "\n";
   for (auto& [name, port] : dev.ports)

@@ -171,6 +171,7 @@ bool startUp(Kivo& kivo) {
   kivo.schedule.positionPeriod = 30;
   fillKeyLabels(kivo);
   LoadMapList(kivo);
+  if (stopRequested(kivo)) return false;  // without a map list the station cannot run
 
   c.configFileName = "\\CFIG506." + configExtension(c.commandLine);
 
@@ -190,6 +191,7 @@ bool startUp(Kivo& kivo) {
   if (stopRequested(kivo)) return false;
 
   SelectMapForView(kivo);
+  if (stopRequested(kivo)) return false;  // no map file at all
   c.courseEntryStation = 0;
   s.locate(25, 1);
 
