@@ -1,10 +1,29 @@
 #include "core/keys.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/config.h"
 #include "core/kivo.h"
+#include "core/menus.h"
 #include "core/prompts.h"
 #include "core/station.h"
+#include "core/status.h"
 #include "core/text.h"
 #include "datafiles/backup.h"
+#include "help/help.h"
+#include "map/map_list.h"
+#include "map/navigation.h"
+#include "map/plotting.h"
+#include "map/projection.h"
+#include "messaging/messages.h"
+#include "reception/dx_spots.h"
+#include "reception/position_decoding.h"
+#include "sensors/gps.h"
+#include "sensors/weather.h"
+#include "stations/list_screens.h"
+#include "stations/lists.h"
+#include "tnc/scheduler.h"
 #include "tnc/tnc_link.h"
 
 namespace kivo {
@@ -45,11 +64,369 @@ void stopStation(Kivo& kivo) {
   SaveBackup(kivo, "BACKUP.BK");
 }
 
+const char* const viewBannerText =
+    "**************  VIEW MODE IS ON   *   CANCEL WITH ANY OTHER SCREEN  ************";
+const char* const netconCautionText =
+    "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***";
+
+void showViewBanner(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  s.locate(25, 1);
+  s.print(viewBannerText, false);
+  rowBox(kivo, 25, 12);
+}
+
+void viewMode(Kivo& kivo) {
+  kivo.dev.screen.clear();
+  kivo.core.screenName = "VIEW";
+  kivo.messages.windowShown = false;
+  showViewBanner(kivo);
+}
+
+namespace {
+
+std::string recordName(const std::string& record) { return left(record, 9); }
+
+void stationLatLon(const std::string& record, double& lat, double& lon) {
+  std::string name;
+  lat = 0;
+  lon = 0;
+  PositionFromRecord(record, name, lat, lon);
+}
+
+// The station panel of the map: rows 22-24 name the current station, and
+// while it is hooked row 25 lists what the keys do to it.
+void showStationPanel(Kivo& kivo, int index, bool hooked) {
+  Screen& s = kivo.dev.screen;
+  const std::string& r = kivo.lists.pList[static_cast<size_t>(index)];
+  s.locate(22, 1);
+  s.print(padTo((hooked ? "Hooked " : "Cursr@ ") + rtrim(recordName(r)), 16), false);
+  s.locate(23, 1);
+  s.print("Pos:" + mid(r, 18, 76), false);
+  int l = LookupLatest(kivo, recordName(r));
+  s.locate(24, 1);
+  s.print(l >= 0 ? "Bcn:" + mid(kivo.lists.latest[static_cast<size_t>(l)], 18, 75) : repeat(' ', 80), false);
+  if (hooked) {
+    s.locate(25, 1);
+    s.print("*|  Move cursor then INS to re-position  |  D to delete  |  ENTER to UNHOOK  |*", false);
+  }
+}
+
+void selectOnMap(Kivo& kivo, int index, bool hooked) {
+  StationLists& l = kivo.lists;
+  l.hookedPosition = index;
+  l.hooked = hooked;
+  double lat, lon;
+  stationLatLon(l.pList[static_cast<size_t>(index)], lat, lon);
+  if (lat != 0 || lon != 0) {
+    kivo.map.cursorLat = lat;
+    kivo.map.cursorLon = lon;
+  }
+  int colour = hooked ? 14 : (mid(l.pList[static_cast<size_t>(index)], 44, 1) == "_" ? 9 : 10);
+  DrawHookMarker(kivo, colour);
+  showStationPanel(kivo, index, hooked);
+}
+
+// Enter on the map: unhook, or hook the first station near the cursor.
+void mapEnter(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  if (l.hooked) {
+    Unhook(kivo);
+    kivo.dev.screen.locate(22, 1);
+    kivo.dev.screen.print(padTo("Cursr@", 16), false);
+    clearRow25(kivo);
+    return;
+  }
+  HookAtCursor(kivo);
+}
+
+// "+" and "-" on the map: the cursor steps through the P-list.
+void stepStation(Kivo& kivo, int step) {
+  StationLists& l = kivo.lists;
+  int count = std::min(l.pCount, pListLastIndex);
+  int i = l.hookedPosition + step;
+  if (i > count) i = 0;
+  if (i < 0) i = count;
+  l.hookedPosition = i;
+  const std::string& r = l.pList[static_cast<size_t>(i)];
+  double lat, lon;
+  stationLatLon(r, lat, lon);
+  Screen& s = kivo.dev.screen;
+  if (lat == 0 && lon == 0) {
+    s.locate(25, 1);
+    s.print(padTo(" *** Next station, " + recordName(r) + "has invalid position report.   *** ", 80),
+            false);
+    return;
+  }
+  double x = ScreenX(kivo, lon), y = ScreenY(kivo, lat);
+  if (x < 0 || x > 639 || y < 0 || y > s.height() - 1) {
+    s.locate(25, 1);
+    s.print(padTo("*****|  THIS STATION " + recordName(r) +
+                      "IS OFF SCREEN.  REDRAW MAP (CR=N or Y)?  |*****",
+                  80),
+            false);
+    std::string a = waitKey(kivo);
+    clearRow25(kivo);
+    if (a != "Y") return;
+    kivo.map.centerLat = lat;
+    kivo.map.centerLon = lon;
+    SelectMapForView(kivo);
+  }
+  selectOnMap(kivo, i, false);
+}
+
+// G: the tracked station (or the own one) in the middle of the map.
+void gotoTracked(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  int i = l.trackedIndex >= 0 && l.trackedIndex <= l.pCount ? l.trackedIndex : 0;
+  l.hookedPosition = i;
+  double lat, lon;
+  stationLatLon(l.pList[static_cast<size_t>(i)], lat, lon);
+  kivo.map.range = std::min(kivo.map.range, 32.0);
+  kivo.map.centerLat = lat;
+  kivo.map.centerLon = lon;
+  SelectMapForView(kivo);
+}
+
+void justOneSymbol(Kivo& kivo) {
+  MapView& m = kivo.map;
+  m.showAllSymbols = true;
+  std::string symbol = ChooseSymbol(kivo);
+  if (symbol.empty()) return;
+  m.showAllSymbols = false;
+  m.selectedSymbol = symbol;
+  if (kivo.core.screenName == "POSITS") {
+    ShowSymbolOnly(kivo, symbol[0]);
+  } else {
+    SelectMapForView(kivo);
+    ShowSymbolFilter(kivo);
+  }
+}
+
+void netconKey(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  if (c.netconIndex != 0) {
+    c.netconIndex = 0;
+    kivo.dev.screen.locate(24, 1);
+    kivo.dev.screen.print(repeat(' ', 80), false);
+    rowBox(kivo, 24, 0);
+    return;
+  }
+  c.netconIndex = 1;
+  c.netconPeriod = val(askOnPromptRow(kivo, "Enter cycle period"));
+}
+
+void beaconKey(Kivo& kivo) {
+  std::string before = ownBeaconRecord(kivo);
+  enterBeaconText(kivo);
+  if (ownBeaconRecord(kivo) == before || kivo.settings.dxClusterMode) return;
+  int i = AdvanceAllList(kivo);
+  if (i >= 1 && i <= allLastIndex) kivo.lists.all[static_cast<size_t>(i)] = padTo(ownBeaconRecord(kivo), 120);
+}
+
+void gridKey(Kivo& kivo) {
+  MapView& m = kivo.map;
+  m.gridMode = !m.gridMode;
+  if (m.gridMode) {
+    kivo.lists.hookedPosition = 0;
+    kivo.settings.beaconsOnly = 0;
+  } else {
+    kivo.settings.beaconsOnly = -1;
+  }
+  kivo.lists.positionTop = 0;
+  ShowPositionList(kivo);
+  drawStatusLine(kivo);
+}
+
+void deleteKey(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  if (kivo.core.screenName == "MAP" && l.hooked) {
+    // The own station (entry 0) is never deleted.
+    if (l.hookedPosition > 0) DeletePositionEntry(kivo, l.hookedPosition);
+    Unhook(kivo);
+    SelectMapForView(kivo);
+    return;
+  }
+  ShowDigipeaters(kivo);
+  drawStatusLine(kivo);
+}
+
+void insKey(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  bool selected = kivo.core.screenName == "MAP" && l.hooked;
+  if (!selected && !kivo.core.newUser) return;
+  DrawCursor(kivo);
+  EditStationEntry(kivo, selected ? l.hookedPosition : kivo.core.courseEntryStation, "MOVE");
+}
+
+void upDown(Kivo& kivo, int direction) {
+  if (kivo.keys.helpLine != 0) {
+    moveHelpPanel(kivo, direction);
+    return;
+  }
+  const std::string& n = kivo.core.screenName;
+  if (n == "LSL" || n == "POSITS") moveListCursor(kivo, direction);
+  else if (n == "MAP") panMap(kivo, direction < 0 ? PanDirection::North : PanDirection::South, 5);
+}
+
+void charKey(Kivo& kivo, char k) {
+  const std::string& screen = kivo.core.screenName;
+  switch (k) {
+    case '\r':
+      if (onListScreen(kivo)) listEnter(kivo);
+      else if (screen == "MAP") mapEnter(kivo);
+      break;
+    case 'A': ShowAllList(kivo); break;
+    case 'B': ShowBulletins(kivo); break;
+    case 'C': {
+      std::string a = controlsMenu(kivo);
+      if (a == "D" && screen == "MAP") PlotAllStations(kivo);
+      if (a == "F") ShowPositionList(kivo);
+      break;
+    }
+    case 'D': deleteKey(kivo); break;
+    case 'E': EraseOutgoing(kivo); break;
+    case 'F': fileMenu(kivo); break;
+    case 'G': gotoTracked(kivo); break;
+    case 'H': ShowHeardLog(kivo); break;
+    case '?': helpMenu(kivo); break;
+    case 'I': inputPositionMenu(kivo); break;
+    case 'J': justOneSymbol(kivo); break;
+    case 'K': KillReceived(kivo); break;
+    case 'L':
+    case '>': ShowLatestList(kivo); break;
+    case 'M': mapMenu(kivo); break;
+    case 'N': NextWeatherStation(kivo); break;
+    case 'O': operationsMenu(kivo); break;
+    case 'P': ShowPositionList(kivo); break;
+    case 'Q': quitCommand(kivo); break;
+    case 'R': ShowMailLog(kivo); break;
+    case ' ': redrawPlain(kivo); break;
+    case '#':
+    case '*': showMarkedOnly(kivo); break;
+    case 'S': sendTrafficCommand(kivo); break;
+    case 'T': showTrafficCommand(kivo); break;
+    case 'U':
+      showHelpPage(kivo, 'D');
+      changeUnprotoPath(kivo);
+      break;
+    case 'V': viewMode(kivo); break;
+    case 'W': wxMenu(kivo); break;
+    case 'X':
+      kivo.schedule.forceTx = "X";
+      schedulerPass(kivo);
+      break;
+    case '+':
+    case '-':
+      if (screen == "LSL" || screen == "POSITS") moveListCursor(kivo, k == '+' ? 1 : -1);
+      else if (screen == "MAP") stepStation(kivo, k == '+' ? 1 : -1);
+      break;
+    case '8': panMap(kivo, PanDirection::North, 20); break;
+    case '2': panMap(kivo, PanDirection::South, 20); break;
+    case '4': panMap(kivo, PanDirection::West, 20); break;
+    case '6': panMap(kivo, PanDirection::East, 20); break;
+    case '\x0e': netconKey(kivo); break;  // Ctrl-N
+    case '\t':
+      drawStatusLine(kivo);
+      drawSettingsLine(kivo);
+      break;
+    default: break;
+  }
+}
+
+void extendedKeyAction(Kivo& kivo, int code) {
+  switch (code) {
+    case scan::Ins: insKey(kivo); break;
+    case scan::Right: panMap(kivo, PanDirection::East, 5); break;
+    case scan::Left: panMap(kivo, PanDirection::West, 5); break;
+    case scan::Up: upDown(kivo, -1); break;
+    case scan::Down: upDown(kivo, 1); break;
+    case scan::End: goHome(kivo); break;
+    case scan::AltB: beaconKey(kivo); break;
+    case scan::AltG: gridKey(kivo); break;
+    case scan::AltF: SelectDxFilter(kivo); break;
+    case scan::AltS:
+      if (setupMenu(kivo) == "S") saveConfig(kivo);
+      break;
+    case scan::F1: helpMenu(kivo); break;
+    case scan::F3: smallerBorders(kivo); break;
+    case scan::F4: largerBorders(kivo); break;
+    case scan::F9: fitAll(kivo); break;
+    default: break;
+  }
+}
+
+// What follows every key: the warnings that must stay in view, and the
+// map's selection state once the map is gone.
+void afterEveryKey(Kivo& kivo, const std::string& key) {
+  CoreState& c = kivo.core;
+  Screen& s = kivo.dev.screen;
+  c.lastKeyTime = now(kivo);
+  if (kivo.terminal.stillConnected) {
+    s.locate(1, 17);
+    s.print(" YOU MAY BE STILL CONNECTED...", false);
+  }
+  if (c.netconIndex != 0) {
+    s.locate(24, 1);
+    s.print(netconCautionText, false);
+    rowBox(kivo, 24, 12);
+  }
+  if (c.screenName != "MAP") {
+    kivo.map.showAllSymbols = true;
+    kivo.map.bordersMode = false;
+  }
+  if (c.screenName == "VIEW") showViewBanner(kivo);
+  // "?" opens the help menu as F1 does, so it keeps the panel it opened.
+  bool keepsPanel = key == extendedKey(scan::Up) || key == extendedKey(scan::Down) ||
+                    key == extendedKey(scan::F1) || key == "?";
+  if (!keepsPanel && kivo.keys.helpLine != 0) closeHelpPanel(kivo);
+}
+
+}  // namespace
+
+void HookAtCursor(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  MapView& m = kivo.map;
+  double reach = 0.0008 * m.range;
+  int count = std::min(l.pCount, pListLastIndex);
+  for (int i = 0; i <= count; ++i) {
+    double lat, lon;
+    stationLatLon(l.pList[static_cast<size_t>(i)], lat, lon);
+    if (lat == 0 && lon == 0) continue;
+    if (std::fabs(lat - m.cursorLat) <= reach && std::fabs(lon - m.cursorLon) <= reach) {
+      selectOnMap(kivo, i, true);
+      return;
+    }
+  }
+  kivo.dev.screen.locate(22, 1);
+  kivo.dev.screen.print(padTo("Nothing found...", 16), false);
+}
+
 bool dispatchKey(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  // The dispatcher stamps the key time itself, after the key is handled.
+  double previousKeyTime = c.lastKeyTime;
   std::string key = pollKey(kivo);
+  c.lastKeyTime = previousKeyTime;
+  if (kivo.map.readoutPending && c.screenName == "MAP") {
+    double since = now(kivo) - c.lastKeyTime;
+    if (since < 0) since = -since;
+    if (since > 0.1) DrawCursor(kivo);
+  }
   if (key.empty()) return false;
-  kivo.core.keyText = upper(key);
-  if (kivo.core.keyText == "Q") quitCommand(kivo);
+  c.keyText = upper(key);
+  kivo.schedule.forceTx = c.keyText;
+  if (c.keyText.size() == 1) {
+    char k = c.keyText[0];
+    if (k == '1' || k == '3' || k == '5' || k == '7' || k == '9') recallView(kivo, k - '0');
+    else charKey(kivo, k);
+    kivo.tnc.lineText.clear();
+    kivo.schedule.forceTx.clear();
+  } else if (c.keyText.size() == 2 && c.keyText[0] == '\0') {
+    int code = static_cast<unsigned char>(c.keyText[1]);
+    if (!PageList(kivo, code)) extendedKeyAction(kivo, code);
+  }
+  afterEveryKey(kivo, key);
   return true;
 }
 

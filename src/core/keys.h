@@ -1,5 +1,5 @@
 #pragma once
-// The key dispatcher and the on-screen key labels.
+// The key dispatcher, the on-screen key labels, VIEW mode and the quit key.
 namespace kivo {
 
 struct Kivo;
@@ -12,5 +12,12 @@ void quitCommand(Kivo& kivo);
 // Ends the run without the dialogue (window closed, stop signal): the TNC
 // gets its own settings back and every list is saved.
 void stopStation(Kivo& kivo);
+
+// V: raw monitored packets on a cleared screen, with the banner on row 25.
+void viewMode(Kivo& kivo);
+void showViewBanner(Kivo& kivo);
+// Enter on the map: hooks the first station near the cursor, or shows
+// "Nothing found...".
+void HookAtCursor(Kivo& kivo);
 
 }  // namespace kivo

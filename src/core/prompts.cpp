@@ -84,12 +84,22 @@ std::string inputLine(Kivo& kivo, const std::string& question, int maxLen) {
   Screen& s = kivo.dev.screen;
   s.print(question, false);
   std::string answer;
+  double lastKey = now(kivo);
   while (!stopRequested(kivo)) {
     std::string k = pollKey(kivo);
+    double t = now(kivo);
+    if (t < lastKey) lastKey = t;  // midnight passed
     if (k.empty()) {
+      // Nobody is typing: give the station back rather than leave packet
+      // processing stopped for good.
+      if (t - lastKey > inputGiveUpSeconds) {
+        answer.clear();
+        break;
+      }
       idle(kivo);
       continue;
     }
+    lastKey = t;
     if (k == "\r") break;
     if (k == "\x1b") {
       answer.clear();

@@ -19,8 +19,10 @@ void openPrompt(Kivo& kivo);
 void closePrompt(Kivo& kivo);
 void clearRow25(Kivo& kivo);
 // Prints `question` at the cursor and reads a typed line with echo and
-// backspace until Enter; Esc gives an empty answer. At most maxLen
-// characters are taken. The answer is left in lineText too.
+// backspace until Enter; Esc gives an empty answer, and so do
+// inputGiveUpSeconds without a key. At most maxLen characters are taken.
+// The answer is left in lineText too.
+constexpr double inputGiveUpSeconds = 300;
 std::string inputLine(Kivo& kivo, const std::string& question, int maxLen = 78);
 // One key if one waits (PC key text), else "". Keeps the window alive.
 std::string pollKey(Kivo& kivo);

@@ -1,0 +1,458 @@
+#include "stations/list_screens.h"
+
+#include <algorithm>
+
+#include "core/kivo.h"
+#include "core/prompts.h"
+#include "core/text.h"
+#include "map/map_list.h"
+#include "map/navigation.h"
+#include "map/plotting.h"
+#include "reception/dx_spots.h"
+#include "reception/position_decoding.h"
+#include "stations/lists.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr int firstListRow = 6;
+constexpr int lastListRow = 22;
+
+const char* const pListLegend1 =
+    " ! fixed site,   @/z Local/Zulu time,   #Markd for special display,  T Tracking ";
+const char* const pListLegend2 =
+    " * objects(violet),    + Your UPLINKs(yellow),     - Killed,     A Alarm is set ";
+
+void printRow(Kivo& kivo, int row, int col, const std::string& text) {
+  Screen& s = kivo.dev.screen;
+  s.locate(row, col);
+  s.print(text, false);
+}
+
+// The frame every list screen shares: title on row 2, heading on row 4,
+// rule on row 5, and the box around the title in the screen's colour.
+void listHeader(Kivo& kivo, const std::string& mode, int boxColour, int titleCol,
+                const std::string& title, const std::string& heading, const std::string& rule) {
+  Screen& s = kivo.dev.screen;
+  s.clear();
+  kivo.core.screenName = mode;
+  kivo.messages.windowShown = false;
+  s.box(0, 0, 639, static_cast<int>(32 * kivo.core.verticalScale), boxColour);
+  printRow(kivo, 2, titleCol, title);
+  printRow(kivo, 4, 1, heading);
+  printRow(kivo, 5, 1, rule);
+}
+
+void allHeader(Kivo& kivo) {
+  if (kivo.settings.dxClusterMode) {
+    listHeader(kivo, "ALL", 12, 3, " ALL DX SPOTS, ANNOUNCEMENTS & WEATHER  ",
+               "DX de SPOTTER    FREQ     DX STATION   COMMENTS                       TIME       ",
+               "---------------  -------  ------------ ------------------------------ -----      ");
+    int filter = dxSpotFilter(kivo);
+    if (filter == 1 || filter == 2)
+      printRow(kivo, 2, 21, std::string(filter == 1 ? " HF " : " VHF") + " spots only! ");
+  } else {
+    listHeader(kivo, "ALL", 12, 4, " ALL BEACONS, SHOWN AT TIME OF FIRST RECEIPT ",
+               "STATION   RECVED BEACON TEXT                      ",
+               "--------  ------ ---------------------------------------------------------------");
+    if (!kivo.settings.beaconsOnly)
+      printRow(kivo, 3, 30, "[*** While OTHERpkts is on, LOG is not updated ***]");
+  }
+}
+
+void positionHeader(Kivo& kivo) {
+  bool off = kivo.settings.filterOff != 0;
+  listHeader(kivo, "POSITS", off ? 1 : 3, 3,
+             off ? " P-Filter = 30 ft  (all WX/DF data will be saved) "
+                 : " POSITIONS  (80 yard Pos filter is on)  ",
+             "UNIT      RECVED ENTERED   LAT      LONG    CSE SPD Comments ",
+             "--------- ------ ------- ------------------$--- --- ----------------------------");
+  printRow(kivo, 2, 54, " Hook with cursr & Enter ");
+  if (kivo.map.gridMode) {
+    kivo.dev.screen.box(0, 0, 200, static_cast<int>(32 * kivo.core.verticalScale), 12);
+    printRow(kivo, 2, 2, "  POSIT VIA GRIDSQUARE  (");
+  }
+}
+
+std::string positionRowText(Kivo& kivo, int index) {
+  const std::string& r = kivo.lists.pList[static_cast<size_t>(index)];
+  return left(r, 9) + std::string(1, PositionMarkLetter(kivo, index)) + mid(r, 11, 70);
+}
+
+std::string name9(const std::string& record) { return left(record, 9); }
+
+void printAllEntriesFrom(Kivo& kivo, const std::string& name, bool trimmed) {
+  Screen& s = kivo.dev.screen;
+  const StationLists& l = kivo.lists;
+  std::string key = padTo(name, 9);
+  for (int i = 1; i <= l.allCount && i <= allLastIndex; ++i) {
+    const std::string& e = l.all[static_cast<size_t>(i)];
+    if (name9(e) != key) continue;
+    if (trimmed) {
+      s.print(rtrim(e), true);
+    } else {
+      s.print(left(e, 80), false);
+      s.print("", true);
+    }
+  }
+}
+
+int clampIndex(int i, int last) { return std::clamp(i, 0, last); }
+
+}  // namespace
+
+int SetListWindow(Kivo& kivo, int& top, int count) {
+  if (top > count) top -= 16;
+  if (top < 0) top = 0;
+  int bottom = std::min(top + 16, count);
+  if (count > 16) {
+    printRow(kivo, 5, 71,
+             "Pg" + numberText((top + 14) / 16 + 1) + "of" + numberText(count / 16 + 1));
+  }
+  kivo.dev.screen.locate(firstListRow, 1);
+  return bottom;
+}
+
+void ShowAllList(Kivo& kivo, bool header) {
+  StationLists& l = kivo.lists;
+  ListScreens& w = kivo.screens;
+  if (header) allHeader(kivo);
+  int count = std::min(l.allCount, allLastIndex);
+  w.allBottom = SetListWindow(kivo, w.allTop, count);
+  Screen& s = kivo.dev.screen;
+  if (l.hooked) {
+    printAllEntriesFrom(kivo, name9(l.pList[static_cast<size_t>(clampIndex(l.hookedPosition, pListLastIndex))]),
+                        false);
+    return;
+  }
+  for (int i = w.allTop; i <= w.allBottom; ++i) {
+    s.print(left(l.all[static_cast<size_t>(i)], 80), false);
+    s.print("", true);
+  }
+  s.print(repeat(' ', 80), false);
+}
+
+void ShowOnlyFrom(Kivo& kivo, const std::string& name) {
+  allHeader(kivo);
+  printRow(kivo, 3, 30, " ONLY FROM  " + name);
+  kivo.dev.screen.locate(5, 1);
+  printAllEntriesFrom(kivo, name, true);
+  kivo.dev.screen.print("", true);
+}
+
+void DrawLatestRows(Kivo& kivo, int first, int last) {
+  StationLists& l = kivo.lists;
+  Screen& s = kivo.dev.screen;
+  int count = std::min(l.latestCount, latestLastIndex);
+  first = std::max(first, l.latestTop);
+  last = std::min(last, count);
+  if (first > last + 1) return;
+  int row = first - l.latestTop + firstListRow;
+  if (row < firstListRow || row > lastListRow + 1) return;
+  s.locate(row, 1);
+  bool full = kivo.core.keyText == ">";
+  for (int i = first; i <= last; ++i) {
+    const std::string& e = l.latest[static_cast<size_t>(i)];
+    if (full) {
+      s.print(rtrim(e), true);
+    } else {
+      s.print(left(e, 80), false);
+      s.print("", true);
+    }
+  }
+  if (last >= count) s.print(repeat(' ', 80), false);
+}
+
+void ShowLatestList(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  listHeader(kivo, "LSL", 2, 5,
+             kivo.settings.dxClusterMode ? " LATEST  packet  from  each  station  "
+                                         : " LATEST BCNS time of latest receipt ",
+             "UNIT      RECVED BEACON  TEXT               (Use > key to see full length lines)",
+             "--------  ------ ---------------------------------------------------------------");
+  printRow(kivo, 2, 54, " Hook with cursr & Enter ");
+  l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, latestLastIndex));
+  DrawLatestRows(kivo, l.latestTop, l.latestBottom);
+  drawListCursor(kivo);
+}
+
+void ShowHeardLog(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  Screen& s = kivo.dev.screen;
+  listHeader(kivo, "LSH", 4, 5, " HEARD LOG (per hour for last 24 hrs) ", "",
+             "--------- ----------------------------------------------------------------------");
+  printRow(kivo, 2, 60, " Use F1 for HELP ");
+  int count = std::min(l.latestCount, heardLastStation);
+  l.latestBottom = SetListWindow(kivo, l.latestTop, count);
+  int h = std::clamp(l.hourColumn, 0, heardLastHour);
+  int oldest = std::max(1, h - 22);
+  auto twoWide = [](int n) { return right("  " + intText(n), 2) + " "; };
+  std::string heading = "Time(Hrs) ";
+  for (int c = h; c >= oldest; --c) heading += twoWide(l.heard[static_cast<size_t>(c)][0]);
+  printRow(kivo, 4, 1, heading);
+  int first = l.latestTop;
+  int row = firstListRow;
+  if (first == 0) {
+    first = 1;
+    row = firstListRow + 1;
+  }
+  s.locate(row, 1);
+  for (int i = first; i <= l.latestBottom; ++i) {
+    std::string line = left(l.latest[static_cast<size_t>(i)], 10);
+    for (int c = h; c >= oldest; --c) {
+      int n = l.heard[static_cast<size_t>(c)][static_cast<size_t>(i)];
+      // Counts stop at 99; a larger one (a damaged backup) shows as 99.
+      line += n == 0 ? " . " : twoWide(std::min(n, 99));
+    }
+    s.print(line, true);
+  }
+  s.print("", true);
+}
+
+void ShowDigipeaters(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  Screen& s = kivo.dev.screen;
+  const std::string dashes = repeat('-', 80);
+  int top, bottom;
+  if (kivo.settings.dxClusterMode) {
+    listHeader(kivo, "DXmsgs", 6, 5, " DX Active MAIL MESSAGES accumulated  ",
+               "MSG     SIZE      TO        FROM  DATE   TIME  SUBJECT    ", dashes);
+    ListScreens& w = kivo.screens;
+    w.dxMailBottom = SetListWindow(kivo, w.dxMailTop, std::min(dxMailCount(kivo), latestLastIndex));
+    top = w.dxMailTop;
+    bottom = w.dxMailBottom;
+  } else {
+    listHeader(kivo, "LSD", 6, 5, " DIGIPEATERS USED (raw packet headers) ",
+               "FROM>TO..,DIGI-1,DIGI-2*,DIGI-3....:      (* shows last digi heard by you)", dashes);
+    l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, latestLastIndex));
+    top = l.latestTop;
+    bottom = l.latestBottom;
+  }
+  for (int i = top; i <= bottom; ++i) s.print(rtrim(left(l.rawHeaders[static_cast<size_t>(i)], 80)), true);
+}
+
+void DrawPositionRows(Kivo& kivo, int first, int last) {
+  StationLists& l = kivo.lists;
+  Screen& s = kivo.dev.screen;
+  int count = std::min(l.pCount, pListLastIndex);
+  first = std::max(first, l.positionTop);
+  last = std::min(last, count);
+  if (first > last + 1) return;
+  int row = first - l.positionTop + firstListRow;
+  if (row < firstListRow || row > lastListRow + 1) return;
+  s.locate(row, 1);
+  for (int i = first; i <= last; ++i) {
+    s.print(positionRowText(kivo, i), false);
+    s.print("", true);
+  }
+  if (last >= count) s.print(repeat(' ', 80), false);
+}
+
+void ShowPositionList(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  positionHeader(kivo);
+  l.positionBottom = SetListWindow(kivo, l.positionTop, std::min(l.pCount, pListLastIndex));
+  DrawPositionRows(kivo, l.positionTop, l.positionBottom);
+  printRow(kivo, 23, 1, pListLegend1);
+  printRow(kivo, 24, 1, pListLegend2);
+  int h = kivo.dev.screen.cellHeight();
+  kivo.dev.screen.box(0, 22 * h, 639, 24 * h - 1, 14);
+  drawListCursor(kivo);
+}
+
+void ShowSymbolOnly(Kivo& kivo, char symbol) {
+  StationLists& l = kivo.lists;
+  Screen& s = kivo.dev.screen;
+  positionHeader(kivo);
+  s.locate(firstListRow, 1);
+  int shown = 0;
+  for (int i = 0; i <= l.pCount && i <= pListLastIndex; ++i) {
+    if (mid(l.pList[static_cast<size_t>(i)], 44, 1) != std::string(1, symbol)) continue;
+    // Rows past the selection area would scroll the header away.
+    if (firstListRow + shown > lastListRow) break;
+    s.print(positionRowText(kivo, i), false);
+    s.print("", true);
+    ++shown;
+  }
+  printRow(kivo, 24, 1, "Just the selected station or object types are shown...                          ");
+  rowBox(kivo, 24, 14);
+}
+
+bool onListScreen(const Kivo& kivo) {
+  const std::string& n = kivo.core.screenName;
+  return n == "ALL" || n == "LSL" || n == "LSH" || n == "LSD" || n == "DXmsgs" || n == "POSITS";
+}
+
+void reshowListScreen(Kivo& kivo) {
+  const std::string& n = kivo.core.screenName;
+  if (n == "LSL") ShowLatestList(kivo);
+  else if (n == "LSH") ShowHeardLog(kivo);
+  else if (n == "LSD" || n == "DXmsgs") ShowDigipeaters(kivo);
+  else if (n == "POSITS") ShowPositionList(kivo);
+  else if (n == "ALL") ShowAllList(kivo);
+}
+
+bool PageList(Kivo& kivo, int scanCode) {
+  int lines = 0;
+  double factor = 1;
+  switch (scanCode) {
+    case scan::PgUp: lines = -16; factor = 2; break;
+    case scan::PgDn: lines = 16; factor = 0.5; break;
+    case scan::CtrlPgUp: factor = 8; break;
+    case 'V': factor = 0.125; break;  // Ctrl-PgDn, its code 118 upper-cased
+    case scan::Home: factor = 1; break;
+    default: return false;
+  }
+  const std::string& n = kivo.core.screenName;
+  if (n.rfind("LS", 0) == 0) {
+    kivo.lists.latestTop += lines;
+  } else if (n == "DXmsgs") {
+    kivo.screens.dxMailTop += lines;
+  } else if (n == "POSITS") {
+    kivo.lists.positionTop += lines;
+  } else if (n == "ALL") {
+    kivo.screens.allTop += lines;
+  } else {
+    zoomMap(kivo, factor);
+    return true;
+  }
+  reshowListScreen(kivo);
+  return true;
+}
+
+void drawListCursor(Kivo& kivo) {
+  const std::string& n = kivo.core.screenName;
+  if (n != "LSL" && n != "POSITS") return;
+  int& row = kivo.screens.cursorRow;
+  row = std::clamp(row, firstListRow, lastListRow);
+  int h = kivo.dev.screen.cellHeight();
+  kivo.dev.screen.box(0, (row - 1) * h, 639, row * h - 1, 14);
+}
+
+void moveListCursor(Kivo& kivo, int rows) {
+  int& row = kivo.screens.cursorRow;
+  int h = kivo.dev.screen.cellHeight();
+  kivo.dev.screen.box(0, (row - 1) * h, 639, row * h - 1, 0);
+  row = std::clamp(row + rows, firstListRow, lastListRow);
+  drawListCursor(kivo);
+}
+
+void listEnter(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  int row = kivo.screens.cursorRow;
+  if (row < firstListRow || row > lastListRow) return;
+  if (kivo.core.screenName == "LSL") {
+    int index = l.latestTop + row - firstListRow;
+    if (index < 0 || index > l.latestCount) return;
+    l.hookedLatest = index;
+    LatestHookedCommand(kivo, index);
+  } else if (kivo.core.screenName == "POSITS") {
+    int index = l.positionTop + row - firstListRow;
+    if (index < 0 || index > l.pCount) return;
+    l.hookedPosition = index;
+    PositionHookedCommand(kivo, index);
+  }
+}
+
+namespace {
+
+// Centres the map on P-list entry `index`, with the range kept inside the
+// band that suits its symbol.
+void showStationOnMap(Kivo& kivo, int index) {
+  const std::string& r = kivo.lists.pList[static_cast<size_t>(index)];
+  std::string symbol = mid(r, 44, 1);
+  double lo = 0.125, hi = 8192;
+  if (symbol == "c") lo = hi = 1024;
+  else if (symbol == "q") lo = 128, hi = 512;
+  else if (symbol == "?") lo = 8, hi = 64;
+  MapView& m = kivo.map;
+  m.range = std::clamp(m.range, lo, hi);
+  std::string name;
+  double lat = 0, lon = 0;
+  PositionFromRecord(r, name, lat, lon);
+  m.centerLat = lat;
+  m.centerLon = lon;
+  kivo.core.screenName = "MAP";
+  SelectMapForView(kivo);
+}
+
+void hookOnMap(Kivo& kivo, int index) {
+  kivo.core.screenName = "MAP";
+  SelectMapForView(kivo);
+  kivo.lists.hooked = true;
+  kivo.lists.hookedPosition = index;
+  DrawHookMarker(kivo, 14);
+}
+
+}  // namespace
+
+void LatestHookedCommand(Kivo& kivo, int index) {
+  StationLists& l = kivo.lists;
+  Screen& s = kivo.dev.screen;
+  s.locate(25, 1);
+  s.print("*****|   HOOKED COMMANDS:   Show,  All beacons,  Create posit,  Delete   |*****", false);
+  rowBox(kivo, 25, 11);
+  std::string key = waitKey(kivo);
+  clearRow25(kivo);
+  rowBox(kivo, 25, 0);
+  std::string name = name9(l.latest[static_cast<size_t>(index)]);
+  int p = LookupPosition(kivo, name);
+  if (key == "D") {
+    if (index > 0 && kivo.core.screenName == "LSL") {
+      DeleteLatestEntry(kivo, index);
+      DrawLatestRows(kivo, index, l.latestBottom);
+      moveListCursor(kivo, -1);
+    }
+  } else if (key == "S") {
+    if (p >= 0) showStationOnMap(kivo, p);
+  } else if (key == "A") {
+    ShowOnlyFrom(kivo, name);
+  } else if (key == "C") {
+    if (p < 0) {
+      std::string tag;
+      int added = AddPositionStation(kivo, padTo(name, 10), tag);
+      hookOnMap(kivo, added);
+    } else {
+      showStationOnMap(kivo, p);
+    }
+  }
+}
+
+void PositionHookedCommand(Kivo& kivo, int index) {
+  StationLists& l = kivo.lists;
+  Screen& s = kivo.dev.screen;
+  s.locate(25, 1);
+  s.print(" CMDS:  Alarm, Change, Delete, Kill, Move, QuitXmit, Show, Track, Uplink, #Mark", false);
+  rowBox(kivo, 25, 11);
+  std::string key = waitKey(kivo);
+  clearRow25(kivo);
+  rowBox(kivo, 25, 0);
+  if (key.size() != 1) return;
+  char c = key[0];
+  if (c == 'C' || c == 'M') {
+    hookOnMap(kivo, index);
+    return;
+  }
+  if (c == 'S') {
+    showStationOnMap(kivo, index);
+    return;
+  }
+  if (c == 'D') {
+    if (index == 0) return;
+    PositionHookedChange(kivo, index, 'D');
+    DrawPositionRows(kivo, index, l.positionBottom);
+    return;
+  }
+  if (std::string("QKUTA#").find(c) == std::string::npos) return;
+  char mark = PositionHookedChange(kivo, index, c);
+  int row = index - l.positionTop + firstListRow;
+  if (row < firstListRow || row > lastListRow) {
+    ShowPositionList(kivo);
+    return;
+  }
+  const std::string& r = l.pList[static_cast<size_t>(index)];
+  printRow(kivo, row, 10, std::string(1, mark) + mid(r, 11, 70));
+}
+
+}  // namespace kivo
