@@ -2,15 +2,19 @@
 // The whole station: one value holding every subsystem's state, passed by
 // reference to the free functions of each subsystem.
 #include "core/core_state.h"
+#include "core/keys_state.h"
 #include "core/settings.h"
 #include "datafiles/datafiles_state.h"
 #include "map/map_state.h"
+#include "map/plot_state.h"
 #include "messaging/messages_state.h"
 #include "platform/devices.h"
 #include "reception/dx_state.h"
 #include "reception/reception_state.h"
 #include "sensors/sensors_state.h"
+#include "stations/list_screens_state.h"
 #include "stations/lists_state.h"
+#include "tnc/terminal_state.h"
 #include "tnc/tnc_state.h"
 
 namespace kivo {
@@ -27,8 +31,12 @@ struct Kivo {
   StationLists lists;
   Messages messages;
   MapView map;
+  PlotState plot;
   Sensors sensors;
   DataFiles datafiles;
+  KeyState keys;
+  ListScreens screens;
+  Terminal terminal;
 };
 
 }  // namespace kivo
