@@ -20,7 +20,9 @@ fi
 objs=""
 for src in $(find "$here/src" -name '*.cpp' ! -name main.cpp) $(ls "$here"/tools/tncsim/*.cpp 2>/dev/null) "$out/fonts.cpp"; do
   obj="$out/obj/$(echo "$src" | sed "s|$here/||; s|/|_|g").o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
+  # A changed header rebuilds everything after it: the station value's
+  # layout must agree in every object.
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$here/src" "$here/tools" -name '*.h' -newer "$obj" | head -1)" ]; then
     echo "  $src"
     clang++ $flags -c "$src" -o "$obj" &
     # two at a time: the machine is shared
