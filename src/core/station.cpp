@@ -322,8 +322,12 @@ bool mainLoopStep(Kivo& kivo) {
   if (sinceHousekeeping < 0) sinceHousekeeping = -sinceHousekeeping;
   if (sinceHousekeeping > 5) housekeeping(kivo);
 
-  if (kivo.sensors.pendingFixTime != 0 && now(kivo) - kivo.sensors.pendingFixTime > 1)
-    CommitPendingFix(kivo);
+  // Absolute difference: a fix buffered just before midnight still completes.
+  if (kivo.sensors.pendingFixTime != 0) {
+    double sinceFix = now(kivo) - kivo.sensors.pendingFixTime;
+    if (sinceFix < 0) sinceFix = -sinceFix;
+    if (sinceFix > 1) CommitPendingFix(kivo);
+  }
 
   bool busy = false;
   SerialPort* tnc = kivo.dev.channel[1];

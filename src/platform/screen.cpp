@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstring>
 #include <numbers>
 
@@ -304,9 +305,23 @@ void Screen::drawChar(int row, int col, unsigned char ch, int fg, int bg) {
   const uint8_t* glyph = ch_h == 14 ? glyph14(ch) : glyph8(ch);
   const uint8_t f = uint8_t(shown(fg)), b = uint8_t(shown(bg));
   const size_t x0 = size_t(col - 1) * 8;
+  // Eight pixels of a glyph row at once: each glyph byte selects, byte by
+  // byte, between the foreground and the background colour.
+  static const auto masks = [] {
+    std::array<uint64_t, 256> m{};
+    for (int v = 0; v < 256; ++v) {
+      uint8_t bytes[8];
+      for (int gx = 0; gx < 8; ++gx) bytes[gx] = (v & (0x80 >> gx)) ? 0xFF : 0x00;
+      std::memcpy(&m[size_t(v)], bytes, 8);
+    }
+    return m;
+  }();
+  const uint64_t fgRow = 0x0101010101010101ULL * f, bgRow = 0x0101010101010101ULL * b;
   for (int gy = 0; gy < ch_h; ++gy) {
     uint8_t* out = &pixels_[(size_t(row - 1) * size_t(ch_h) + size_t(gy)) * 640 + x0];
-    for (int gx = 0; gx < 8; ++gx) out[gx] = (glyph[gy] & (0x80 >> gx)) ? f : b;
+    const uint64_t m = masks[glyph[gy]];
+    const uint64_t px = (fgRow & m) | (bgRow & ~m);
+    std::memcpy(out, &px, 8);
   }
   text_[size_t(row - 1)][size_t(col - 1)] = char(ch);
   textColour_[size_t(row - 1)][size_t(col - 1)] = int8_t(f);
