@@ -1,11 +1,77 @@
 #include "map/plotting.h"
 
-// Placeholders until station plotting and the symbol set are written; the
-// map redraw and the "$" map labels already call them.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/kivo.h"
+#include "core/text.h"
+#include "map/projection.h"
+#include "map/station_fields.h"
+
 namespace kivo {
 
-void PlotAllStations(Kivo&) {}
-void DrawTitleScreen(Kivo&) {}
-void DrawSymbol(Kivo&, double, double, char, int) {}
+void PlotAllStations(Kivo& kivo) {
+  const int count = std::clamp(kivo.lists.pCount, 0, pListLastIndex);
+  for (int i = 0; i <= count; ++i) {
+    LoadStationFields(kivo, i);
+    const StationFields fields = kivo.plot.fields;
+    PlotStation(kivo, fields, fields.colour);
+  }
+}
+
+namespace {
+
+// The outline letters of the program's name, one closed polyline each: a
+// header (" count x y" of the first vertex) and the list of the others
+// (" xxx yyy," each).
+struct TitleLetter {
+  std::string_view header;
+  std::string_view vertices;
+};
+
+constexpr std::array<TitleLetter, 4> titleLetters = {{
+    // K
+    {" 012 060 010",
+     " 090 010, 090 055, 140 010, 180 010, 120 070, 180 130, 140 130, 090 085, 090 130, 060 130, 060 010,"},
+    // I
+    {" 013 220 010",
+     " 300 010, 300 030, 275 030, 275 110, 300 110, 300 130, 220 130, 220 110, 245 110, 245 030, 220 030,"
+     " 220 010,"},
+    // V
+    {" 008 340 010",
+     " 372 010, 395 095, 418 010, 450 010, 410 130, 380 130, 340 010,"},
+    // O: the outer ring, in along a seam, the inner ring the other way, and out.
+    {" 019 530 010",
+     " 570 010, 610 045, 610 095, 570 130, 530 130, 490 095, 490 045, 530 010, 535 035, 515 055,"
+     " 515 085, 535 105, 565 105, 585 085, 585 055, 565 035, 535 035, 530 010,"},
+}};
+
+}  // namespace
+
+void DrawTitleScreen(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  const double vs = kivo.core.verticalScale;
+  const double rh = rowHeight(kivo);
+  s.clear();
+  auto pixelY = [&](double y) { return (y * vs + 20) * 0.8; };
+  for (const TitleLetter& letter : titleLetters) {
+    const int count = static_cast<int>(val(mid(letter.header, 2, 3)));
+    double x = val(mid(letter.header, 6, 3)), y = val(mid(letter.header, 10, 3));
+    for (int j = 2; j <= count; ++j) {
+      const double nx = val(mid(letter.vertices, 9 * j - 16, 3));
+      const double ny = val(mid(letter.vertices, 9 * j - 12, 3));
+      mapLine(kivo, x, pixelY(y), nx, pixelY(ny), 11);
+      x = nx, y = ny;
+    }
+  }
+  mapBox(kivo, 17, 176 * vs, 624, 230 * vs, 12);
+  mapText(kivo, 14, 8, "A U T O M A T I C    P A C K E T    R E P O R T I N G    S Y S T E M");
+  mapBox(kivo, 17, 140 * vs, 624, 154 * vs, 11);
+  mapText(kivo, 16, 12, "HAM Radio Version " + kivo.core.versionText);
+  mapBox(kivo, 0, 0, 638, 21 * rh, 14);
+  mapText(kivo, 18, 12, "*** WARNING!   NOT TO BE USED AS AN AID TO NAVIGATION! ***");
+  mapBox(kivo, 76, 238 * vs, 562, 252 * vs, 14);
+}
 
 }  // namespace kivo

@@ -1,11 +1,189 @@
 #include "map/station_fields.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
 #include "core/kivo.h"
+#include "core/text.h"
+#include "map/dead_reckoning.h"
+#include "map/plotting.h"
+#include "map/projection.h"
+#include "reception/position_decoding.h"
 
 namespace kivo {
 
-// Station plotting fills these in.
-void LoadStationFields(Kivo&, int) {}
-void PlotStation(Kivo&, int) {}
+namespace {
+
+// Hours since the start of the month of a DDHHMM text.
+double monthHours(std::string_view ddhhmm) {
+  return 24 * val(mid(ddhhmm, 1, 2)) + val(mid(ddhhmm, 3, 2)) + val(mid(ddhhmm, 5, 2)) / 60;
+}
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+double AgeHours(const Kivo& kivo, std::string_view field) {
+  const double now = monthHours(kivo.core.dtg);
+  double then = monthHours(mid(field, 2, 6));
+  const char t = field.empty() ? ' ' : field[0];
+  if (t == 'z' || t == 'Z') then += kivo.settings.utcOffset;
+  double age = now - then;
+  if (age < -0.1) age += 744;
+  else if (age < 0) age = -age;
+  // A day number beyond the month (a damaged record) can leave the age
+  // negative even after the month rule; an age is never below 0.
+  if (!(age >= 0)) age = 0;
+  return std::min(age, 48.0);
+}
+
+ColourAndAge StationColour(const Kivo& kivo, const std::string& record) {
+  const std::string r = padTo(record, positionRecordWidth);
+  const char type = r[17];
+  ColourAndAge c;
+  c.symbol = r[43];
+  c.colour = 12;
+  if (type == '@' || type == '!' || type == 'z') c.colour = 15;
+  if (type == '*') c.colour = 13;
+  if (type == '[' || type == '/') c.colour = kivo.tnc.afterCutover ? 7 : 15;
+  if (type == '_') c.colour = 6;
+  if (c.symbol == '_') c.colour = 9;
+  if (type == '-') c.symbol = ' ';
+  if (upper(mid(r, 45, 4)) == "WIDE") c.colour = 10;
+  if (AgeHours(kivo, mid(r, 10, 7)) > 2) c.colour = 8;
+  if (type == '+') c.colour = 14;
+  // A report without its own time ("******") is as old as its receipt;
+  // read as a time it would always count as 48 hours old.
+  c.age = allDigits(mid(r, 19, 6)) ? AgeHours(kivo, mid(r, 18, 7)) : AgeHours(kivo, mid(r, 10, 7));
+  return c;
+}
+
+Motion RecordMotion(const std::string& record) {
+  Motion m;
+  if (mid(record, 48, 1) == "/") {
+    const std::string course = mid(record, 45, 3), speed = mid(record, 49, 3);
+    m.course = instr(course, "%") ? 0 : val(course);
+    m.speed = instr(speed, "%") ? 0 : val(speed);
+    if (!std::isfinite(m.course)) m.course = 0;
+    if (!std::isfinite(m.speed)) m.speed = 0;
+  }
+  m.dfBearing = mid(record, 53, 3);
+  m.dfQuality = mid(record, 57, 3);
+  return m;
+}
+
+StationFields stationFieldsOf(const Kivo& kivo, const std::string& record, int index) {
+  StationFields f;
+  f.index = index;
+  f.record = padTo(record, positionRecordWidth);
+  f.call = rtrim(mid(f.record, 1, 9));
+  const ColourAndAge c = StationColour(kivo, f.record);
+  f.colour = c.colour;
+  f.age = c.age;
+  f.symbol = c.symbol;
+  std::string name;
+  PositionFromRecord(f.record, name, f.lat, f.lon);
+  if (!std::isfinite(f.lat) || !std::isfinite(f.lon)) f.lat = f.lon = 0;
+  const Motion m = RecordMotion(f.record);
+  f.course = m.course;
+  f.speed = m.speed;
+  f.dfBearing = m.dfBearing;
+  f.dfQuality = m.dfQuality;
+  f.comment = mid(f.record, 52, 29);
+  return f;
+}
+
+void LoadStationFields(Kivo& kivo, int index) {
+  index = std::clamp(index, 0, pListLastIndex);
+  kivo.plot.fields = stationFieldsOf(kivo, kivo.lists.pList[static_cast<size_t>(index)], index);
+}
+
+namespace {
+
+bool shown(const Kivo& kivo, const StationFields& f) {
+  const MapView& m = kivo.map;
+  if (m.showAllSymbols) return true;
+  if (!m.selectedSymbol.empty() && m.selectedSymbol[0] == f.symbol && m.selectedSymbol != "L") return true;
+  if (kivo.core.keyText == "*") return true;
+  if (m.selectedSymbol == "L") return f.colour != 8;
+  // "#": the filter without a symbol shows the stations marked on the list.
+  if (m.selectedSymbol.empty() && f.index >= 0 && f.index <= pListLastIndex)
+    return kivo.lists.markFlags[static_cast<size_t>(f.index)] != 0;
+  return false;
+}
+
+}  // namespace
+
+PlotResult PlotStation(Kivo& kivo, const StationFields& f, int colour) {
+  PlotResult out;
+  const MapView& m = kivo.map;
+  if (f.lat == 0 && f.lon == 0) return out;
+  if (!shown(kivo, f)) return out;
+  double x = ScreenX(kivo, f.lon), y = ScreenY(kivo, f.lat);
+  if (!std::isfinite(x) || !std::isfinite(y)) return out;
+
+  if (kivo.settings.drEnabled && f.speed != 0 && f.course != 0 && f.symbol != '_') {
+    DeadReckonStation(kivo, f, x, y);
+    colour = 11;
+  }
+  DrawSymbol(kivo, x, y, f.symbol, colour);
+
+  double endX = x, endY = y;
+  if (m.showHeading && f.course != 0 && f.speed >= 0) {
+    const double length = 9 * std::log(f.speed + 2);
+    const double a = (90 - f.course) / 57.3;
+    endX = x + length * std::cos(a) / m.cosLat;
+    endY = y - length * std::sin(a) * kivo.core.verticalScale;
+    if (f.symbol != ' ') mapLine(kivo, x, y, endX, endY, 15);
+  }
+
+  if (f.symbol == '\\') {
+    const double bearing = val(f.dfBearing), quality = val(f.dfQuality);
+    if (bearing > 0 && quality >= 1 && m.showHeading && std::isfinite(bearing) && std::isfinite(quality)) {
+      const double q = quality - 100 * std::floor(quality / 100);
+      const uint16_t pattern =
+          q >= 8 ? 0xFFFF : static_cast<uint16_t>(std::pow(4.0, std::floor(q)) - 1);
+      const double length = std::min(4 * m.range, 512.0);
+      const LatLonOffset d = DeadReckonOffset(kivo, bearing, length);
+      mapLine(kivo, x, y, ScreenX(kivo, f.lon - d.dLon), ScreenY(kivo, f.lat + d.dLat), 14, pattern);
+    }
+  }
+
+  if (m.showCalls) DrawStationLabel(kivo, x, y, f.symbol, f.age, f.call);
+
+  out = {true, x, y, endX, endY};
+  kivo.plot.symbolX = x, kivo.plot.symbolY = y;
+  kivo.plot.vectorEndX = endX, kivo.plot.vectorEndY = endY;
+  return out;
+}
+
+void PlotStation(Kivo& kivo, int index) {
+  // The fields are derived again: the age (and so the colour and the
+  // dead-reckoned point) moves with the clock.
+  LoadStationFields(kivo, index);
+  const StationFields fields = kivo.plot.fields;
+  PlotStation(kivo, fields, fields.colour);
+}
+
+void DrawStationLabel(Kivo& kivo, double x, double y, char symbol, double age, const std::string& call) {
+  const double vs = kivo.core.verticalScale;
+  const double range = kivo.map.range;
+  if (!(14 * vs < y && y < 349 * vs && 8 < x && x < 616)) return;
+  if (symbol == '?' && range < 8) return;
+  if (symbol == 'q' && range < 128) return;
+  if (symbol == 'c' && range < 1024) return;
+  if (symbol == ' ') return;
+  if (kivo.core.keyText == "J" && age > 2) return;
+  if (kivo.core.keyText == "*") return;
+  const int width = static_cast<int>(std::nearbyint((616 - x) / 8));
+  const std::string text = left(rtrim(call), width);
+  const int row = static_cast<int>(std::nearbyint(y / (14 * vs)));
+  const int col = static_cast<int>(std::nearbyint(x / 8 + 3));
+  if (text.empty()) return;
+  mapText(kivo, row, col, text);
+}
 
 }  // namespace kivo

@@ -1,0 +1,94 @@
+#include "map/dead_reckoning.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/kivo.h"
+#include "core/text.h"
+#include "map/plotting.h"
+#include "map/projection.h"
+#include "map/station_fields.h"
+#include "reception/position_decoding.h"
+#include "stations/lists.h"
+
+namespace kivo {
+
+LatLonOffset DeadReckonOffset(const Kivo& kivo, double course, double distance) {
+  distance = std::min(distance, 4 * kivo.map.range);
+  const double a = (90 - course) / 57.3;
+  LatLonOffset d;
+  d.dLat = std::sin(a) * distance / 60;
+  d.dLon = std::cos(a) * distance / (kivo.map.cosLat * 60);
+  if (!std::isfinite(d.dLat) || !std::isfinite(d.dLon)) d = {};
+  return d;
+}
+
+void DeadReckonStation(Kivo& kivo, const StationFields& f, double& x, double& y) {
+  const double distance = std::min(f.age, 48.0) * f.speed;
+  const LatLonOffset d = DeadReckonOffset(kivo, f.course, distance);
+  Screen& s = kivo.dev.screen;
+  const double nx = ScreenX(kivo, f.lon - d.dLon), ny = ScreenY(kivo, f.lat + d.dLat);
+  if (x > -1000 && x < 1640 && y > -1000 && y < 1350)
+    s.circle(static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y)), 3, 15, circleAspect(kivo));
+  mapLine(kivo, x, y, nx, ny, 7);
+  if (std::isfinite(nx) && std::isfinite(ny)) x = nx, y = ny;
+}
+
+namespace {
+
+void panelBox(Kivo& kivo, double x1, double y1, double x2, double y2, int colour) {
+  mapBox(kivo, x1, y1, x2, y2, colour);
+}
+
+}  // namespace
+
+void DrawHookMarker(Kivo& kivo, int colour) {
+  MapView& m = kivo.map;
+  StationLists& l = kivo.lists;
+  PlotState& p = kivo.plot;
+  Screen& s = kivo.dev.screen;
+  const int index = std::clamp(l.hookedPosition, 0, pListLastIndex);
+  const std::string record = padTo(l.pList[static_cast<size_t>(index)], positionRecordWidth);
+
+  std::string name;
+  double lat = 0, lon = 0;
+  PositionFromRecord(record, name, lat, lon);
+  if ((lat != 0 || lon != 0) && std::isfinite(lat) && std::isfinite(lon)) {
+    m.cursorLat = lat;
+    m.cursorLon = lon;
+  } else {
+    m.cursorLat = m.centerLat;
+    m.cursorLon = m.centerLon;
+  }
+  DrawCursor(kivo);
+
+  const double aspect = circleAspect(kivo);
+  auto circleAt = [&](double x, double y, int c) {
+    if (x > -100 && x < 740 && y > -100 && y < 450)
+      s.circle(static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y)), 20, c, aspect);
+  };
+  if (p.markerShown) circleAt(p.markerX, p.markerY, 0);
+  circleAt(m.cursorX, m.cursorY, colour);
+  p.markerX = m.cursorX;
+  p.markerY = m.cursorY;
+  p.markerShown = true;
+
+  // The station panel on rows 22-25.
+  const double rh = rowHeight(kivo);
+  s.printAt(22, 1, padTo((l.hooked ? "Hooked " : "Cursr@ ") + rtrim(mid(record, 1, 9)), 16), s.foreground(),
+            s.background());
+  s.printAt(23, 1, padTo("Pos:" + mid(record, 18, 76), 80), s.foreground(), s.background());
+  const int latest = LookupLatest(kivo, padTo(mid(record, 1, 9), 10));
+  const std::string beacon =
+      latest >= 0 && latest <= latestLastIndex ? "Bcn:" + mid(l.latest[static_cast<size_t>(latest)], 18, 75) : "";
+  s.printAt(24, 1, padTo(beacon, 80), s.foreground(), s.background());
+  panelBox(kivo, 0, 21 * rh, 128, 22 * rh, colour);
+  panelBox(kivo, 0, 22 * rh, 639, 24 * rh - 1, colour);
+  if (l.hooked) {
+    s.printAt(25, 1, "*|  Move cursor then INS to re-position  |  D to delete  |  ENTER to UNHOOK  |*",
+              s.foreground(), s.background());
+    panelBox(kivo, 0, 24 * rh, 639, 25 * rh - 1, 14);
+  }
+}
+
+}  // namespace kivo
