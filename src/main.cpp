@@ -11,10 +11,17 @@
 #include "core/keys.h"
 #include "core/kivo.h"
 #include "core/station.h"
+#include "core/text.h"
 #include "platform/signals.h"
 
-#ifndef KIVO_DATA_DIR
-#define KIVO_DATA_DIR "data"
+#ifndef KIVO_SOURCE_DATA_DIR
+#define KIVO_SOURCE_DATA_DIR "data"
+#endif
+#ifndef KIVO_INSTALL_DATA_DIR
+#define KIVO_INSTALL_DATA_DIR "/usr/local/share/kivo/station"
+#endif
+#ifndef KIVO_INSTALL_BIN_DIR
+#define KIVO_INSTALL_BIN_DIR "/usr/local/bin"
 #endif
 
 namespace {
@@ -58,6 +65,14 @@ const char* const usage = R"(Usage: kivo [/XXX] [options]
                        --dir is given)
   --help               this text
   --version            the version
+
+The station directory holds CFIG506.KVO (the configuration; without one the
+first-run dialogue asks for it), MAPLIST.kvo and MAPS (the maps), dxcalls.dat
+(callsign prefixes), RESTORE.TNC (your TNC commands, sent at quit after its
+first line), BAKS (backups; BAKS/BACKUP.BK is written at every quit, window
+close, SIGINT and SIGTERM), LOGS (beacon logs) and HSTS (track histories).
+A new or empty station directory is laid out and filled from the shipped
+station files.
 )";
 
 struct Options {
@@ -115,25 +130,59 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
   return true;
 }
 
+// The shipped station files: beside an installed program, the installed
+// copy; otherwise (a build tree) the source tree's data folder.
+std::filesystem::path stationTemplate() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && self.parent_path() == fs::path(KIVO_INSTALL_BIN_DIR) && fs::is_directory(KIVO_INSTALL_DATA_DIR))
+    return KIVO_INSTALL_DATA_DIR;
+  if (fs::is_directory(KIVO_SOURCE_DATA_DIR)) return KIVO_SOURCE_DATA_DIR;
+  return KIVO_INSTALL_DATA_DIR;
+}
+
+// A station directory without a map list is new: make it and copy the
+// shipped files in, leaving anything already there as it is.
+bool prepareStationDir(const std::filesystem::path& dir, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir)) {
+    error = "cannot make the station directory " + dir.string() + (ec ? ": " + ec.message() : "");
+    return false;
+  }
+  bool hasList = false;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (kivo::upper(e.path().filename().string()) == "MAPLIST.KVO") hasList = true;
+  if (hasList) return true;
+  fs::path data = stationTemplate();
+  for (const char* part : {"MAPLIST.kvo", "MAPS", "dxcalls.dat", "RESTORE.TNC"}) {
+    fs::path from = data / part;
+    if (!fs::exists(from)) continue;
+    fs::copy(from, dir / part, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
+    if (ec) {
+      error = "cannot copy the station files from " + data.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
 // The demo runs in a station directory of its own, laid out from the
 // shipped one, so it never touches an operator's real station files.
 bool prepareDemo(Options& o, std::string& error) {
   namespace fs = std::filesystem;
   if (o.dir.empty()) o.dir = "kivo-demo";
-  fs::path data = KIVO_DATA_DIR;
+  if (!prepareStationDir(o.dir, error)) return false;
+  fs::path data = stationTemplate();
   std::error_code ec;
-  fs::create_directories(o.dir, ec);
-  if (ec) {
-    error = "cannot make the demo directory " + o.dir + ": " + ec.message();
-    return false;
-  }
-  fs::copy(data, o.dir, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
-  if (ec) {
-    error = "cannot copy the station files from " + data.string() + ": " + ec.message();
-    return false;
-  }
   fs::path config = fs::path(o.dir) / "CFIG506.KVO";
   if (!fs::exists(config)) fs::copy_file(data / "demo" / "CFIG506.KVO", config, ec);
+  if (ec) {
+    error = "cannot write the demo configuration: " + ec.message();
+    return false;
+  }
   if (o.com1.empty()) o.com1 = "sim:" + (data / "demo.txt").string() + ",loop";
   return true;
 }
@@ -166,8 +215,8 @@ int main(int argc, char** argv) {
   }
 
   std::filesystem::path root = opt.dir.empty() ? std::filesystem::current_path() : std::filesystem::path(opt.dir);
-  if (!std::filesystem::is_directory(root)) {
-    std::cerr << "kivo: the station directory " << root << " does not exist\n";
+  if (!prepareStationDir(root, error)) {
+    std::cerr << "kivo: " << error << "\n";
     return 1;
   }
   dev.files = std::make_unique<Files>(root);
