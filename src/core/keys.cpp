@@ -94,24 +94,6 @@ void stationLatLon(const std::string& record, double& lat, double& lon) {
   PositionFromRecord(record, name, lat, lon);
 }
 
-// The station panel of the map: rows 22-24 name the current station, and
-// while it is hooked row 25 lists what the keys do to it.
-void showStationPanel(Kivo& kivo, int index, bool hooked) {
-  Screen& s = kivo.dev.screen;
-  const std::string& r = kivo.lists.pList[static_cast<size_t>(index)];
-  s.locate(22, 1);
-  s.print(padTo((hooked ? "Hooked " : "Cursr@ ") + rtrim(recordName(r)), 16), false);
-  s.locate(23, 1);
-  s.print("Pos:" + mid(r, 18, 76), false);
-  int l = LookupLatest(kivo, recordName(r));
-  s.locate(24, 1);
-  s.print(l >= 0 ? "Bcn:" + mid(kivo.lists.latest[static_cast<size_t>(l)], 18, 75) : repeat(' ', 80), false);
-  if (hooked) {
-    s.locate(25, 1);
-    s.print("*|  Move cursor then INS to re-position  |  D to delete  |  ENTER to UNHOOK  |*", false);
-  }
-}
-
 void selectOnMap(Kivo& kivo, int index, bool hooked) {
   StationLists& l = kivo.lists;
   l.hookedPosition = index;
@@ -123,8 +105,8 @@ void selectOnMap(Kivo& kivo, int index, bool hooked) {
     kivo.map.cursorLon = lon;
   }
   int colour = hooked ? 14 : (mid(l.pList[static_cast<size_t>(index)], 44, 1) == "_" ? 9 : 10);
+  // The marker also draws the station's panel on rows 22-25.
   DrawHookMarker(kivo, colour);
-  showStationPanel(kivo, index, hooked);
 }
 
 // Enter on the map: unhook, or hook the first station near the cursor.

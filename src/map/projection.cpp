@@ -1,5 +1,7 @@
 #include "map/projection.h"
 
+#include "core/keys.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -182,6 +184,8 @@ void RedrawMap(Kivo& kivo) {
   m.cursorLon = m.centerLon;
   DrawCursor(kivo);
   PlotAllStations(kivo);
+  if (kivo.lists.hooked) HookAtCursor(kivo);
+  if (!kivo.map.showAllSymbols) ShowSymbolFilter(kivo);
 }
 
 }  // namespace kivo
