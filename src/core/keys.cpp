@@ -165,9 +165,14 @@ void gotoTracked(Kivo& kivo) {
   double lat, lon;
   stationLatLon(l.pList[static_cast<size_t>(i)], lat, lon);
   kivo.map.range = std::min(kivo.map.range, 32.0);
-  kivo.map.centerLat = lat;
-  kivo.map.centerLon = lon;
-  SelectMapForView(kivo);
+  if (lat != 0 || lon != 0) {
+    kivo.map.centerLat = lat;
+    kivo.map.centerLon = lon;
+  }
+  // On the map the new centre waits for the next redraw; from any other
+  // screen the map comes up on it now.
+  if (kivo.core.screenName != "MAP") SelectMapForView(kivo);
+  DrawHookMarker(kivo, l.hooked ? 14 : 10);
 }
 
 void justOneSymbol(Kivo& kivo) {
