@@ -16,6 +16,12 @@ constexpr int maxRetries = 3;  // a serial glitch is retried, a dead port is not
 
 SerialPort* tncPort(Kivo& kivo) { return kivo.dev.channel[1]; }
 
+// Text at a row and column of the dialogue pages, leaving the cursor after it.
+void say(Screen& s, int row, int col, const std::string& text) {
+  s.locate(row, col);
+  s.print(text, false);
+}
+
 }  // namespace
 
 void writeTnc(Kivo& kivo, std::string_view bytes) {
@@ -191,28 +197,18 @@ void setAliasWide(Kivo& kivo) {
   Screen& s = kivo.dev.screen;
   s.clear();
   s.setColour(15, 0);
-  s.locate(3, 2);
-  s.print("SETTING YOUR STATION ALIAS TO  WIDE");
-  s.locate(5, 2);
-  s.print("WIDE is meant for a few well-situated digipeaters that cover a wide area.");
-  s.locate(6, 2);
-  s.print("Only set it when your station is one of them and your area has agreed to it.");
-  s.locate(8, 2);
-  s.print("The alias stays WIDE in your TNC after KIVO ends, until the TNC is");
-  s.locate(9, 2);
-  s.print("initialized again (ctrl-I) or you set MYA RELAY yourself.");
-  s.locate(11, 2);
-  s.print("While your alias is WIDE, your own station symbol is drawn in green.");
-  s.locate(18, 2);
-  s.print("PROCEED (Y/N) WITH SETTING THIS STATION TO ALIAS OF WIDE? (N)", false);
+  say(s, 3, 2, "SETTING YOUR STATION ALIAS TO  WIDE");
+  say(s, 5, 2, "WIDE is meant for a few well-situated digipeaters that cover a wide area.");
+  say(s, 6, 2, "Only set it when your station is one of them and your area has agreed to it.");
+  say(s, 8, 2, "The alias stays WIDE in your TNC after KIVO ends, until the TNC is");
+  say(s, 9, 2, "initialized again (ctrl-I) or you set MYA RELAY yourself.");
+  say(s, 11, 2, "While your alias is WIDE, your own station symbol is drawn in green.");
+  say(s, 18, 2, "PROCEED (Y/N) WITH SETTING THIS STATION TO ALIAS OF WIDE? (N)");
   std::string k = waitKey(kivo);
   if (k != "Y") return;
-  s.locate(18, 64);
-  s.print("Y", false);
-  s.locate(20, 2);
-  s.print("YOU ARE NOW WIDE!  To change back from WIDE, please TALK to TNC using Ctrl-T", false);
-  s.locate(21, 2);
-  s.print("and set MYA RELAY, or hit ctrl-I to re-initialize your TNC.", false);
+  say(s, 18, 64, "Y");
+  say(s, 20, 2, "YOU ARE NOW WIDE!  To change back from WIDE, please TALK to TNC using Ctrl-T");
+  say(s, 21, 2, "and set MYA RELAY, or hit ctrl-I to re-initialize your TNC.");
   sendCtrlC(kivo);
   pacedWait(kivo, 0.02);
   sendTnc(kivo, "MYA WIDE");
@@ -255,16 +251,11 @@ bool restoreTncAtQuit(Kivo& kivo) {
     s.locate(21, 2);
     s.print("File RESTORE.TNC not found!...", false);
   }
-  s.locate(3, 2);
-  s.print("All current data will be saved in BACKUP.BK when you quit.");
-  s.locate(4, 2);
-  s.print("For a unique backup, beacon log and track history, use FILE-SAVE under");
-  s.locate(5, 2);
-  s.print("another name before quitting. Those files are named:");
-  s.locate(7, 2);
-  s.print("       BKddhhmm.BK,      BLddhhmm.LOG     and     TKddhhmm.HST");
-  s.locate(10, 1);
-  s.print(" Hit RETURN to go back to program.  Hit Q to quit..", false);
+  say(s, 3, 2, "All current data will be saved in BACKUP.BK when you quit.");
+  say(s, 4, 2, "For a unique backup, beacon log and track history, use FILE-SAVE under");
+  say(s, 5, 2, "another name before quitting. Those files are named:");
+  say(s, 7, 2, "       BKddhhmm.BK,      BLddhhmm.LOG     and     TKddhhmm.HST");
+  say(s, 10, 1, " Hit RETURN to go back to program.  Hit Q to quit..");
   rowBox(kivo, 10, 14);
   std::string k = waitKey(kivo, 1e9);
   if (k != "Q") return false;
@@ -274,15 +265,12 @@ bool restoreTncAtQuit(Kivo& kivo) {
   rowBox(kivo, 10, 0);
   sendCtrlC(kivo);
   kivo.dev.speaker->beep();
-  s.locate(12, 3);
-  s.print("KIVO has enabled your TNC BEACON (with your position) every 20 mins (B E 120)", false);
-  s.locate(13, 3);
-  s.print("To SILENCE your BEACON, enter 0.  Or enter a new value (if not 120)          ", false);
+  say(s, 12, 3, "KIVO has enabled your TNC BEACON (with your position) every 20 mins (B E 120)");
+  say(s, 13, 3, "To SILENCE your BEACON, enter 0.  Or enter a new value (if not 120)          ");
   s.locate(13, 74);
   std::string every = trim(inputLine(kivo, "", 5));
   if (every.empty()) every = "120";
-  s.locate(17, 1);
-  s.print(" KIVO  has modified the following TNC parameters:  ECHO, MCOM, BK, MSTAMP, FLOW ");
+  say(s, 17, 1, " KIVO  has modified the following TNC parameters:  ECHO, MCOM, BK, MSTAMP, FLOW ");
   s.print(" HEADERLINE, LFADD, SCRN, and  AUTOLF.   It will restore these to your settings ");
   s.print(" as set in the  RESTORE.TNC file.   Use an EDITOR  to modify them  as you like. ");
   s.print(" If you have an AEA TNC,  use the N command to see what AEA commands were used. ");
