@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/aprsis.h"
+#include "platform/gpsd.h"
+#include "platform/kiss.h"
+
 #if __has_include("tncsim/tncsim.h")
 #include "tncsim/tncsim.h"
 #define KIVO_HAVE_TNCSIM 1
@@ -203,7 +207,17 @@ std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clo
     return nullptr;
 #endif
   }
-  (void)clock;
+  // Today's TNCs and networks, each standing in for the device the
+  // station expects on its port.
+  const std::string lower = [&] {
+    std::string l = device.substr(0, 9);
+    for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return l;
+  }();
+  if (lower.rfind("kiss-tcp:", 0) == 0 || lower.rfind("kiss:", 0) == 0)
+    return makeKissPort(device, clock, error);
+  if (lower.rfind("aprsis:", 0) == 0) return makeAprsIsPort(device, clock, error);
+  if (lower == "gpsd" || lower.rfind("gpsd:", 0) == 0) return makeGpsdPort(device, error);
   return makeLinkSerialPort(device, error);
 }
 

@@ -25,6 +25,7 @@
 
 #include "platform/clock.h"
 #include "platform/serial.h"
+#include "platform/tnc_emulation.h"
 
 namespace kivo {
 
@@ -95,21 +96,17 @@ public:
 
   // What a test looks at.
   const std::vector<std::string>& transmitted() const { return transmitted_; }
-  bool inCommandMode() const { return commandMode_; }
-  bool echo() const { return echo_; }
-  bool monitor() const { return monitor_; }
-  const std::string& myCall() const { return myCall_; }
-  const std::string& myAlias() const { return myAlias_; }
-  const std::string& unprotoPath() const { return path_; }
-  const std::string& beaconText() const { return beaconText_; }
-  int beaconEvery() const { return beaconEvery_; }
+  bool inCommandMode() const { return tnc_.inCommandMode(); }
+  bool echo() const { return tnc_.echo(); }
+  bool monitor() const { return tnc_.monitor(); }
+  const std::string& myCall() const { return tnc_.myCall(); }
+  const std::string& myAlias() const { return tnc_.myAlias(); }
+  const std::string& unprotoPath() const { return tnc_.unprotoPath(); }
+  const std::string& beaconText() const { return tnc_.beaconText(); }
+  int beaconEvery() const { return tnc_.beaconEvery(); }
   const SimOptions& options() const { return options_; }
 
 private:
-  void take(char c);
-  void endCommandLine();
-  void endConverseLine();
-  void runCommand(const std::string& line, std::vector<std::string>& answers);
   void transmit(const std::string& text);
   void output(std::string_view bytes);
   void restartSchedule(int64_t nowMicros);
@@ -121,7 +118,6 @@ private:
   int64_t paceMicros_ = 1000000;
   int64_t nextLineMicros_ = 0;
   int64_t lastPollMicros_ = 0;
-  int64_t nextBeaconMicros_ = 0;
   std::ofstream log_;
   std::shared_ptr<SimChannel> channel_;
 
@@ -129,22 +125,10 @@ private:
   bool open_ = false;
   int modemControl_ = mcrDtr | mcrRts;
 
-  bool commandMode_ = false;
-  std::string typed_;  // the line being typed
+  // The command dialogue and the TNC's settings, kept across close and
+  // open as a TNC keeps them.
+  TncEmulator tnc_;
   std::vector<std::string> transmitted_;
-
-  // TNC settings, kept across close and open as a TNC keeps them.
-  std::string myCall_ = "NOCALL";
-  std::string myAlias_;
-  std::string destination_ = "APRS";
-  std::string path_;
-  std::string beaconText_;
-  int beaconEvery_ = 0;  // in tens of seconds; 0 = off
-  bool echo_ = true;
-  bool monitor_ = true;
-  size_t packetLength_ = 128;
-  std::string port_;  // KAM port chosen with "~" or "|"
-  std::map<std::string, std::string> settings_;  // other parameters, by full name
 };
 
 // Makes a simulated TNC from a device text (what follows "sim:"). Returns

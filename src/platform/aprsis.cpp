@@ -1,0 +1,224 @@
+// The APRS-IS port: login, range filter, received lines, sent packets.
+#include "platform/aprsis.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace kivo {
+
+namespace {
+
+// An APRS-IS line is at most 512 bytes with its CR LF; longer ones are
+// dropped whole.
+constexpr size_t maxLine = 510;
+constexpr size_t linkCapacity = 32768;
+constexpr double defaultRangeMiles = 62.137;  // 100 km
+constexpr int64_t micros = 1000000;
+
+// A passcode is a small number; "-1" is the receive-only login.
+bool passcodeText(const std::string& text, std::string& out) {
+  if (text == "-1") {
+    out.clear();
+    return true;
+  }
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  out = text;
+  return true;
+}
+
+bool digitsAt(const std::string& s, size_t at, size_t n) {
+  if (at + n > s.size()) return false;
+  for (size_t i = at; i < at + n; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool parseAprsIsOptions(const std::string& text, const char* envPasscode, AprsIsOptions& out,
+                        std::string& error) {
+  const std::string usage = " (aprsis:HOST:PORT[,pass=N][,filter=TEXT])";
+  AprsIsOptions o;
+  std::vector<std::string> items;
+  for (size_t start = 0;;) {
+    size_t comma = text.find(',', start);
+    items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (!splitHostPort(items[0], o.host, o.port)) {
+    error = "aprsis: expected HOST:PORT, not \"" + items[0] + "\"" + usage;
+    return false;
+  }
+  bool passGiven = false;
+  for (size_t i = 1; i < items.size(); ++i) {
+    const std::string& item = items[i];
+    if (item.rfind("pass=", 0) == 0) {
+      if (!passcodeText(item.substr(5), o.passcode)) {
+        error = "aprsis: pass= must be the station's APRS-IS passcode (a number) or -1";
+        return false;
+      }
+      passGiven = true;
+    } else if (item.rfind("filter=", 0) == 0) {
+      o.filter = item.substr(7);
+      bool printable = !o.filter.empty() && o.filter.size() <= 200;
+      for (char c : o.filter)
+        if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > '~') printable = false;
+      if (!printable) {
+        error = "aprsis: filter= needs a server filter such as r/39/-76/100" + usage;
+        return false;
+      }
+    } else {
+      error = "aprsis: unknown option \"" + item.substr(0, item.find('=')) + "\"" + usage;
+      return false;
+    }
+  }
+  if (!passGiven && envPasscode && *envPasscode) {
+    if (!passcodeText(envPasscode, o.passcode)) {
+      error = "aprsis: KIVO_APRSIS_PASSCODE must be the station's APRS-IS passcode (a number) or -1";
+      return false;
+    }
+  }
+  out = o;
+  return true;
+}
+
+std::string rangeFilter(const StationView& view) {
+  long km = std::lround(view.rangeMiles * 1.609344);
+  if (km < 1) km = 1;
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "r/%.2f/%.2f/%ld", view.lat, view.lonEast, km);
+  return buf;
+}
+
+bool positionFromReport(const std::string& text, double& lat, double& lonEast) {
+  if (text.empty()) return false;
+  size_t at;
+  if (text[0] == '!' || text[0] == '=') at = 1;
+  else if ((text[0] == '/' || text[0] == '@') && digitsAt(text, 1, 6)) at = 8;
+  else return false;
+  // DDMM.mmN, a symbol-table character, DDDMM.mmW
+  if (!digitsAt(text, at, 4) || text.size() < at + 18 || text[at + 4] != '.' || !digitsAt(text, at + 5, 2) ||
+      !digitsAt(text, at + 9, 5) || text[at + 14] != '.' || !digitsAt(text, at + 15, 2))
+    return false;
+  char ns = text[at + 7], ew = text[at + 17];
+  if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W')) return false;
+  double la = std::atoi(text.substr(at, 2).c_str()) + std::atof(text.substr(at + 2, 5).c_str()) / 60;
+  double lo = std::atoi(text.substr(at + 9, 3).c_str()) + std::atof(text.substr(at + 12, 5).c_str()) / 60;
+  if (la > 90 || lo > 180) return false;
+  lat = ns == 'S' ? -la : la;
+  lonEast = ew == 'W' ? -lo : lo;
+  return true;
+}
+
+AprsIsPort::AprsIsPort(Clock& clock, std::unique_ptr<ByteLink> link, AprsIsOptions options)
+    : EmulatedTncPort(clock, std::move(link)), options_(std::move(options)) {
+  notice = [](const std::string& text) { std::cerr << text << "\n"; };
+}
+
+std::string AprsIsPort::describe() const { return "aprsis:" + link_->describe(); }
+
+bool AprsIsPort::positionKnown(StationView& view) const {
+  if (viewSource && viewSource(view)) return true;
+  if (!ownPositionKnown_) return false;
+  view = ownPosition_;
+  return true;
+}
+
+std::string AprsIsPort::loginLine(const std::string& pass) const {
+  std::string line = "user " + tnc_.myCall() + " pass " + pass + " vers " + kivoVersionText;
+  std::string filter = options_.filter;
+  StationView view;
+  if (filter.empty() && positionKnown(view)) filter = rangeFilter(view);
+  if (!filter.empty()) line += " filter " + filter;
+  return line + "\r\n";
+}
+
+std::string AprsIsPort::loginLineForDisplay() const {
+  return loginLine(options_.passcode.empty() ? "-1" : "*****");
+}
+
+void AprsIsPort::afterPoll() {
+  if (!tnc_.myCallSet()) return;
+  const std::string pass = options_.passcode.empty() ? "-1" : options_.passcode;
+  if (loginSent_) {
+    // A later call or position counts from the next connection on.
+    link_->setGreeting(loginLine(pass));
+    return;
+  }
+  int64_t now = clock_.localMicros();
+  if (!callSeen_) {
+    callSeen_ = true;
+    callSeenMicros_ = now;
+  }
+  StationView view;
+  bool ready = !options_.filter.empty() || positionKnown(view) ||
+               std::llabs(now - callSeenMicros_) >= static_cast<int64_t>(positionWaitSeconds * micros);
+  if (!ready) return;
+  loginSent_ = true;
+  link_->setGreeting(loginLine(pass));
+}
+
+void AprsIsPort::received(std::string_view bytes, bool fresh) {
+  if (fresh) {
+    line_.clear();
+    lineTooLong_ = false;
+  }
+  for (char c : bytes) {
+    if (c != '\n') {
+      if (line_.size() < maxLine) line_.push_back(c);
+      else lineTooLong_ = true;
+      continue;
+    }
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    if (lineTooLong_) ++dropped_;
+    else if (!line_.empty() && line_[0] != '#') deliver(line_);
+    line_.clear();
+    lineTooLong_ = false;
+  }
+}
+
+int AprsIsPort::transmitText(const std::string& text) {
+  double lat, lon;
+  if (positionFromReport(text, lat, lon)) {
+    ownPosition_.lat = lat;
+    ownPosition_.lonEast = lon;
+    ownPosition_.rangeMiles = defaultRangeMiles;
+    ownPositionKnown_ = true;
+    afterPoll();  // the login goes out before the packet that completed it
+  }
+  if (options_.passcode.empty()) {
+    if (!toldReceiveOnly_ && notice)
+      notice("APRS-IS: receive-only (no passcode given): nothing is transmitted");
+    toldReceiveOnly_ = true;
+    return 0;
+  }
+  if (!loginSent_) return 0;
+  return link_->write(tnc_.myCall() + ">" + tnc_.destination() + ",TCPIP*:" + text + "\r\n");
+}
+
+std::unique_ptr<SerialPort> makeAprsIsPort(const std::string& device, Clock& clock, std::string& error) {
+  std::string prefix = device.substr(0, 7);
+  for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (prefix != "aprsis:") {
+    error = "not an APRS-IS device (aprsis:HOST:PORT)";
+    return nullptr;
+  }
+  AprsIsOptions o;
+  if (!parseAprsIsOptions(device.substr(7), std::getenv("KIVO_APRSIS_PASSCODE"), o, error)) return nullptr;
+  auto link = makeTcpLink(o.host, o.port, linkCapacity);
+  return std::make_unique<AprsIsPort>(clock, std::move(link), o);
+}
+
+bool setStationViewSource(SerialPort& port, std::function<bool(StationView&)> source) {
+  auto* is = dynamic_cast<AprsIsPort*>(&port);
+  if (!is) return false;
+  is->viewSource = std::move(source);
+  return true;
+}
+
+}  // namespace kivo

@@ -1,0 +1,444 @@
+// TCP and serial byte links with a reader thread and reconnection.
+#include "platform/kiss_link.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace kivo {
+
+double Backoff::next() {
+  double now = next_;
+  next_ = std::min(cap_, next_ * 2);
+  return now;
+}
+
+bool splitHostPort(const std::string& text, std::string& host, std::string& port) {
+  std::string h, p;
+  if (!text.empty() && text[0] == '[') {
+    size_t close = text.find(']');
+    if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') return false;
+    h = text.substr(1, close - 1);
+    p = text.substr(close + 2);
+  } else {
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos) return false;
+    h = text.substr(0, colon);
+    p = text.substr(colon + 1);
+    if (h.find(':') != std::string::npos) return false;  // a v6 address needs brackets
+  }
+  if (h.empty() || h.size() > 253) return false;
+  for (char c : h)
+    if (static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '/') return false;
+  if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos) return false;
+  int n = std::stoi(p);
+  if (n < 1 || n > 65535) return false;
+  host = h;
+  port = p;
+  return true;
+}
+
+namespace {
+
+// How long a connect may take, and how long a write may wait for the peer
+// to take more bytes, before the attempt counts as failed.
+constexpr int connectMillis = 2000;
+constexpr int writeStallMillis = 2000;
+// A connection that lasted this long was a good one: the next failure
+// starts the back-off from its base again.
+constexpr double stableSeconds = 20;
+
+std::string errnoText(const std::string& what, int err) { return what + ": " + std::strerror(err); }
+
+double monotonicSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+class TcpLink final : public ByteLink {
+public:
+  TcpLink(std::string host, std::string port, size_t capacity)
+      : host_(std::move(host)), port_(std::move(port)), capacity_(capacity ? capacity : 4096) {}
+  ~TcpLink() override { stop(); }
+
+  void start() override {
+    if (reader_.joinable()) return;
+    if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      error_ = errnoText("pipe", errno);
+      attempts_ = 1;
+      return;
+    }
+    stop_ = false;
+    {
+      std::lock_guard<std::mutex> lock(notifyMutex_);
+      attempts_ = 0;
+    }
+    reader_ = std::thread([this] { readerLoop(); });
+  }
+
+  void stop() override {
+    if (reader_.joinable()) {
+      stop_ = true;
+      wake();
+      reader_.join();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    for (int& w : wake_) {
+      if (w >= 0) ::close(w);
+      w = -1;
+    }
+    setUp(false);
+  }
+
+  bool up() const override { return up_; }
+
+  int write(std::string_view bytes) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sendLocked(bytes);
+  }
+
+  std::vector<LinkBytes> take() override {
+    std::lock_guard<std::mutex> lock(notifyMutex_);
+    std::vector<LinkBytes> out(rx_.begin(), rx_.end());
+    rx_.clear();
+    rxBytes_ = 0;
+    return out;
+  }
+
+  bool takeOverflow() override {
+    std::lock_guard<std::mutex> lock(notifyMutex_);
+    bool was = overflow_;
+    overflow_ = false;
+    return was;
+  }
+
+  void setGreeting(const std::string& bytes) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    greeting_ = bytes;
+    if (up_ && !greeted_ && !greeting_.empty()) {
+      greeted_ = true;
+      sendLocked(greeting_);
+    }
+  }
+
+  bool waitForFirstAttempt(double seconds) override {
+    std::unique_lock<std::mutex> lock(notifyMutex_);
+    notify_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return attempts_ > 0; });
+    return up_;
+  }
+
+  bool waitForData(double seconds) override {
+    std::unique_lock<std::mutex> lock(notifyMutex_);
+    return notify_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return !rx_.empty(); });
+  }
+
+  bool waitForLink(bool up, double seconds) override {
+    std::unique_lock<std::mutex> lock(notifyMutex_);
+    return notify_.wait_for(lock, std::chrono::duration<double>(seconds), [this, up] { return up_ == up; });
+  }
+
+  void setRetry(double base, double cap) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    backoff_.set(std::max(0.001, base), cap);
+  }
+
+  std::string describe() const override {
+    return (host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_) + ":" + port_;
+  }
+
+  std::string errorText() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
+  }
+
+private:
+  // With mutex_ held. A failed write shuts the socket down; the reader
+  // thread then sees the end and closes it, so a descriptor it polls is
+  // never reused under it.
+  int sendLocked(std::string_view bytes) {
+    if (!up_ || fd_ < 0) return errDeviceIo;
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd pf{fd_, POLLOUT, 0};
+        int r = ::poll(&pf, 1, writeStallMillis);
+        if (r < 0 && errno == EINTR) continue;
+        if (r > 0 && !(pf.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
+        error_ = describe() + (r == 0 ? ": nobody takes the data" : ": link lost");
+      } else {
+        error_ = errnoText(describe(), n < 0 ? errno : EPIPE);
+      }
+      ::shutdown(fd_, SHUT_RDWR);
+      setUp(false);
+      return errDeviceIo;
+    }
+    return 0;
+  }
+
+  void setUp(bool up) {
+    {
+      std::lock_guard<std::mutex> lock(notifyMutex_);
+      up_ = up;
+    }
+    notify_.notify_all();
+  }
+
+  void wake() {
+    if (wake_[1] >= 0) {
+      char c = 1;
+      (void)!::write(wake_[1], &c, 1);
+    }
+  }
+
+  // Waits on the wake pipe only; false when stopped.
+  bool pause(double seconds) {
+    pollfd pf{wake_[0], POLLIN, 0};
+    int r;
+    do r = ::poll(&pf, 1, static_cast<int>(seconds * 1000));
+    while (r < 0 && errno == EINTR);
+    char buf[64];
+    while (r > 0 && ::read(wake_[0], buf, sizeof buf) > 0) {
+    }
+    return !stop_;
+  }
+
+  int connectOnce(std::string& why) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    int rc = ::getaddrinfo(host_.c_str(), port_.c_str(), &hints, &list);
+    if (rc != 0) {
+      why = host_ + ": " + ::gai_strerror(rc);
+      return -1;
+    }
+    why = describe() + ": no address";
+    int fd = -1;
+    for (addrinfo* a = list; a && fd < 0 && !stop_; a = a->ai_next) {
+      int s = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+      if (s < 0) {
+        why = errnoText("socket", errno);
+        continue;
+      }
+      if (::connect(s, a->ai_addr, a->ai_addrlen) != 0) {
+        if (errno != EINPROGRESS) {
+          why = errnoText(describe(), errno);
+          ::close(s);
+          continue;
+        }
+        pollfd pf[2] = {{s, POLLOUT, 0}, {wake_[0], POLLIN, 0}};
+        int r;
+        do r = ::poll(pf, 2, connectMillis);
+        while (r < 0 && errno == EINTR);
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (r <= 0 || !(pf[0].revents & (POLLOUT | POLLERR | POLLHUP)) ||
+            ::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+          why = errnoText(describe(), r == 0 ? ETIMEDOUT : err ? err : ECONNREFUSED);
+          ::close(s);
+          continue;
+        }
+      }
+      int one = 1;
+      ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      ::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+      fd = s;
+    }
+    ::freeaddrinfo(list);
+    return fd;
+  }
+
+  void countAttempt() {
+    {
+      std::lock_guard<std::mutex> lock(notifyMutex_);
+      ++attempts_;
+    }
+    notify_.notify_all();
+  }
+
+  void readerLoop() {
+    char buf[1024];
+    double upSince = 0;
+    while (!stop_) {
+      if (!up_) {
+        std::string why;
+        int fd = connectOnce(why);
+        double wait = 0;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (fd_ >= 0) ::close(fd_);
+          fd_ = fd;
+          if (fd >= 0) {
+            ++connection_;
+            error_.clear();
+            upSince = monotonicSeconds();
+            setUp(true);
+            greeted_ = !greeting_.empty();
+            if (greeted_) sendLocked(greeting_);
+          } else {
+            error_ = why;
+            wait = backoff_.next();
+          }
+        }
+        countAttempt();
+        if (fd < 0 && !pause(wait)) break;
+        continue;
+      }
+      const int fd = fd_;  // only this thread changes fd_ while running
+      pollfd pf[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      int r = ::poll(pf, 2, 1000);
+      if (r < 0 && errno == EINTR) continue;
+      if (r > 0 && pf[1].revents) {
+        char drain[64];
+        while (::read(wake_[0], drain, sizeof drain) > 0) {
+        }
+      }
+      ssize_t n = 0;
+      int err = 0;
+      if (r > 0 && (pf[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        n = ::read(fd, buf, sizeof buf);
+        err = errno;
+        if (n > 0) {
+          push(std::string(buf, static_cast<size_t>(n)));
+          continue;
+        }
+        if (n < 0 && (err == EINTR || err == EAGAIN || err == EWOULDBLOCK)) continue;
+      } else if (up_ || r == 0) {
+        continue;  // nothing yet, or woken to stop
+      }
+      // Closed by the far end, failed, or shut down after a failed write.
+      double wait;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (n == 0 && up_) error_ = describe() + ": closed by the far end";
+        else if (n < 0) error_ = errnoText(describe(), err);
+        ::close(fd_);
+        fd_ = -1;
+        setUp(false);
+        if (monotonicSeconds() - upSince >= stableSeconds) backoff_.reset();
+        wait = backoff_.next();
+      }
+      if (!pause(wait)) break;
+    }
+  }
+
+  void push(std::string bytes) {
+    {
+      std::lock_guard<std::mutex> lock(notifyMutex_);
+      size_t room = capacity_ - std::min(capacity_, rxBytes_);
+      if (bytes.size() > room) {
+        overflow_ = true;
+        bytes.resize(room);
+      }
+      if (!bytes.empty()) {
+        rxBytes_ += bytes.size();
+        if (!rx_.empty() && rx_.back().connection == connection_)
+          rx_.back().bytes += bytes;
+        else
+          rx_.push_back({connection_, std::move(bytes)});
+      }
+    }
+    notify_.notify_all();
+  }
+
+  const std::string host_, port_;
+  const size_t capacity_;
+
+  mutable std::mutex mutex_;  // fd_, error_, greeting_, greeted_, backoff_; writes
+  int fd_ = -1;
+  std::string error_;
+  std::string greeting_;
+  bool greeted_ = false;
+  Backoff backoff_;
+
+  std::mutex notifyMutex_;  // rx_, attempts_, up_ changes; pairs with notify_
+  std::condition_variable notify_;
+  std::deque<LinkBytes> rx_;
+  size_t rxBytes_ = 0;
+  bool overflow_ = false;
+  int attempts_ = 0;
+  std::atomic<uint64_t> connection_{0};
+  std::atomic<bool> up_{false};
+  std::atomic<bool> stop_{false};
+  int wake_[2] = {-1, -1};
+  std::thread reader_;
+};
+
+// A serial KISS TNC: the termios port with its own reader thread, reopened
+// once a second when it goes away. A serial line has no connections, so
+// everything counts as one.
+class SerialLink final : public ByteLink {
+public:
+  SerialLink(std::unique_ptr<LinkSerialPort> port, int baud, size_t capacity)
+      : port_(std::move(port)), baud_(baud), capacity_(capacity) {}
+  ~SerialLink() override { stop(); }
+
+  void start() override {
+    if (port_->isOpen()) return;
+    SerialParams params;
+    params.portName = "KISS";
+    params.baud = baud_;
+    opened_ = port_->open(params, capacity_) == 0;
+  }
+  void stop() override { port_->close(); }
+  bool up() const override { return port_->isOpen() && port_->linkError() == 0; }
+  int write(std::string_view bytes) override { return port_->write(bytes); }
+  std::vector<LinkBytes> take() override {
+    std::string bytes = port_->readAll();
+    if (bytes.empty()) return {};
+    return {LinkBytes{1, std::move(bytes)}};
+  }
+  bool takeOverflow() override { return port_->takeOverflow(); }
+  void setGreeting(const std::string&) override {}
+  bool waitForFirstAttempt(double) override { return up(); }
+  bool waitForData(double seconds) override { return port_->waitForData(seconds); }
+  bool waitForLink(bool up, double seconds) override { return port_->waitForLink(up, seconds); }
+  void setRetry(double base, double) override { port_->setRetryInterval(base); }
+  std::string describe() const override { return port_->describe(); }
+  std::string errorText() const override { return port_->errorText(); }
+
+private:
+  std::unique_ptr<LinkSerialPort> port_;
+  int baud_;
+  size_t capacity_;
+  bool opened_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteLink> makeTcpLink(const std::string& host, const std::string& port,
+                                      size_t capacity) {
+  return std::make_unique<TcpLink>(host, port, capacity);
+}
+
+std::unique_ptr<ByteLink> makeSerialLink(const std::string& path, int baud, size_t capacity,
+                                         std::string& error) {
+  if (path.empty() || path[0] != '/') {
+    error = "expected a device path such as /dev/ttyUSB0, not \"" + path + "\"";
+    return nullptr;
+  }
+  auto port = makeLinkSerialPort(path, error);
+  if (!port) return nullptr;
+  return std::make_unique<SerialLink>(std::move(port), baud, capacity);
+}
+
+}  // namespace kivo
