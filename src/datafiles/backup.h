@@ -1,18 +1,44 @@
 #pragma once
-// Backups of all lists in BAKS.
+// Backups of all lists in BAKS: the LATEST, P-list and ALL lists with the
+// heard counts, the map view, the messages and the mail log.
 #include <string>
+
+#include "datafiles/track_history.h"
 
 namespace kivo {
 
 struct Kivo;
+class TextReader;
+class TextWriter;
 
-// Writes every list to the backup file `name` (a bare name goes into BAKS).
-void SaveBackup(Kivo& kivo, const std::string& name);
-// FILE menu: Load ("L") or Append ("A") a backup, Save with its dialogue,
-// ZeroMem, and ReplayFile (chooses a track history and replays it).
+// A bare file name goes into its data folder ("BAKS" + "\" + name); a name
+// with a drive (second character ":") or starting with "\" or "." is kept.
+std::string PrefixPath(const std::string& name, const std::string& directory);
+
+// FILE menu Load ("L") or Append ("A"): lists BAKS\*.BK, asks for a name
+// ("B" for BACKUP.BK, digits for a per-frequency file), reads it and shows
+// the LATEST list.
 void LoadBackup(Kivo& kivo, const std::string& key);
+// Reads an open backup file into the lists; key "A" appends the LATEST and
+// P-list entries to what the station holds.
+void ReadBackup(Kivo& kivo, TextReader& file, const std::string& key);
+
+// FILE-SAVE: proposes lastLoadedName, or BKddhhmm.BK, to SaveBackupAs.
 void SaveBackup(Kivo& kivo);
+// The save dialogue for a proposed name (NONE cancels) and the writer; a
+// name other than BACKUP.BK also writes the track history and beacon log.
+void SaveBackupAs(Kivo& kivo, const std::string& name);
+// The quit save (quit key, window close, stop signals) with "BACKUP.BK".
+void SaveBackup(Kivo& kivo, const std::string& name);
+// Writes the ten sections of a backup.
+void WriteBackup(Kivo& kivo, TextWriter& file);
+
+// FILE menu ZeroMem: empties the LATEST, P-list and ALL lists and the heard
+// counts; the own entries, the track memory and the messages stay.
 void ZeroLists(Kivo& kivo);
-void ChooseHistoryFile(Kivo& kivo);
+
+// Lists the files matching a DOS pattern in rows of names, for the choice
+// of a file to load or replay.
+void ListFileNames(Kivo& kivo, const std::string& pattern);
 
 }  // namespace kivo

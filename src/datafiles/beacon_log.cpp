@@ -1,0 +1,41 @@
+#include "datafiles/beacon_log.h"
+
+#include <algorithm>
+
+#include "core/error_trap.h"
+#include "core/kivo.h"
+#include "core/text.h"
+#include "datafiles/backup.h"
+
+namespace kivo {
+
+void WriteBeaconLog(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  DataFiles& d = kivo.datafiles;
+  const std::string name = "BL" + kivo.core.dtg + ".LOG";
+  kivo.core.currentFileName = name;
+  // The force is for this one write, whatever becomes of it.
+  const bool forced = d.logForce != 0;
+  d.logForce = 0;
+  const int count = std::clamp(l.allCount, 0, allLastIndex);
+  if (count < 1) return;
+  if (kivo.settings.logEnabled || forced) {
+    Screen& s = kivo.dev.screen;
+    s.print(" | BEACON-LOG=" + name, false);
+    TextWriter file;
+    int e = kivo.dev.files->openWrite(PrefixPath(name, "LOGS"), file);
+    if (e == 0) {
+      for (int i = 1; i <= count; ++i) file.print(rtrim(l.all[i]));
+      e = file.close();
+    }
+    // Nothing counts as logged unless the file is in place.
+    if (e) {
+      trapError(kivo, e);
+      return;
+    }
+    d.lastLoggedEntry = l.all[count - 1];
+  }
+  kivo.dev.speaker->beep();
+}
+
+}  // namespace kivo

@@ -1,0 +1,75 @@
+#include "datafiles/track_history.h"
+
+#include <algorithm>
+
+#include "core/error_trap.h"
+#include "core/kivo.h"
+#include "core/menus.h"
+#include "core/text.h"
+#include "datafiles/backup.h"
+#include "map/tracks.h"
+
+namespace kivo {
+
+void WriteTrackHistory(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  DataFiles& d = kivo.datafiles;
+  const std::string name = "TK" + kivo.core.dtg + ".HST";
+  kivo.core.currentFileName = name;
+  const bool forced = d.logForce != 0;
+  d.logForce = 0;
+  const int count = std::clamp(l.historyCount, 0, historyLastIndex);
+  if (count < 1) return;
+  if (kivo.settings.logEnabled || forced) {
+    Screen& s = kivo.dev.screen;
+    s.print(" | TRACK-HISTORY=" + name, false);
+    TextWriter file;
+    int e = kivo.dev.files->openWrite(PrefixPath(name, "HSTS"), file);
+    if (e == 0) {
+      for (int i = 1; i <= count; ++i) file.print(rtrim(l.history[i]));
+      e = file.close();
+    }
+    // A memory that could not be written out is kept rather than lost.
+    if (e) {
+      trapError(kivo, e);
+      return;
+    }
+  }
+  // The memory starts again from where every station is now.
+  const int pCount = std::clamp(l.pCount, 0, std::min(pListLastIndex, historyLastIndex));
+  for (int i = 1; i <= pCount; ++i) l.history[i] = l.pList[i];
+  l.historyCount = pCount;
+  kivo.dev.speaker->beep();
+}
+
+void ChooseHistoryFile(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  s.clear();
+  kivo.messages.windowShown = false;
+  s.print("Track history files are automatically saved when ever a system save (ctrl-S)");
+  s.print("is performed, or periodically whenever 100 position reports have been logged.");
+  s.print("Track history files are named TKddhhmm.HST where ddhhmm is the day, hour and");
+  s.print("minute that the file was saved. If several files result from one event, they");
+  s.print("can be concatenated together using any editor and renamed for easy recall.");
+  s.print("");
+  s.print("The following TRACK HISTORY files are in this directory:");
+  s.print("");
+  ListFileNames(kivo, "HSTS\\*.hst");
+
+  std::string name = trim(askOnPromptRow(kivo, "Enter Filename desired"));
+  if (instr(2, name, ".") == 0) name += ".HST";
+  kivo.core.currentFileName = name;
+  TextReader file;
+  const int e = kivo.dev.files->openRead(PrefixPath(name, "HSTS"), file);
+  kivo.core.screenName = "none";
+  if (e) {
+    trapError(kivo, e);
+    s.locate(23, 1);
+    s.print("FILE ERROR!", false);
+    return;
+  }
+  // The replay takes the file as its source and replays at 0.15 s.
+  ReplayTrackFile(kivo, std::move(file));
+}
+
+}  // namespace kivo
