@@ -45,7 +45,7 @@ void GpsdPort::close() {
 void GpsdPort::poll() {
   if (!open_) return;
   for (LinkBytes& chunk : link_->take()) {
-    if (chunk.connection != connection_) {
+    if (chunk.connection != connection_ || chunk.afterLoss) {
       line_.clear();
       lineTooLong_ = false;
       connection_ = chunk.connection;
@@ -65,7 +65,10 @@ void GpsdPort::received(std::string_view bytes) {
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     if (!lineTooLong_ && isSentence(line_)) {
       line_ += "\r\n";
-      rx_.push(line_);
+      // A sentence fits whole or is lost whole, so no fragment is glued to
+      // the next one.
+      if (rx_.capacity() - rx_.size() >= line_.size()) rx_.push(line_);
+      else overflow_ = true;
     } else if (!line_.empty() && line_[0] != '{') {
       ++dropped_;  // JSON reports are gpsd's talk, anything else is damage
     }

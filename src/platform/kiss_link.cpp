@@ -345,17 +345,19 @@ private:
     {
       std::lock_guard<std::mutex> lock(notifyMutex_);
       size_t room = capacity_ - std::min(capacity_, rxBytes_);
-      if (bytes.size() > room) {
-        overflow_ = true;
-        bytes.resize(room);
-      }
+      // Whatever does not fit is dropped, and the bytes after the gap start
+      // a piece of their own so that a decoder does not join across it.
+      bool cut = bytes.size() > room;
+      bytes.resize(std::min(bytes.size(), room));
       if (!bytes.empty()) {
         rxBytes_ += bytes.size();
-        if (!rx_.empty() && rx_.back().connection == connection_)
+        if (!rx_.empty() && rx_.back().connection == connection_ && !lossPending_)
           rx_.back().bytes += bytes;
         else
-          rx_.push_back({connection_, std::move(bytes)});
+          rx_.push_back({connection_, std::move(bytes), lossPending_});
+        lossPending_ = false;
       }
+      if (cut) overflow_ = lossPending_ = true;
     }
     notify_.notify_all();
   }
@@ -375,6 +377,7 @@ private:
   std::deque<LinkBytes> rx_;
   size_t rxBytes_ = 0;
   bool overflow_ = false;
+  bool lossPending_ = false;
   int attempts_ = 0;
   std::atomic<uint64_t> connection_{0};
   std::atomic<bool> up_{false};

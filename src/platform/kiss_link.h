@@ -42,6 +42,7 @@ bool splitHostPort(const std::string& text, std::string& host, std::string& port
 struct LinkBytes {
   uint64_t connection = 0;  // 1 for the first connection, then counting up
   std::string bytes;
+  bool afterLoss = false;  // bytes were dropped just before these
 };
 
 class ByteLink {

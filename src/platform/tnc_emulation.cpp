@@ -472,7 +472,7 @@ void EmulatedTncPort::close() {
 void EmulatedTncPort::poll() {
   if (!open_) return;
   for (LinkBytes& chunk : link_->take()) {
-    bool fresh = chunk.connection != connection_;
+    bool fresh = chunk.connection != connection_ || chunk.afterLoss;
     connection_ = chunk.connection;
     received(chunk.bytes, fresh);
   }
@@ -485,7 +485,9 @@ void EmulatedTncPort::deliver(std::string_view line) {
   if (!open_ || !tnc_.monitor()) return;
   std::string text(line);
   text += "\r\n";
-  rx_.push(text);
+  // A line fits whole or is lost whole, so no fragment is glued to the next.
+  if (rx_.capacity() - rx_.size() >= text.size()) rx_.push(text);
+  else overflow_ = true;
 }
 
 size_t EmulatedTncPort::waiting() {
