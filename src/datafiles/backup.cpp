@@ -236,12 +236,10 @@ void ReadBackup(Kivo& kivo, TextReader& file, const std::string& key) {
     const int at = latestFrom + i;
     if (at > l.latestCount) continue;
     l.latest[at] = padTo(text, latestRecordWidth);
-    if (append) {
-      // An appended station starts with no header and no counts of its own,
-      // not with those of whoever held the slot before.
-      if (!kivo.settings.dxClusterMode) l.rawHeaders[at].assign(positionRecordWidth, ' ');
-      for (int h = 0; h <= heardLastHour; ++h) l.heard[h][at] = 0;
-    }
+    // A station read in starts with no header and none of the counts the
+    // file does not hold, not with those of whoever held the slot before.
+    if (!kivo.settings.dxClusterMode) l.rawHeaders[at].assign(positionRecordWidth, ' ');
+    for (int h = 0; h <= (append ? heardLastHour : 0); ++h) l.heard[h][at] = 0;
   }
   // Section 4: P-list entries; own objects come back as received objects.
   for (int i = 0; i < filePositions; ++i) {

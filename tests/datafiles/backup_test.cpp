@@ -232,6 +232,16 @@ TEST(BackupRoundTrip, EverythingComesBackAndSavesAgainTheSame) {
   EXPECT_EQ(b.k.core.screenName, "LSL");  // the LATEST list is shown
   EXPECT_EQ(b.k.datafiles.lastLoadedName, "");
 
+  // Nothing of the slots' former stations stays with the loaded ones.
+  StationRig c;
+  c.k.lists.rawHeaders[2] = padTo("OLD>APRS,WIDE:", 80);
+  c.k.lists.heard[0][2] = 7;
+  c.st.dir.write("BAKS/BACKUP.BK", first);
+  c.st.type("B{Enter}");
+  LoadBackup(c.k, "L");
+  EXPECT_EQ(c.k.lists.rawHeaders[2], std::string(80, ' '));
+  EXPECT_EQ(c.k.lists.heard[0][2], 0);
+
   // Saved again, the file is the same byte for byte but for the object.
   b.st.type("{Enter}");
   SaveBackupAs(b.k, "BACKUP.BK");
