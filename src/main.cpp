@@ -10,9 +10,13 @@
 
 #include "core/keys.h"
 #include "core/kivo.h"
+#include "core/status.h"
 #include "core/station.h"
 #include "core/text.h"
+#include "platform/aprsis.h"
 #include "platform/signals.h"
+#include "reception/position_decoding.h"
+#include "stations/lists.h"
 
 #ifndef KIVO_SOURCE_DATA_DIR
 #define KIVO_SOURCE_DATA_DIR "data"
@@ -26,7 +30,7 @@
 
 namespace {
 
-const char* const usage = R"(Usage: kivo [/XXX] [options]
+const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
 
   /XXX                 use the configuration file \CFIG506.XXX (default KVO)
   --dir DIR            station directory (default: the current directory); it
@@ -48,6 +52,15 @@ const char* const usage = R"(Usage: kivo [/XXX] [options]
                            loop          play FILE again when it ends
                            tnc=tapr|aea|kam  command dialect (tapr)
                        e.g. --com1 sim:data/demo.txt,pace=2,log=TX.LOG
+                       Today's links, each speaking to the station as its
+                       usual TNC or GPS would:
+                         kiss-tcp:HOST:PORT   a KISS TNC over TCP (Dire Wolf)
+                         kiss:DEVICE[@BAUD]   a serial KISS TNC
+                         aprsis:HOST:PORT[,pass=N][,filter=F]
+                                              the APRS-IS network (passcode
+                                              also from KIVO_APRSIS_PASSCODE;
+                                              without one, receive only)
+                         gpsd[:HOST:PORT]     NMEA from gpsd (COM2)
   --headless           open no window
   --keys SCRIPT        type keys from a script (or @FILE): characters as
                        typed; {Enter} {Esc} {Tab} {Bksp} {F1}..{F12} {Up}
@@ -63,6 +76,10 @@ const char* const usage = R"(Usage: kivo [/XXX] [options]
                        traffic and the shipped maps, in a demo station
                        directory (kivo-demo in the current directory unless
                        --dir is given)
+  --modern-formats     also decode today's position formats (Mic-E, "="
+                       and alternate-table positions, zulu time stamps,
+                       ";" objects, ")" items, compressed positions); the
+                       same as CONTROLS M, saved with SETUP SAVE
   --help               this text
   --version            the version
 
@@ -73,7 +90,7 @@ first line), BAKS (backups; BAKS/BACKUP.BK is written at every quit, window
 close, SIGINT and SIGTERM), LOGS (beacon logs) and HSTS (track histories).
 A new or empty station directory is laid out and filled from the shipped
 station files.
-)";
+)USAGE";
 
 struct Options {
   std::string configSwitch;
@@ -84,6 +101,7 @@ struct Options {
   std::string virtualClock;
   std::string snapshot;
   bool demo = false;
+  bool modernFormats = false;
 };
 
 bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
@@ -118,6 +136,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
     else if (a == "--virtual-clock") ok = value(o.virtualClock);
     else if (a == "--snapshot") ok = value(o.snapshot);
     else if (a == "--demo") o.demo = true;
+    else if (a == "--modern-formats") o.modernFormats = true;
     else {
       std::cerr << "kivo: unknown option " << a << "\n(kivo --help lists the options)\n";
       ok = false;
@@ -264,7 +283,26 @@ int main(int argc, char** argv) {
   // Only the switch counts: paths given to other options may hold "/" too.
   kivo.core.commandLine = opt.configSwitch;
 
-  if (startUp(kivo)) mainLoop(kivo);
+  if (startUp(kivo)) {
+    // After the configuration file, which may have it off.
+    if (opt.modernFormats) {
+      kivo.settings.modernFormats = -1;
+      drawStatusLine(kivo);
+    }
+    // An APRS-IS link asks the server for the traffic around the own
+    // position, as far as the map shows.
+    for (auto& [name, port] : dev.ports)
+      if (port)
+        setStationViewSource(*port, [&kivo](StationView& v) {
+          std::string call;
+          double lat = 0, lon = 0;
+          PositionFromRecord(ownStationRecord(kivo), call, lat, lon);
+          if (lat == 0 && lon == 0) return false;
+          v = {lat, -lon, kivo.map.range};  // the station's longitudes are west-positive
+          return true;
+        });
+    mainLoop(kivo);
+  }
   // Closing the window or a stop signal ends the run without the quit
   // dialogue, but the TNC is restored and everything is saved all the same.
   // A start that never finished has nothing to save and no TNC to restore.
