@@ -107,7 +107,7 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
     case 26: readNumber(line, st.sensorPeriod); break;
     case 27: readNumber(line, st.sensorTxPeriod); break;
     case 28: readNumber(line, st.dgpsEnabled); break;
-    case 29: break;  // spare
+    case 29: readNumber(line, st.modernFormats); break;  // 0 in older files: off
     case 30: readNumber(line, st.utcOffset); break;
     case 31: readNumber(line, st.beaconsOnly); break;
     case 32: readNumber(line, st.quiet); break;
@@ -163,7 +163,7 @@ std::string configLine(Kivo& kivo, int n) {
     case 26: return num(st.sensorPeriod);
     case 27: return num(st.sensorTxPeriod);
     case 28: return num(st.dgpsEnabled);
-    case 29: return num(0);
+    case 29: return num(st.modernFormats);
     case 30: return num(st.utcOffset);
     case 31: return num(st.beaconsOnly);
     case 32: return num(st.quiet);

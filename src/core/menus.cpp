@@ -160,6 +160,8 @@ std::string controlsMenu(Kivo& kivo) {
     toggle(st.uplinksEnabled);
   } else if (a == "W") {
     toggle(st.cwIdEnabled);
+  } else if (a == "M") {
+    toggle(st.modernFormats);
   } else if (a == "X") {
     if (st.dxClusterMode) {
       st.dxClusterMode = 0;

@@ -35,6 +35,7 @@ struct Settings {
   double sensorPeriod = 30;   // sensor poll and refresh, seconds
   double sensorTxPeriod = 600;  // sensor packet period, never below 10
   int dgpsEnabled = 0;
+  int modernFormats = 0;  // also decode today's position formats (line 29)
   double utcOffset = 0;       // hours, local minus UTC (first run: -5)
   int beaconsOnly = -1;
   int quiet = 0;

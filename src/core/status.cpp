@@ -98,7 +98,7 @@ void drawStatusLine(Kivo& kivo) {
   // Without a TNC nothing can be transmitted.
   if (!st.tncEnabled) st.txEnabled = 0;
 
-  std::string line = repeat(' ', 5) + upper(device);
+  std::string line = (st.modernFormats ? "MODRN" : repeat(' ', 5)) + upper(device);
   line += st.txEnabled ? "| XMT " : "| xmt ";
   line += st.uplinksEnabled ? "| UP " : "| up ";
   line += st.drEnabled ? "| DR " : "| dr ";

@@ -12,6 +12,7 @@
 #include "messaging/messages.h"
 #include "morse/morse.h"
 #include "reception/dx_spots.h"
+#include "reception/modern_formats.h"
 #include "reception/position_decoding.h"
 #include "sensors/nmea.h"
 #include "stations/lists.h"
@@ -156,6 +157,8 @@ bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length) {
   if (acceptedPrefix(r.destinationPrefix) || !st.beaconsOnly) accept = true;
   char first = charAt(line, c + 1);
   if (length - c == 14 && (first == '*' || first == '#')) accept = true;
+  // A Mic-E destination is encoded latitude, never one of the prefixes.
+  if (!accept && st.modernFormats && ModernPayloadAccepted(kivo, line)) accept = true;
   if (!accept) {
     r.receiveTag = "To?:";
     return false;
@@ -300,6 +303,9 @@ void ClassifyLine(Kivo& kivo) {
   r.pathText = mid(line, r.headerEnd + 2, c - r.headerEnd - 2);
   r.paddedCall = padTo(r.sourceCall, 9) + " ";
   if (left(r.paddedCall, 6) == "SATFAC") r.satfacLastHeard = kivo.core.now;
+  // Today's formats are rewritten into the station's own before anything
+  // reads the payload.
+  r.modernLine = st.modernFormats && RewriteModernLine(kivo);
   r.typeCharacter = charAt(line, c + 10);
   if (r.typeCharacter == '_') line[static_cast<size_t>(c + 9)] = '-';
   countHeard(kivo, line);
@@ -330,7 +336,8 @@ void ClassifyLine(Kivo& kivo) {
   if (type("*-/#")) DecodePositionReport(kivo);
   // A "!" position anywhere from column 7 on.
   int b = instr(7, line, "!");
-  if (b > 0 && mid(line, b + 9, 1) == "/" && mid(line, b + 5, 1) == ".") DecodeBangPosition(kivo, b);
+  bool table = mid(line, b + 9, 1) == "/" || (r.modernLine && IsSymbolTable(charAt(line, b + 9)));
+  if (b > 0 && table && mid(line, b + 5, 1) == ".") DecodeBangPosition(kivo, b);
   if (!rtrim(r.recordBuffer).empty()) {
     if (kivo.core.screenName == "VIEW") rowBox(kivo, 23, 14);
     return finish();

@@ -11,6 +11,7 @@
 #include "map/station_fields.h"
 #include "morse/morse.h"
 #include "reception/classifier.h"
+#include "reception/modern_formats.h"
 #include "sensors/gps.h"
 #include "sensors/raw_weather.h"
 #include "stations/lists.h"
@@ -232,7 +233,8 @@ void DecodePositionReport(Kivo& kivo) {
       r.commentPrefix.clear();
       r.commentStart = 1;
     }
-  } else if (mid(payload, 8, 1) == "/" && mid(payload, 17, 1) == "/") {
+  } else if (mid(payload, 8, 1) == "/" &&
+             (mid(payload, 17, 1) == "/" || (r.modernLine && IsSymbolTable(mid(payload, 17, 1)[0])))) {
     r.recordBuffer = record80(r.paddedCall + kivo.core.dtgPadded + payload);
     r.commentPrefix = left(payload, 7) + "/";
     r.commentStart = mid(payload, 31, 1) == "/" ? 36 : 28;

@@ -17,6 +17,7 @@ struct Reception {
   std::string pathText;             // destination and digipeaters
   std::string payload;
   char typeCharacter = ' ';
+  bool modernLine = false;  // the payload was rewritten from today's formats
   bool sameText = false;  // the payload repeats the tail of the LATEST text
   int latestIndex = -1;   // the sending station's LATEST index
   std::string lastTncLine;  // the line that announced a connection
