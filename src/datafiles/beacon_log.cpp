@@ -23,7 +23,10 @@ void WriteBeaconLog(Kivo& kivo) {
     Screen& s = kivo.dev.screen;
     s.print(" | BEACON-LOG=" + name, false);
     TextWriter file;
-    int e = kivo.dev.files->openWrite(PrefixPath(name, "LOGS"), file);
+    // Files are named to the minute; a second write in the same minute
+    // adds to the first instead of replacing what it holds.
+    const std::string path = PrefixPath(name, "LOGS");
+    int e = kivo.dev.files->openWrite(path, file, kivo.dev.files->exists(path));
     if (e == 0) {
       for (int i = 1; i <= count; ++i) file.print(rtrim(l.all[i]));
       e = file.close();

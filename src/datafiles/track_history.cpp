@@ -24,7 +24,10 @@ void WriteTrackHistory(Kivo& kivo) {
     Screen& s = kivo.dev.screen;
     s.print(" | TRACK-HISTORY=" + name, false);
     TextWriter file;
-    int e = kivo.dev.files->openWrite(PrefixPath(name, "HSTS"), file);
+    // Files are named to the minute; a second write in the same minute
+    // adds to the first instead of replacing what it holds.
+    const std::string path = PrefixPath(name, "HSTS");
+    int e = kivo.dev.files->openWrite(path, file, kivo.dev.files->exists(path));
     if (e == 0) {
       for (int i = 1; i <= count; ++i) file.print(rtrim(l.history[i]));
       e = file.close();

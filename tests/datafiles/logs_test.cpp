@@ -106,6 +106,18 @@ TEST(BeaconLog, WrittenWhenTheFortySeventhEntryArrives) {
   EXPECT_EQ(second[45], "W3ABC     211201 Beacon number 91");
 }
 
+TEST(BeaconLog, ASecondLogInTheSameMinuteIsAddedToTheFirst) {
+  StationRig r;
+  Kivo& k = r.k;
+  int beacon = 1;
+  while (beacon <= 92) r.hear("W3ABC>APRS:Beacon number " + std::to_string(beacon++));
+  const std::vector<std::string> lines = crlfLines(r.file("LOGS/BL211200.LOG"));
+  ASSERT_EQ(lines.size(), 94u);  // both logs of the minute, 47 lines each
+  EXPECT_EQ(lines[0], "W3ABC     211200 Beacon number 1");
+  EXPECT_EQ(lines[47], "W3ABC     211200 Beacon number 46");
+  EXPECT_EQ(rtrim(k.datafiles.lastLoggedEntry), "W3ABC     211200 Beacon number 91");
+}
+
 TEST(BeaconLog, WithLoggingOffNothingIsWrittenOrRemembered) {
   StationRig r;
   Kivo& k = r.k;
