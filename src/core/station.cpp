@@ -267,6 +267,13 @@ void housekeeping(Kivo& kivo) {
     }
   }
 
+  // A link that went down while the station only listens says so too,
+  // not only at the next transmission.
+  for (int ch = 1; ch <= 2; ++ch) {
+    SerialPort* port = kivo.dev.channel[static_cast<size_t>(ch)];
+    if (port && port->linkError() != 0) trapError(kivo, port->linkError());
+  }
+
   schedulerPass(kivo);
   drawStatusBox(kivo);
 

@@ -70,6 +70,19 @@ TEST(ErrorTrap, AnUnexpectedErrorShowsTheFatalPageAndStopsAfterReturn) {
   EXPECT_TRUE(found);
 }
 
+TEST(Housekeeping, ALinkThatWentDownIsShownWithoutWaitingForATransmission) {
+  TestStation st;
+  std::string error;
+  ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0);
+  st.kivo->settings.txEnabled = 0;
+  housekeeping(*st.kivo);
+  EXPECT_EQ(st.kivo->core.lastErrorCode, 0);
+  st.com1->failWrite = true;  // the fake reports its link down meanwhile
+  housekeeping(*st.kivo);
+  EXPECT_EQ(st.kivo->core.lastErrorCode, 57);
+  EXPECT_EQ(st.textAt(1, 60, 13), "  I/O-glitch-");
+}
+
 TEST(Clock, FieldsComeFromTheDateAndTimeTexts) {
   TestStation st("2026-03-07 09:05:59");
   st.clock->advance(0.6);
