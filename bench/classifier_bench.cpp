@@ -61,10 +61,13 @@ struct Rig {
   std::unique_ptr<Kivo> kivo;
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "kivo-classifier-bench";
 
+  VirtualClock* clock = nullptr;
+
   Rig() {
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     auto c = std::make_unique<VirtualClock>(2026, 12, 21, 12, 0, 0);
-    VirtualClock* clock = c.get();
+    clock = c.get();
     dev.clock = std::move(c);
     dev.display = std::make_unique<HeadlessDisplay>();
     auto k = std::make_unique<ScriptKeyboard>(*clock, std::vector<KeyStep>{});
@@ -108,6 +111,10 @@ void BM_ProcessTncInput(benchmark::State& state) {
     // the classifier what waits.
     for (size_t at = 0; at < stream.size(); at += 1500) {
       rig.com1->receive(std::string_view(stream).substr(at, 1500));
+      // As long as 1500 bytes take at 9600 baud, so that beacon logs and
+      // track histories are spread over the minutes as on the air.
+      rig.clock->advance(1.5625);
+      updateClock(*rig.kivo);  // as the housekeeping pass does
       ProcessTncInput(*rig.kivo);
     }
     benchmark::DoNotOptimize(rig.kivo->lists.pCount);

@@ -227,7 +227,9 @@ TextWriter::TextWriter(TextWriter&& o) noexcept
       failed_(o.failed_),
       failErrno_(o.failErrno_),
       hasMode_(o.hasMode_),
-      mode_(o.mode_) {
+      mode_(o.mode_),
+      inPlace_(o.inPlace_),
+      oldSize_(o.oldSize_) {
   o.release();
 }
 
@@ -242,6 +244,8 @@ TextWriter& TextWriter::operator=(TextWriter&& o) noexcept {
     failErrno_ = o.failErrno_;
     hasMode_ = o.hasMode_;
     mode_ = o.mode_;
+    inPlace_ = o.inPlace_;
+    oldSize_ = o.oldSize_;
     o.release();
   }
   return *this;
@@ -258,6 +262,8 @@ void TextWriter::release() {
   failErrno_ = 0;
   hasMode_ = false;
   mode_ = 0;
+  inPlace_ = false;
+  oldSize_ = 0;
 }
 
 namespace {
@@ -302,6 +308,15 @@ int TextWriter::close() {
   };
   if (!failed_ && std::fflush(f_) != 0) fail(errno);
   if (!failed_ && ::fsync(fileno(f_)) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno);
+  if (inPlace_) {
+    // What could not be appended whole is taken off again.
+    if (failed_) (void)::ftruncate(fileno(f_), static_cast<off_t>(oldSize_));
+    std::fclose(f_);
+    f_ = nullptr;
+    int result = failed_ ? errorFromErrno(failErrno_) : 0;
+    release();
+    return result;
+  }
   if (hasMode_) (void)::fchmod(fileno(f_), mode_);
   if (std::fclose(f_) != 0) fail(errno);
   f_ = nullptr;
@@ -321,8 +336,14 @@ int TextWriter::close() {
 
 void TextWriter::abandon() {
   if (!f_) return;
-  std::fclose(f_);
-  ::unlink(temp_.c_str());
+  if (inPlace_) {
+    std::fflush(f_);
+    (void)::ftruncate(fileno(f_), static_cast<off_t>(oldSize_));
+    std::fclose(f_);
+  } else {
+    std::fclose(f_);
+    ::unlink(temp_.c_str());
+  }
   release();
 }
 
@@ -380,6 +401,50 @@ int Files::openRead(std::string_view dosName, TextReader& reader) const {
   return 0;
 }
 
+namespace {
+
+// Where new lines go in an existing file: at its end, or before an old
+// end-of-file mark (Ctrl-Z) that would hide them from a reader.
+long long appendPoint(int fd, bool& failed) {
+  failed = false;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) {
+    failed = true;
+    return 0;
+  }
+  long long size = st.st_size;
+  char last = 0;
+  if (size > 0 && ::pread(fd, &last, 1, static_cast<off_t>(size - 1)) == 1 && last == ctrlZ) return size - 1;
+  return size;
+}
+
+}  // namespace
+
+int Files::openAppend(const fs::path& target, TextWriter& writer) const {
+  int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errorFromErrno(errno);
+  bool failed = false;
+  const long long length = appendPoint(fd, failed);
+  if (failed || ::ftruncate(fd, static_cast<off_t>(length)) != 0 ||
+      ::lseek(fd, static_cast<off_t>(length), SEEK_SET) < 0) {
+    const int e = errno;
+    ::close(fd);
+    return errorFromErrno(e ? e : EIO);
+  }
+  std::FILE* f = ::fdopen(fd, "r+b");
+  if (!f) {
+    const int e = errno;
+    ::close(fd);
+    return errorFromErrno(e);
+  }
+  std::fseek(f, static_cast<long>(length), SEEK_SET);
+  writer.f_ = f;
+  writer.target_ = target;
+  writer.inPlace_ = true;
+  writer.oldSize_ = length;
+  return 0;
+}
+
 int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append) const {
   writer.close();
   fs::path target;
@@ -388,8 +453,12 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append) 
   const bool hasOld = ::stat(target.c_str(), &old) == 0;
   if (hasOld && !S_ISREG(old.st_mode)) return errPathFileAccess;
 
+  if (append && hasOld) return openAppend(target, writer);
+
   const fs::path dir = target.parent_path();
-  const std::string base = "." + target.filename().string() + ".tmp";
+  std::string base = ".";
+  base += target.filename().string();
+  base += ".tmp";
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -414,33 +483,6 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append) 
     writer.mode_ = old.st_mode & 07777;
   }
 
-  if (append && hasOld) {
-    // Copy what a reader would see (up to a Ctrl-Z), so the appended lines
-    // are not hidden behind an old end-of-file mark.
-    std::FILE* in = std::fopen(target.c_str(), "rb");
-    if (!in) {
-      const int e = errno;
-      writer.abandon();
-      return errorFromErrno(e);
-    }
-    char buf[65536];
-    bool ended = false;
-    size_t n;
-    while (!ended && (n = std::fread(buf, 1, sizeof buf, in)) > 0) {
-      if (const void* z = std::memchr(buf, ctrlZ, n)) {
-        n = size_t(static_cast<const char*>(z) - buf);
-        ended = true;
-      }
-      writeOut(f, std::string_view(buf, n), writer.failed_, writer.failErrno_);
-    }
-    const bool readFailed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (readFailed || writer.failed_) {
-      const int e = writer.failed_ ? errorFromErrno(writer.failErrno_) : errPathFileAccess;
-      writer.abandon();
-      return e;
-    }
-  }
   return 0;
 }
 

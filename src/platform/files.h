@@ -68,6 +68,10 @@ private:
   int failErrno_ = 0;
   bool hasMode_ = false;  // keep the permissions of the file replaced
   unsigned mode_ = 0;
+  // Appending writes at the end of the file itself (no temporary copy);
+  // a failed or abandoned append cuts the file back to this length.
+  bool inPlace_ = false;
+  long long oldSize_ = 0;
 };
 
 class Files {
@@ -88,8 +92,10 @@ public:
   bool exists(std::string_view dosName) const;
 
   int openRead(std::string_view dosName, TextReader& reader) const;
-  // Write (replace) or append. Appending copies the old content into the
-  // temporary file first, so the old file is whole until the new one is.
+  // Write (replace) or append. A replaced file is written beside the old
+  // one and renamed over it; appended lines go onto the end of the file,
+  // and a failed append cuts the file back to what it held, so the old
+  // content is whole either way.
   int openWrite(std::string_view dosName, TextWriter& writer, bool append = false) const;
   // Whole file as lines (CR LF or LF); errFileNotFound when missing.
   int readLines(std::string_view dosName, std::vector<std::string>& lines) const;
@@ -101,6 +107,7 @@ public:
   std::vector<std::string> list(std::string_view dosPattern) const;
 
 private:
+  int openAppend(const std::filesystem::path& target, TextWriter& writer) const;
   std::filesystem::path root_;
 };
 

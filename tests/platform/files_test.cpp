@@ -287,6 +287,32 @@ TEST_F(FilesTest, FailedCloseOnAFullDiskLeavesTheOldFile) {
   EXPECT_EQ(onDisk(), std::vector<std::string>{"BACKUP.BK"});
 }
 
+// An append that does not fit is taken off again: the log keeps exactly
+// what it held, and an abandoned append leaves nothing behind either.
+TEST_F(FilesTest, FailedOrAbandonedAppendLeavesTheOldLines) {
+  put("LOG.LOG", "OLD\r\n");
+  struct rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1000;
+  TextWriter w;
+  ASSERT_EQ(files->openWrite("LOG.LOG", w, true), 0);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  for (int i = 0; i < 200; ++i) w.print("0123456789012345678901234567890123456789");
+  const int result = w.close();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(result, errDiskFull);
+  EXPECT_EQ(get("LOG.LOG"), "OLD\r\n");
+
+  ASSERT_EQ(files->openWrite("LOG.LOG", w, true), 0);
+  w.print("dropped");
+  w.abandon();
+  EXPECT_EQ(get("LOG.LOG"), "OLD\r\n");
+  EXPECT_EQ(onDisk(), std::vector<std::string>{"LOG.LOG"});
+}
+
 // The file's place taken by a folder between open and close: the rename
 // fails, which close must report.
 TEST_F(FilesTest, FailedRenameIsReported) {
