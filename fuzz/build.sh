@@ -1,8 +1,9 @@
 #!/bin/bash
-# Builds the classifier fuzz target with clang, libFuzzer and the address
+# Builds the fuzz targets (the received-line classifier, the backup reader) with clang, libFuzzer and the address
 # and undefined-behaviour sanitizers, outside the main build:
 #   fuzz/build.sh [BUILD_DIR]        (default /tmp/kivo-fuzz)
 #   BUILD_DIR/classifier_fuzz -max_total_time=600 BUILD_DIR/corpus fuzz/seeds
+#   BUILD_DIR/backup_fuzz -max_total_time=600 BUILD_DIR/backup_corpus fuzz/backup_seeds
 # Needs clang and libclang-rt (Debian: clang libclang-rt-14-dev), SDL2 and
 # libpng development files, and the console fonts the main build uses.
 set -e
@@ -31,6 +32,8 @@ for src in $(find "$here/src" -name '*.cpp' ! -name main.cpp) $(ls "$here"/tools
   objs="$objs $obj"
 done
 wait
-clang++ $flags -fsanitize=fuzzer "$here/fuzz/classifier_fuzz.cpp" $objs -o "$out/classifier_fuzz" \
-  $(pkg-config --libs sdl2) -lpng -lutil -lpthread
-echo "built $out/classifier_fuzz"
+for target in classifier_fuzz backup_fuzz; do
+  clang++ $flags -fsanitize=fuzzer "$here/fuzz/$target.cpp" $objs -o "$out/$target" \
+    $(pkg-config --libs sdl2) -lpng -lutil -lpthread
+  echo "built $out/$target"
+done
