@@ -603,7 +603,9 @@ TEST(BackupDamage, TruncatedAnywhere) {
     LoadBackup(k, "L");
     expectSoundLists(k);
     // A last line cut short is still a line; a cut before it is an early end.
-    if (cut <= lastStart) EXPECT_EQ(k.core.lastErrorCode, errPastEnd) << cut;
+    if (cut <= lastStart) {
+      EXPECT_EQ(k.core.lastErrorCode, errPastEnd) << cut;
+    }
     // The third LATEST line is taken as far as the file goes, or keeps
     // what it held when the file ends before it.
     const std::string expected = cut <= thirdStart ? rtrim(latestRecord("PREVIOUS", "contents"))

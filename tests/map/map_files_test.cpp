@@ -154,7 +154,9 @@ TEST(MapFile, DamagedFilesNeverOverrunTheSlotOrTheScreen) {
     ASSERT_LE(slot.pointCount, maxMapRecords);
     ASSERT_LE(slot.labelCount, maxMapLabels);
     for (int i = 1; i <= slot.pointCount; ++i)
-      if (slot.points[i].x == 0) ASSERT_TRUE(slot.points[i].y >= 0 && slot.points[i].y <= 15);
+      if (slot.points[i].x == 0) {
+        ASSERT_TRUE(slot.points[i].y >= 0 && slot.points[i].y <= 15);
+      }
     DrawMapLines(k, 0);
     DrawMapLabels(k, 0);
     ASSERT_EQ(k.dev.screen.pixels().size(), 640u * 350u);
