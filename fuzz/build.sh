@@ -1,9 +1,10 @@
 #!/bin/bash
-# Builds the fuzz targets (the received-line classifier, the backup reader) with clang, libFuzzer and the address
+# Builds the fuzz targets (the received-line classifier, the backup reader, the sensor readers) with clang, libFuzzer and the address
 # and undefined-behaviour sanitizers, outside the main build:
 #   fuzz/build.sh [BUILD_DIR]        (default /tmp/kivo-fuzz)
 #   BUILD_DIR/classifier_fuzz -max_total_time=600 BUILD_DIR/corpus fuzz/seeds
 #   BUILD_DIR/backup_fuzz -max_total_time=600 BUILD_DIR/backup_corpus fuzz/backup_seeds
+#   BUILD_DIR/sensors_fuzz -max_total_time=600 BUILD_DIR/sensors_corpus
 # Needs clang and libclang-rt (Debian: clang libclang-rt-14-dev), SDL2 and
 # libpng development files, and the console fonts the main build uses.
 set -e
@@ -32,7 +33,7 @@ for src in $(find "$here/src" -name '*.cpp' ! -name main.cpp) $(ls "$here"/tools
   objs="$objs $obj"
 done
 wait
-for target in classifier_fuzz backup_fuzz; do
+for target in classifier_fuzz backup_fuzz sensors_fuzz; do
   clang++ $flags -fsanitize=fuzzer "$here/fuzz/$target.cpp" $objs -o "$out/$target" \
     $(pkg-config --libs sdl2) -lpng -lutil -lpthread
   echo "built $out/$target"
