@@ -98,6 +98,15 @@ TEST(MainLoop, TheFirstTwoPassesEachSendOneQuery) {
   EXPECT_EQ(quiet.count("?APRS?\r"), 0u);
 }
 
+TEST(MainLoop, TheFirstBeaconAndPositionGoOutWithinTheFirstPasses) {
+  StartedStation st;
+  ASSERT_TRUE(startUp(*st.kivo));
+  st.com1->written.clear();
+  st.runFor(8);
+  EXPECT_NE(st.com1->written.find("KIVO 5.06a on line.\r"), std::string::npos);
+  EXPECT_NE(st.com1->written.find("3858.50N/07629.50W-"), std::string::npos);
+}
+
 TEST(MainLoop, SinglePortModeDropsDtrOncePerPeriodAndRaisesItWithinTwoSeconds) {
   StartedStation st;
   ASSERT_TRUE(startUp(*st.kivo));
