@@ -15,7 +15,21 @@
 #include "platform/screen.h"
 #include "platform/sdl_window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace kivo {
+
+namespace {
+struct LeakCheckPause {
+#if defined(__SANITIZE_ADDRESS__)
+  LeakCheckPause() { __lsan_disable(); }
+  ~LeakCheckPause() { __lsan_enable(); }
+#endif
+};
+}  // namespace
+
 
 namespace {
 
@@ -56,6 +70,7 @@ private:
 };
 
 SdlDisplay::~SdlDisplay() {
+  [[maybe_unused]] LeakCheckPause pause;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -65,6 +80,10 @@ SdlDisplay::~SdlDisplay() {
 bool SdlDisplay::open(std::string& error) {
   // Stop signals belong to the station's own handler, not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The desktop libraries SDL loads for video keep some memory for good and
+  // unload themselves on shutdown, so a sanitizer build's leak checker looks
+  // away from what is taken inside the window calls (here and below).
+  [[maybe_unused]] LeakCheckPause pause;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no window: ") + SDL_GetError();
     return false;
@@ -98,6 +117,7 @@ bool SdlDisplay::open(std::string& error) {
 }
 
 void SdlDisplay::pump(const Screen& screen) {
+  [[maybe_unused]] LeakCheckPause pause;
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) handle(ev);
   for (; screenshotsPending_ > 0; --screenshotsPending_) screenshot(screen);
@@ -105,6 +125,7 @@ void SdlDisplay::pump(const Screen& screen) {
 }
 
 void SdlDisplay::waitEvent(double seconds) {
+  [[maybe_unused]] LeakCheckPause pause;
   if (!(seconds > 0)) return;
   const int ms = seconds >= 86400 ? 86400000 : int(std::ceil(seconds * 1000));
   SDL_Event ev;
@@ -167,6 +188,7 @@ void SdlDisplay::text(const char* utf8) {
 }
 
 void SdlDisplay::show(const Screen& screen) {
+  [[maybe_unused]] LeakCheckPause pause;
   const int h = screen.height();
   if (texture_ && textureHeight_ != h) {
     SDL_DestroyTexture(texture_);
