@@ -24,6 +24,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/tcp_connect.h"
 #include "platform/serial.h"
 
 namespace kivo {
@@ -365,51 +366,7 @@ private:
   }
 
   int openTcp(std::string& why) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    int rc = ::getaddrinfo(host_.c_str(), service_.c_str(), &hints, &list);
-    if (rc != 0) {
-      why = host_ + ": " + ::gai_strerror(rc);
-      return -1;
-    }
-    why = host_ + ":" + service_ + ": no address";
-    int fd = -1;
-    for (addrinfo* a = list; a && fd < 0 && !stop_; a = a->ai_next) {
-      int s = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-      if (s < 0) {
-        why = errnoText("socket");
-        continue;
-      }
-      if (::connect(s, a->ai_addr, a->ai_addrlen) != 0) {
-        if (errno != EINPROGRESS) {
-          const int err = errno;
-          why = errnoText(host_ + ":" + service_, err);
-          ::close(s);
-          continue;
-        }
-        // Wait for the connect, or for close() to call us off.
-        pollfd pf[2] = {{s, POLLOUT, 0}, {wake_[0], POLLIN, 0}};
-        int r;
-        do r = ::poll(pf, 2, connectMillis);
-        while (r < 0 && errno == EINTR);
-        int err = 0;
-        socklen_t len = sizeof err;
-        if (r <= 0 || !(pf[0].revents & (POLLOUT | POLLERR | POLLHUP)) ||
-            ::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
-          why = errnoText(host_ + ":" + service_, r == 0 ? ETIMEDOUT : err ? err : ECONNREFUSED);
-          ::close(s);
-          continue;
-        }
-      }
-      int one = 1;
-      ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      ::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
-      fd = s;
-    }
-    ::freeaddrinfo(list);
-    return fd;
+    return connectTcp(host_, service_, host_ + ":" + service_, wake_[0], connectMillis, stop_, why);
   }
 
   // Waits on the wake pipe only; true when woken.
