@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake_devices.h"
 #include "core/kivo.h"
 #include "core/station.h"
 #include "core/text.h"
@@ -66,20 +67,9 @@ struct Rig {
   Rig() {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    auto c = std::make_unique<VirtualClock>(2026, 12, 21, 12, 0, 0);
-    clock = c.get();
-    dev.clock = std::move(c);
-    dev.display = std::make_unique<HeadlessDisplay>();
-    auto k = std::make_unique<ScriptKeyboard>(*clock, std::vector<KeyStep>{});
-    dev.keyboard = k.get();
-    dev.ownedKeyboards.push_back(std::move(k));
-    dev.speaker = std::make_unique<RecordingSpeaker>();
-    dev.shell = std::make_unique<FakeShell>();
-    dev.files = std::make_unique<Files>(dir);
-    dev.files->ensureLayout();
-    auto p1 = std::make_unique<FakeSerialPort>();
-    com1 = p1.get();
-    dev.ports["COM1"] = std::move(p1);
+    FakeDeviceSet fakes = installFakeDevices(dev, dir);
+    clock = fakes.clock;
+    com1 = fakes.com1;
     std::string error;
     openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error);
   }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/fake_devices.h"
 #include "core/kivo.h"
 #include "core/station.h"
 #include "core/text.h"
@@ -44,17 +45,7 @@ struct Rig {
   Rig() {
     dir = std::filesystem::temp_directory_path() / ("kivo-backup-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    auto c = std::make_unique<VirtualClock>(2026, 12, 21, 12, 0, 0);
-    auto* clock = c.get();
-    dev.clock = std::move(c);
-    dev.display = std::make_unique<HeadlessDisplay>();
-    auto k = std::make_unique<ScriptKeyboard>(*clock, std::vector<KeyStep>{});
-    dev.keyboard = k.get();
-    dev.ownedKeyboards.push_back(std::move(k));
-    dev.speaker = std::make_unique<RecordingSpeaker>();
-    dev.shell = std::make_unique<FakeShell>();
-    dev.files = std::make_unique<Files>(dir);
-    dev.files->ensureLayout();
+    installFakeDevices(dev, dir);
   }
 };
 

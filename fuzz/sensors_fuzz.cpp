@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/fake_devices.h"
 #include "core/kivo.h"
 #include "core/station.h"
 #include "core/text.h"
@@ -43,20 +44,9 @@ struct Rig {
   Rig() {
     dir = std::filesystem::temp_directory_path() / ("kivo-sensor-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    auto c = std::make_unique<VirtualClock>(2026, 12, 21, 12, 0, 0);
-    clock = c.get();
-    dev.clock = std::move(c);
-    dev.display = std::make_unique<HeadlessDisplay>();
-    auto k = std::make_unique<ScriptKeyboard>(*clock, std::vector<KeyStep>{});
-    dev.keyboard = k.get();
-    dev.ownedKeyboards.push_back(std::move(k));
-    dev.speaker = std::make_unique<RecordingSpeaker>();
-    dev.shell = std::make_unique<FakeShell>();
-    dev.files = std::make_unique<Files>(dir);
-    dev.files->ensureLayout();
-    auto p2 = std::make_unique<FakeSerialPort>();
-    com2 = p2.get();
-    dev.ports["COM2"] = std::move(p2);
+    FakeDeviceSet fakes = installFakeDevices(dev, dir);
+    clock = fakes.clock;
+    com2 = fakes.com2;
     std::string error;
     openSerialChannel(dev, 2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024, error);
   }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fake_devices.h"
+
 namespace kivo::test {
 
 TempDir::TempDir() {
@@ -45,28 +47,13 @@ TestStation::TestStation(const std::string& start) {
   int y, mo, d, h, mi;
   double s;
   if (!VirtualClock::parse(start, y, mo, d, h, mi, s)) throw std::runtime_error("bad start time " + start);
-  auto c = std::make_unique<VirtualClock>(y, mo, d, h, mi, s);
-  clock = c.get();
-  dev.clock = std::move(c);
-  dev.display = std::make_unique<HeadlessDisplay>();
-  auto k = std::make_unique<ScriptKeyboard>(*clock, std::vector<KeyStep>{});
-  keys = k.get();
-  dev.keyboard = keys;
-  dev.ownedKeyboards.push_back(std::move(k));
-  auto sp = std::make_unique<RecordingSpeaker>();
-  speaker = sp.get();
-  dev.speaker = std::move(sp);
-  auto sh = std::make_unique<FakeShell>();
-  shell = sh.get();
-  dev.shell = std::move(sh);
-  dev.files = std::make_unique<Files>(dir.path());
-  dev.files->ensureLayout();
-  auto p1 = std::make_unique<FakeSerialPort>();
-  auto p2 = std::make_unique<FakeSerialPort>();
-  com1 = p1.get();
-  com2 = p2.get();
-  dev.ports["COM1"] = std::move(p1);
-  dev.ports["COM2"] = std::move(p2);
+  FakeDeviceSet fakes = installFakeDevices(dev, dir.path(), y, mo, d, h, mi, s);
+  clock = fakes.clock;
+  keys = fakes.keys;
+  speaker = fakes.speaker;
+  shell = fakes.shell;
+  com1 = fakes.com1;
+  com2 = fakes.com2;
   kivo = std::make_unique<Kivo>(dev);
 }
 
