@@ -132,7 +132,9 @@ TEST(MainLoop, SinglePortModeDropsDtrOncePerPeriodAndRaisesItWithinTwoSeconds) {
     double low = changes[i + 1].at - changes[i].at;
     EXPECT_GT(low, 2.0);
     EXPECT_LT(low, 2.2);
-    if (i >= 2) EXPECT_NEAR(changes[i].at - changes[i - 1].at, 30, 0.2);  // a period after raising
+    if (i >= 2) {
+      EXPECT_NEAR(changes[i].at - changes[i - 1].at, 30, 0.2);  // a period after raising
+    }
   }
   EXPECT_EQ(st.textAt(1, 60, 21), " Toggling for NMEA...");
 }
