@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/fake_devices.h"
+#include "fuzz_rig.h"
 #include "core/kivo.h"
 #include "core/station.h"
 #include "core/text.h"
@@ -28,26 +28,9 @@
 #include "stations/lists.h"
 
 using namespace kivo;
+using kivo::fuzz::check;
 
 namespace {
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "backup invariant broken: %s\n", what);
-    std::abort();
-  }
-}
-
-struct Rig {
-  Devices dev;
-  std::filesystem::path dir;
-
-  Rig() {
-    dir = std::filesystem::temp_directory_path() / ("kivo-backup-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    installFakeDevices(dev, dir);
-  }
-};
 
 void checkSound(const Kivo& k) {
   const StationLists& l = k.lists;
@@ -102,7 +85,7 @@ bool sameLists(const Kivo& a, const Kivo& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Rig rig;
+  static fuzz::Rig rig("backup-fuzz");
   if (size == 0) return 0;
   const uint8_t flags = data[0];
   {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/fake_devices.h"
+#include "fuzz_rig.h"
 #include "core/kivo.h"
 #include "core/station.h"
 #include "core/text.h"
@@ -18,43 +18,16 @@
 #include "stations/lists.h"
 
 using namespace kivo;
-
-namespace {
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "list invariant broken: %s\n", what);
-    std::abort();
-  }
-}
-
-struct Rig {
-  Devices dev;
-  FakeSerialPort* com1 = nullptr;
-  VirtualClock* clock = nullptr;
-  std::filesystem::path dir;
-
-  Rig() {
-    dir = std::filesystem::temp_directory_path() / ("kivo-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    FakeDeviceSet fakes = installFakeDevices(dev, dir);
-    clock = fakes.clock;
-    com1 = fakes.com1;
-    std::string error;
-    openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error);
-  }
-};
-
-}  // namespace
+using kivo::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Rig rig;
+  static fuzz::Rig rig("classifier-fuzz", 1);
   if (size == 0) return 0;
   // Each input gets a fresh station so that a finding replays alone.
   auto kivo = std::make_unique<Kivo>(rig.dev);
   Kivo& k = *kivo;
-  rig.com1->readAll();
-  rig.com1->written.clear();
+  rig.fakes.com1->readAll();
+  rig.fakes.com1->written.clear();
   static_cast<RecordingSpeaker*>(rig.dev.speaker.get())->tones.clear();
   uint8_t flags = data[0];
   static const char* const screens[] = {"OTHR", "MAP", "VIEW", "LSL", "POSITS", "ALL", "OTHR", "MAP"};
@@ -74,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   for (size_t at = 0; at < bytes.size(); at += 1500) {
-    rig.com1->receive(std::string_view(bytes).substr(at, 1500));
+    rig.fakes.com1->receive(std::string_view(bytes).substr(at, 1500));
     ProcessTncInput(k);
   }
   if (!k.tnc.lineBuffer.empty()) {
-    rig.com1->receive("\r");
+    rig.fakes.com1->receive("\r");
     ProcessTncInput(k);
   }
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/fake_devices.h"
+#include "fuzz_rig.h"
 #include "core/kivo.h"
 #include "core/station.h"
 #include "core/text.h"
@@ -25,41 +25,14 @@
 #include "stations/lists.h"
 
 using namespace kivo;
-
-namespace {
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
-
-struct Rig {
-  Devices dev;
-  FakeSerialPort* com2 = nullptr;
-  VirtualClock* clock = nullptr;
-  std::filesystem::path dir;
-
-  Rig() {
-    dir = std::filesystem::temp_directory_path() / ("kivo-sensor-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    FakeDeviceSet fakes = installFakeDevices(dev, dir);
-    clock = fakes.clock;
-    com2 = fakes.com2;
-    std::string error;
-    openSerialChannel(dev, 2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024, error);
-  }
-};
-
-}  // namespace
+using kivo::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Rig rig;
+  static fuzz::Rig rig("sensor-fuzz", 2);
   if (size == 0) return 0;
   auto kivo = std::make_unique<Kivo>(rig.dev);
   Kivo& k = *kivo;
-  rig.com2->readAll();
+  rig.fakes.com2->readAll();
   static_cast<RecordingSpeaker*>(rig.dev.speaker.get())->tones.clear();
   const uint8_t flags = data[0];
   k.settings.utcOffset = (flags & 8) ? -5 : 0;
@@ -73,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (flags & 7) {
     case 0:
       k.settings.gpsAttached = -1;
-      rig.com2->receive(bytes);
+      rig.fakes.com2->receive(bytes);
       ReadGpsPort(k);
       if (k.sensors.pendingFixTime != 0) CommitPendingFix(k);
       break;
@@ -94,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 6:
       k.settings.wxAttached = -1;
-      rig.com2->receive(bytes);
+      rig.fakes.com2->receive(bytes);
       ReadWeatherStation(k);
       break;
     default:
-      rig.com2->receive(bytes);
+      rig.fakes.com2->receive(bytes);
       ReadDfUnit(k);
       break;
   }
