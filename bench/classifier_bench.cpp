@@ -17,6 +17,7 @@
 #include "core/text.h"
 #include "reception/classifier.h"
 #include "stations/lists.h"
+#include "classifier_rig.h"
 
 namespace {
 
@@ -32,8 +33,12 @@ std::vector<std::string> makeCapture(int count) {
   lines.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     int s = pick(150);
-    std::string call = "K" + std::to_string(s % 10) + "Q" + std::string(1, char('A' + s % 26)) +
-                       std::string(1, char('A' + (s / 26) % 26)) + (s % 3 ? "-" + std::to_string(s % 15) : "");
+    std::string call = "K";
+    call += std::to_string(s % 10);
+    call += 'Q';
+    call += char('A' + s % 26);
+    call += char('A' + (s / 26) % 26);
+    if (s % 3) call += '-' + std::to_string(s % 15);
     std::string head = call + ">APRS," + digis[pick(5)] + ":";
     std::string lat = "39" + twoDigit(pick(60)) + "." + twoDigit(pick(100)) + "N";
     std::string lon = "076" + twoDigit(pick(60)) + "." + twoDigit(pick(100)) + "W";
@@ -56,62 +61,17 @@ std::vector<std::string> makeCapture(int count) {
   return lines;
 }
 
-struct Rig {
-  Devices dev;
-  FakeSerialPort* com1 = nullptr;
-  std::unique_ptr<Kivo> kivo;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "kivo-classifier-bench";
-
-  VirtualClock* clock = nullptr;
-
-  Rig() {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    FakeDeviceSet fakes = installFakeDevices(dev, dir);
-    clock = fakes.clock;
-    com1 = fakes.com1;
-    std::string error;
-    openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error);
-  }
-  void freshStation() {
-    kivo = std::make_unique<Kivo>(dev);
-    Kivo& k = *kivo;
-    k.settings.tncEnabled = -1;
-    k.tnc.myCall = "N0CALL";
-    k.core.screenName = "OTHR";
-    updateClock(k);
-    initStationLists(k);
-    ownStationRecord(k) = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80);
-    ownBeaconRecord(k) = padTo("N0CALL    211200 z211200/KIVO on line.", 120);
-  }
-};
-
 void BM_ProcessTncInput(benchmark::State& state) {
   static const std::vector<std::string> lines = makeCapture(100000);
-  std::string stream;
-  for (const auto& l : lines) stream += l + "\r";
-  Rig rig;
+  const std::string stream = bench::asStream(lines);
+  bench::ClassifierRig rig("classifier-bench");
   for (auto _ : state) {
     state.PauseTiming();
     rig.freshStation();
-    static_cast<RecordingSpeaker*>(rig.dev.speaker.get())->tones.clear();
-    rig.com1->written.clear();
     state.ResumeTiming();
-    // The serial driver buffers at most 2048 bytes; the main loop hands
-    // the classifier what waits.
-    for (size_t at = 0; at < stream.size(); at += 1500) {
-      rig.com1->receive(std::string_view(stream).substr(at, 1500));
-      // As long as 1500 bytes take at 9600 baud, so that beacon logs and
-      // track histories are spread over the minutes as on the air.
-      rig.clock->advance(1.5625);
-      updateClock(*rig.kivo);  // as the housekeeping pass does
-      ProcessTncInput(*rig.kivo);
-    }
-    benchmark::DoNotOptimize(rig.kivo->lists.pCount);
+    rig.feed(stream);
   }
-  state.counters["lines/s"] =
-      benchmark::Counter(static_cast<double>(lines.size()) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  bench::countLines(state, lines.size());
 }
 BENCHMARK(BM_ProcessTncInput)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -17,6 +17,7 @@
 #include "core/text.h"
 #include "reception/classifier.h"
 #include "stations/lists.h"
+#include "classifier_rig.h"
 
 namespace {
 
@@ -33,55 +34,19 @@ std::vector<std::string> modernCapture(size_t count) {
   return lines;
 }
 
-struct Rig {
-  Devices dev;
-  FakeSerialPort* com1 = nullptr;
-  std::unique_ptr<Kivo> kivo;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "kivo-modern-bench";
-
-  Rig() {
-    std::filesystem::create_directories(dir);
-    FakeDeviceSet fakes = installFakeDevices(dev, dir);
-    com1 = fakes.com1;
-    std::string error;
-    openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error);
-  }
-  void freshStation(bool modern) {
-    kivo = std::make_unique<Kivo>(dev);
-    Kivo& k = *kivo;
-    k.settings.tncEnabled = -1;
-    k.settings.modernFormats = modern ? -1 : 0;
-    k.tnc.myCall = "N0CALL";
-    k.core.screenName = "OTHR";
-    updateClock(k);
-    initStationLists(k);
-    ownStationRecord(k) = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80);
-    ownBeaconRecord(k) = padTo("N0CALL    211200 z211200/KIVO on line.", 120);
-  }
-};
-
 // Argument: 0 switch off, 1 switch on.
 void BM_ModernFormats(benchmark::State& state) {
   static const std::vector<std::string> lines = modernCapture(100000);
-  std::string stream;
-  for (const auto& l : lines) stream += l + "\r";
-  Rig rig;
+  const std::string stream = bench::asStream(lines);
+  bench::ClassifierRig rig("modern-bench");
   for (auto _ : state) {
     state.PauseTiming();
     rig.freshStation(state.range(0) != 0);
-    static_cast<RecordingSpeaker*>(rig.dev.speaker.get())->tones.clear();
-    rig.com1->written.clear();
     state.ResumeTiming();
-    for (size_t at = 0; at < stream.size(); at += 1500) {
-      rig.com1->receive(std::string_view(stream).substr(at, 1500));
-      ProcessTncInput(*rig.kivo);
-    }
-    benchmark::DoNotOptimize(rig.kivo->lists.pCount);
+    rig.feed(stream);
   }
   state.SetLabel(state.range(0) ? "switch on" : "switch off");
-  state.counters["lines/s"] =
-      benchmark::Counter(static_cast<double>(lines.size()) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  bench::countLines(state, lines.size());
 }
 BENCHMARK(BM_ModernFormats)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
