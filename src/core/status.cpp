@@ -21,7 +21,7 @@ long long secondsUntil(double due, double now) {
 
 bool stationTracked(const Kivo& kivo) { return kivo.lists.trackedIndex >= 0; }
 bool newBulletinArrived(const Kivo& kivo) { return kivo.messages.newBulletin != 0; }
-// INTEGRATION: the GPS reader's wait for the next fix to set the clock.
+// The GPS reader waits for the next fix to set the program clock.
 bool gpsTimeSetPending(const Kivo& kivo) { return kivo.sensors.timeSyncRequested != 0; }
 
 }  // namespace

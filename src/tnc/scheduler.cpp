@@ -301,7 +301,8 @@ void enterBeaconText(Kivo& kivo) {
   showBeaconText(kivo);
   kivo.schedule.beaconPeriod = 8;
   kivo.schedule.nextBeaconTime = now(kivo);
-  // INTEGRATION: the beacon decoder then files the record as LATEST 0.
+  // The record stays LATEST 0 as typed: a position inside the beacon text
+  // is not decoded into the own station record here.
 }
 
 }  // namespace kivo
