@@ -86,6 +86,9 @@ int waitExit(KivoRun& r, int millis) {
       char buf[512];
       ssize_t n = ::read(r.output, buf, sizeof buf);
       if (n > 0) r.seen.append(buf, static_cast<size_t>(n));
+      // At the end of its output the process may still be finishing (a
+      // sanitizer build checks for leaks then): keep waiting in real time.
+      else ::poll(nullptr, 0, 50);
     }
   }
   return -1;
