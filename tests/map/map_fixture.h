@@ -42,4 +42,17 @@ inline int countColour(const Screen& s, int colour) {
   return n;
 }
 
+// Text split at line feeds, as a file's lines.
+inline std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    out.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return out;
+}
+
 }  // namespace kivo::test

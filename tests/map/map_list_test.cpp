@@ -13,19 +13,8 @@ namespace {
 
 using test::mapFileText;
 using test::mapListText;
+using test::linesOf;
 using test::TestStation;
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    out.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return out;
-}
 
 TEST(MapList, ReadsDefaultsEntriesAndStartingView) {
   MapView map;
