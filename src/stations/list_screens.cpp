@@ -141,16 +141,27 @@ void ShowOnlyFrom(Kivo& kivo, const std::string& name) {
   kivo.dev.screen.print("", true);
 }
 
+namespace {
+
+// Keeps entries first..last to those in the window from `top` and puts the
+// cursor on the row of the first; false when none of them is on screen.
+bool startListRows(Screen& s, int& first, int& last, int count, int top) {
+  first = std::max(first, top);
+  last = std::min(last, count);
+  if (first > last + 1) return false;
+  int row = first - top + firstListRow;
+  if (row < firstListRow || row > lastListRow + 1) return false;
+  s.locate(row, 1);
+  return true;
+}
+
+}  // namespace
+
 void DrawLatestRows(Kivo& kivo, int first, int last) {
   StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
   int count = std::min(l.latestCount, latestLastIndex);
-  first = std::max(first, l.latestTop);
-  last = std::min(last, count);
-  if (first > last + 1) return;
-  int row = first - l.latestTop + firstListRow;
-  if (row < firstListRow || row > lastListRow + 1) return;
-  s.locate(row, 1);
+  if (!startListRows(s, first, last, count, l.latestTop)) return;
   bool full = kivo.core.keyText == ">";
   for (int i = first; i <= last; ++i) {
     const std::string& e = l.latest[static_cast<size_t>(i)];
@@ -236,12 +247,7 @@ void DrawPositionRows(Kivo& kivo, int first, int last) {
   StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
   int count = std::min(l.pCount, pListLastIndex);
-  first = std::max(first, l.positionTop);
-  last = std::min(last, count);
-  if (first > last + 1) return;
-  int row = first - l.positionTop + firstListRow;
-  if (row < firstListRow || row > lastListRow + 1) return;
-  s.locate(row, 1);
+  if (!startListRows(s, first, last, count, l.positionTop)) return;
   for (int i = first; i <= last; ++i) {
     s.print(positionRowText(kivo, i), false);
     s.print("", true);
