@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/fake_devices.h"
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "reception/classifier.h"
 #include "stations/lists.h"
 #include "classifier_rig.h"

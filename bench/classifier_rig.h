@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "platform/fake_devices.h"
 #include "reception/classifier.h"
 #include "stations/lists.h"
+#include "scratch_dir.h"
 
 namespace kivo::bench {
 
@@ -23,9 +24,7 @@ struct ClassifierRig {
   std::filesystem::path dir;
 
   explicit ClassifierRig(const std::string& name)
-      : dir(std::filesystem::temp_directory_path() / (std::string("kivo-") += name)) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+      : dir(scratchDir(name)) {
     fakes = installFakeDevices(dev, dir);
     std::string error;
     openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error);

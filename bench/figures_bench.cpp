@@ -2,6 +2,9 @@
 // the classifier with the screen off and with the map on, a full map redraw,
 // the idle CPU of the main loop over 10 s, the peak RSS of a loaded station,
 // and the start-up time to the first drawn frame and to a running station.
+// The station has its real window (on a virtual X server when there is no
+// display) and its real speaker on SDL's disk audio driver, so presenting
+// frames and queueing tones are counted.
 //   kivo_bench --benchmark_filter=Figures
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -15,11 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "map/map_list.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
 #include "reception/classifier.h"
+#include "real_devices.h"
+#include "tncsim/tncsim.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -44,26 +53,29 @@ long statusKb(const char* key) {
   return -1;
 }
 
-// A display that notes when the first frame was shown.
+// The real window, noting when the first frame was shown.
 class FirstFrame final : public kivo::Display {
 public:
-  void pump(const kivo::Screen&) override {
+  explicit FirstFrame(std::unique_ptr<kivo::Display> window) : window_(std::move(window)) {}
+  void pump(const kivo::Screen& screen) override {
+    window_->pump(screen);
     if (!shown) {
       shown = true;
       at = Steady::now();
     }
   }
-  void waitEvent(double) override {}
+  void waitEvent(double seconds) override { window_->waitEvent(seconds); }
   bool closeRequested() const override { return false; }
   bool shown = false;
   Steady::time_point at;
+
+private:
+  std::unique_ptr<kivo::Display> window_;
 };
 
 // The demo station in a fresh directory.
 fs::path demoDirectory(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::path dir = kivo::bench::scratchDir(name);
   fs::copy(KIVO_SOURCE_DIR "/data", dir, fs::copy_options::recursive);
   fs::copy_file(KIVO_SOURCE_DIR "/data/demo/CFIG506.KVO", dir / "CFIG506.KVO");
   return dir;
@@ -73,16 +85,23 @@ std::unique_ptr<kivo::Devices> devices(const fs::path& dir, bool realClock, Firs
   auto dev = std::make_unique<kivo::Devices>();
   if (realClock) dev->clock = std::make_unique<kivo::SystemClock>();
   else dev->clock = std::make_unique<kivo::VirtualClock>(2026, 12, 21, 12, 0, 0);
-  auto display = std::make_unique<FirstFrame>();
+  auto windowKeys = std::make_unique<kivo::SdlKeyboard>();
+  std::string error;
+  auto window = kivo::openSdlDisplay(windowKeys.get(), dir.string(), error);
+  if (!window) return nullptr;
+  auto display = std::make_unique<FirstFrame>(std::move(window));
   if (frame) *frame = display.get();
   dev->display = std::move(display);
   dev->files = std::make_unique<kivo::Files>(dir);
   dev->files->ensureLayout();
-  dev->speaker = std::make_unique<kivo::SilentSpeaker>(*dev->clock);
+  dev->speaker = kivo::openSdlSpeaker(*dev->clock, error);
+  if (!dev->speaker) return nullptr;
   dev->shell = std::make_unique<kivo::FakeShell>();
   auto keys = std::make_unique<kivo::ScriptKeyboard>(*dev->clock, std::vector<kivo::KeyStep>{});
   dev->keyboard = keys.get();
   dev->ownedKeyboards.push_back(std::move(keys));
+  dev->ownedKeyboards.push_back(std::move(windowKeys));
+  dev->simulator = kivo::makeSimulatorPort;
   return dev;
 }
 
@@ -116,18 +135,29 @@ double linesPerSecond(kivo::Kivo& k, kivo::FakeSerialPort& port, const std::stri
   for (size_t at = 0; at < stream.size(); at += 1500) {
     port.receive(std::string_view(stream).substr(at, 1500));
     kivo::ProcessTncInput(k);
+    kivo::keepWindowAlive(k);  // as every pass of the main loop does
   }
   return lines / secondsSince(start);
 }
 
 void BM_Figures(benchmark::State& state) {
+  kivo::bench::XDisplay& x = kivo::bench::XDisplay::get();
+  if (!x.ok()) {
+    state.SkipWithError(x.why().c_str());
+    return;
+  }
+  kivo::bench::useDiskAudio();
   for (auto _ : state) {
     // Start-up on the real clock with the simulated TNC, as an operator sees it.
     double firstFrameMs = 0, startUpMs = 0;
     {
-      fs::path dir = demoDirectory("kivo-figures-start");
+      fs::path dir = demoDirectory("figures-start");
       FirstFrame* frame = nullptr;
       auto dev = devices(dir, true, &frame);
+      if (!dev) {
+        state.SkipWithError("no SDL window or sound device");
+        return;
+      }
       dev->comDevice["COM1"] = "sim:";
       auto t0 = Steady::now();
       kivo::Kivo k(*dev);
@@ -144,8 +174,12 @@ void BM_Figures(benchmark::State& state) {
     double offRate = 0, mapRate = 0, redrawMs = 0;
     long loadedRssKb = 0;
     {
-      fs::path dir = demoDirectory("kivo-figures-load");
+      fs::path dir = demoDirectory("figures-load");
       auto dev = devices(dir, false);
+      if (!dev) {
+        state.SkipWithError("no SDL window or sound device");
+        return;
+      }
       auto port = std::make_unique<kivo::FakeSerialPort>();
       kivo::FakeSerialPort* com1 = port.get();
       dev->ports["COM1"] = std::move(port);
@@ -171,8 +205,12 @@ void BM_Figures(benchmark::State& state) {
     // Idle CPU of the main loop over 10 s of real time.
     double idlePercent = 0;
     {
-      fs::path dir = demoDirectory("kivo-figures-idle");
+      fs::path dir = demoDirectory("figures-idle");
       auto dev = devices(dir, true);
+      if (!dev) {
+        state.SkipWithError("no SDL window or sound device");
+        return;
+      }
       dev->comDevice["COM1"] = "sim:";
       kivo::Kivo k(*dev);
       if (!kivo::startUp(k)) {

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <thread>
 
-#include "core/kivo.h"
-#include "core/station.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "tncsim/tncsim.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -22,9 +24,7 @@ double cpuSeconds() {
 
 void BM_IdleStation(benchmark::State& state) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "kivo-idle-bench";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::path dir = kivo::bench::scratchDir("idle-bench");
   fs::copy(KIVO_SOURCE_DIR "/data", dir, fs::copy_options::recursive);
   fs::copy_file(KIVO_SOURCE_DIR "/data/demo/CFIG506.KVO", dir / "CFIG506.KVO");
 
@@ -40,6 +40,7 @@ void BM_IdleStation(benchmark::State& state) {
     dev.keyboard = keys.get();
     dev.ownedKeyboards.push_back(std::move(keys));
     dev.comDevice["COM1"] = "sim:";
+    dev.simulator = kivo::makeSimulatorPort;
     kivo::Kivo kivo(dev);
     if (!kivo::startUp(kivo)) {
       state.SkipWithError("the station did not start");

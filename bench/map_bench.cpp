@@ -8,8 +8,8 @@
 #include <fstream>
 #include <random>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "map/map_list.h"
 #include "map/projection.h"
 

@@ -2,7 +2,8 @@
 // The first byte chooses load or append and how full the lists are before;
 // the rest is the file. After the read the lists must hold records of their
 // widths with counts in range; then what was read is saved and read again
-// into a fresh station, which must end up with the same lists.
+// into a fresh station, which must take it and end up with the same lists
+// (control characters saved as ".").
 //
 // Built from the objects fuzz/build.sh leaves in BUILD_DIR/obj:
 //   clang++ <the flags of build.sh> -fsanitize=fuzzer fuzz/backup_fuzz.cpp BUILD_DIR/obj/*.o \
@@ -21,9 +22,9 @@
 #include <string>
 
 #include "fuzz_rig.h"
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "datafiles/backup.h"
 #include "stations/lists.h"
 
@@ -56,17 +57,25 @@ void checkSound(const Kivo& k) {
         "map view");
 }
 
+// A record as the backup file holds it: control characters are written as
+// "." there.
+std::string asSaved(std::string r) {
+  for (char& c : r)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '.';
+  return r;
+}
+
 bool sameLists(const Kivo& a, const Kivo& b) {
   const StationLists &x = a.lists, &y = b.lists;
   if (x.latestCount != y.latestCount || x.pCount != y.pCount || x.allCount != y.allCount ||
       x.hourColumn != y.hourColumn)
     return false;
   for (int i = 1; i <= x.latestCount; ++i)
-    if (x.latest[i] != y.latest[i]) return false;
+    if (asSaved(x.latest[i]) != y.latest[i]) return false;
   for (int i = 1; i <= x.pCount; ++i)
-    if (x.pList[i] != y.pList[i]) return false;
+    if (asSaved(x.pList[i]) != y.pList[i]) return false;
   for (int i = 1; i <= x.allCount; ++i)
-    if (x.all[i] != y.all[i]) return false;
+    if (asSaved(x.all[i]) != y.all[i]) return false;
   for (int h = 1; h <= x.hourColumn; ++h)
     for (int i = 0; i <= x.latestCount; ++i)
       if (x.heard[h][i] != y.heard[h][i]) return false;
@@ -74,11 +83,11 @@ bool sameLists(const Kivo& a, const Kivo& b) {
   if (m.outgoingCount != n.outgoingCount || m.receivedCount != n.receivedCount || m.mailCursor != n.mailCursor)
     return false;
   for (int i = 1; i <= mailLogLastIndex; ++i)
-    if (m.mailLog[i] != n.mailLog[i]) return false;
+    if (asSaved(m.mailLog[i]) != n.mailLog[i]) return false;
   for (int i = 1; i <= m.outgoingCount; ++i)
-    if (m.outgoing[i] != n.outgoing[i]) return false;
+    if (asSaved(m.outgoing[i]) != n.outgoing[i]) return false;
   for (int i = 1; i <= m.receivedCount; ++i)
-    if (m.received[i] != n.received[i]) return false;
+    if (asSaved(m.received[i]) != n.received[i]) return false;
   return true;
 }
 
@@ -101,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int held = (flags >> 1) & 63;
   l.latestCount = std::min(held, 59);
   l.pCount = std::min(held + (flags >> 7) * 20, 79);
-  for (int i = 1; i <= l.latestCount; ++i) l.latest[i] = padTo("HELD" + std::to_string(i), 120);
-  for (int i = 1; i <= l.pCount; ++i) l.pList[i] = padTo("HELD" + std::to_string(i), 80);
+  for (int i = 1; i <= l.latestCount; ++i) l.latest[i] = padTo(padTo("HELD" + std::to_string(i), 10) + "211200 held", 120);
+  for (int i = 1; i <= l.pCount; ++i) l.pList[i] = padTo(padTo("HELD" + std::to_string(i), 10) + "211200 held", 80);
   const std::string key = (flags & 1) ? "A" : "L";
 
   TextReader file;
@@ -119,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto again = std::make_unique<Kivo>(rig.dev);
   TextReader back;
   check(rig.dev.files->openRead("BAKS\\G.BK", back) == 0, "reopen");
-  ReadBackup(*again, back, "L");
+  check(ReadBackup(*again, back, "L"), "what was saved loads");
   checkSound(*again);
   check(sameLists(k, *again), "save and load give the lists read");
   return 0;

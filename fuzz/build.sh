@@ -1,10 +1,13 @@
 #!/bin/bash
-# Builds the fuzz targets (the received-line classifier, the backup reader, the sensor readers) with clang, libFuzzer and the address
-# and undefined-behaviour sanitizers, outside the main build:
+# Builds the fuzz targets (the received-line classifier, the backup reader, the sensor readers,
+# the configuration reader, the map list and map files, the prefix table, the KISS decoder)
+# with clang, libFuzzer and the address and undefined-behaviour sanitizers, outside the main build:
 #   fuzz/build.sh [BUILD_DIR]        (default /tmp/kivo-fuzz)
 #   BUILD_DIR/classifier_fuzz -max_total_time=600 BUILD_DIR/corpus fuzz/seeds
 #   BUILD_DIR/backup_fuzz -max_total_time=600 BUILD_DIR/backup_corpus fuzz/backup_seeds
 #   BUILD_DIR/sensors_fuzz -max_total_time=600 BUILD_DIR/sensors_corpus
+#   BUILD_DIR/NAME_fuzz -max_total_time=600 BUILD_DIR/NAME_corpus fuzz/NAME_seeds
+#     (NAME: config, maps, prefix, kiss)
 # Needs clang and libclang-rt (Debian: clang libclang-rt-14-dev), SDL2 and
 # libpng development files, and the console fonts the main build uses.
 set -e
@@ -20,7 +23,7 @@ if [ ! -f "$out/fonts.cpp" ]; then
   "$out/psf2cpp" "$out/vga14.psf" "$out/vga8.psf" "$out/fonts.cpp"
 fi
 objs=""
-for src in $(find "$here/src" -name '*.cpp' ! -name main.cpp) $(ls "$here"/tools/tncsim/*.cpp 2>/dev/null) "$out/fonts.cpp"; do
+for src in $(find "$here/src" -name '*.cpp' ! -name main.cpp) "$here"/tools/tncsim/*.cpp "$out/fonts.cpp"; do
   obj="$out/obj/$(echo "$src" | sed "s|$here/||; s|/|_|g").o"
   # A changed header rebuilds everything after it: the station value's
   # layout must agree in every object.
@@ -33,7 +36,7 @@ for src in $(find "$here/src" -name '*.cpp' ! -name main.cpp) $(ls "$here"/tools
   objs="$objs $obj"
 done
 wait
-for target in classifier_fuzz backup_fuzz sensors_fuzz; do
+for target in classifier_fuzz backup_fuzz sensors_fuzz config_fuzz maps_fuzz prefix_fuzz kiss_fuzz; do
   clang++ $flags -fsanitize=fuzzer "$here/fuzz/$target.cpp" $objs -o "$out/$target" \
     $(pkg-config --libs sdl2) -lpng -lutil -lpthread
   echo "built $out/$target"

@@ -1,8 +1,9 @@
 // libFuzzer target: arbitrary bytes from the TNC through the fake serial
-// port into ProcessTncInput. The first byte chooses the switches and the
-// screen; the rest is what the TNC sends. After every input the lists must
-// still hold records of their widths, counts in range, and the own station
-// record as it was.
+// port into ProcessTncInput. The first two bytes choose the switches
+// (today's formats among them) and the screen; the rest is what the TNC
+// sends. After every input the lists must still hold records of their
+// widths, counts in range, and the own station record as it was (in
+// single-port GPS mode an NMEA line may move it, but it keeps its call).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,9 @@
 #include <string>
 
 #include "fuzz_rig.h"
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "reception/classifier.h"
 #include "stations/lists.h"
 
@@ -22,7 +23,7 @@ using kivo::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz::Rig rig("classifier-fuzz", 1);
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   // Each input gets a fresh station so that a finding replays alone.
   auto kivo = std::make_unique<Kivo>(rig.dev);
   Kivo& k = *kivo;
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   k.settings.dxClusterMode = (flags & 32) ? -1 : 0;
   k.settings.spmMode = (flags & 64) ? -1 : 0;
   k.settings.filterOff = (flags & 128) ? -1 : 0;
+  k.settings.modernFormats = (data[1] & 1) ? -1 : 0;
   k.settings.tncEnabled = -1;
   k.tnc.myCall = "N0CALL";
   updateClock(k);
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ownBeaconRecord(k) = padTo("N0CALL    211200 z211200/KIVO on line.", 120);
   const std::string own = ownStationRecord(k);
 
-  std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   for (size_t at = 0; at < bytes.size(); at += 1500) {
     rig.fakes.com1->receive(std::string_view(bytes).substr(at, 1500));
     ProcessTncInput(k);
@@ -60,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(l.latestCount >= 0 && l.latestCount <= 59, "LATEST count");
   check(l.allCount >= 0 && l.allCount <= 46, "ALL count");
   check(l.historyCount >= 0 && l.historyCount <= historyLastIndex, "history count");
-  check(l.pList[0] == own, "own station record");
+  if (k.settings.spmMode)
+    check(left(l.pList[0], 10) == left(own, 10), "own station call");
+  else
+    check(l.pList[0] == own, "own station record");
   for (const auto& r : l.pList) check(r.size() == 80, "P record width");
   for (const auto& r : l.latest) check(r.size() == 120, "LATEST record width");
   for (const auto& r : l.all) check(r.size() == 120, "ALL record width");

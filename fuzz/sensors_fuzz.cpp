@@ -14,9 +14,9 @@
 #include <string>
 
 #include "fuzz_rig.h"
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "sensors/direction_finding.h"
 #include "sensors/gps.h"
 #include "sensors/nmea.h"
@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   auto kivo = std::make_unique<Kivo>(rig.dev);
   Kivo& k = *kivo;
+  k.core.housekeeping = housekeeping;
   rig.fakes.com2->readAll();
   static_cast<RecordingSpeaker*>(rig.dev.speaker.get())->tones.clear();
   const uint8_t flags = data[0];

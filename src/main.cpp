@@ -1,6 +1,7 @@
 // kivo: the station program. Reads the command line, builds the devices
 // (window or headless, real or virtual clock, serial links, station
 // directory), starts the station and runs it until the operator quits.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,15 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "core/keys.h"
-#include "core/kivo.h"
-#include "core/status.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "app/keys.h"
+#include "base/kivo.h"
+#include "base/status.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "platform/aprsis.h"
 #include "platform/signals.h"
 #include "reception/position_decoding.h"
 #include "stations/lists.h"
+#include "tncsim/tncsim.h"
 
 #ifndef KIVO_SOURCE_DATA_DIR
 #define KIVO_SOURCE_DATA_DIR "data"
@@ -24,8 +26,11 @@
 #ifndef KIVO_INSTALL_DATA_DIR
 #define KIVO_INSTALL_DATA_DIR "/usr/local/share/kivo/station"
 #endif
-#ifndef KIVO_INSTALL_BIN_DIR
-#define KIVO_INSTALL_BIN_DIR "/usr/local/bin"
+#ifndef KIVO_BUILD_BIN_DIR
+#define KIVO_BUILD_BIN_DIR "."
+#endif
+#ifndef KIVO_TEMPLATE_FROM_BIN
+#define KIVO_TEMPLATE_FROM_BIN "../share/kivo/station"
 #endif
 
 namespace {
@@ -33,9 +38,12 @@ namespace {
 const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
 
   /XXX                 use the configuration file \CFIG506.XXX (default KVO)
-  --dir DIR            station directory (default: the current directory); it
-                       holds MAPLIST.kvo, the configuration file and the
-                       folders MAPS, BAKS, LOGS and HSTS
+  --dir DIR            station directory; it holds MAPLIST.kvo, the
+                       configuration file and the folders MAPS, BAKS, LOGS
+                       and HSTS. Default: the current directory when it
+                       holds a station (CFIG506.* or MAPLIST.kvo), else
+                       $XDG_DATA_HOME/kivo (~/.local/share/kivo). The one in
+                       use is printed on standard error at start
   --com1 DEV           what COM1: is (default /dev/ttyS0)
   --com2 DEV           what COM2: is (default /dev/ttyS1)
                        DEV is a serial device path (/dev/ttyUSB0), "pty" (a
@@ -78,18 +86,22 @@ const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
                        --dir is given)
   --modern-formats     also decode today's position formats (Mic-E, "="
                        and alternate-table positions, zulu time stamps,
-                       ";" objects, ")" items, compressed positions); the
+                       ";" objects, ")" items, compressed positions), and
+                       send and message in today's standard formats; the
                        same as CONTROLS M, saved with SETUP SAVE
-  --help               this text
+  --help, -h           this text
   --version            the version
 
 The station directory holds CFIG506.KVO (the configuration; without one the
 first-run dialogue asks for it), MAPLIST.kvo and MAPS (the maps), dxcalls.dat
 (callsign prefixes), RESTORE.TNC (your TNC commands, sent at quit after its
 first line), BAKS (backups; BAKS/BACKUP.BK is written at every quit, window
-close, SIGINT and SIGTERM), LOGS (beacon logs) and HSTS (track histories).
+close, SIGINT, SIGTERM and SIGHUP), LOGS (beacon logs) and HSTS (track histories).
 A new or empty station directory is laid out and filled from the shipped
-station files.
+station files (../share/kivo/station beside the program).
+Environment: KIVO_APRSIS_PASSCODE (APRS-IS passcode), XDG_DATA_HOME and
+HOME (default station directory), DISPLAY or WAYLAND_DISPLAY (the window),
+SHELL (the DOS-shell key). See man kivo.
 )USAGE";
 
 struct Options {
@@ -149,16 +161,55 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
   return true;
 }
 
-// The shipped station files: beside an installed program, the installed
-// copy; otherwise (a build tree) the source tree's data folder.
+// The shipped station files: beside an installed program (wherever its
+// prefix was moved to), the installed copy; the program in its build tree
+// uses the source tree's data folder. An installed program never falls
+// back on the source tree, which may be gone or changed. The path looked
+// for is returned even when it is missing, so an error can name it.
 std::filesystem::path stationTemplate() {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && self.parent_path() == fs::path(KIVO_INSTALL_BIN_DIR) && fs::is_directory(KIVO_INSTALL_DATA_DIR))
-    return KIVO_INSTALL_DATA_DIR;
-  if (fs::is_directory(KIVO_SOURCE_DATA_DIR)) return KIVO_SOURCE_DATA_DIR;
-  return KIVO_INSTALL_DATA_DIR;
+  if (ec) return KIVO_INSTALL_DATA_DIR;
+  fs::path installed = (self.parent_path() / KIVO_TEMPLATE_FROM_BIN).lexically_normal();
+  if (fs::is_directory(installed, ec)) return installed;
+  if (fs::equivalent(self.parent_path(), KIVO_BUILD_BIN_DIR, ec) && fs::is_directory(KIVO_SOURCE_DATA_DIR, ec))
+    return KIVO_SOURCE_DATA_DIR;
+  return installed;
+}
+
+bool holdsStation(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    std::string name = kivo::upper(e.path().filename().string());
+    if (name == "MAPLIST.KVO" || name.rfind("CFIG506.", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Without --dir: the current directory when it already is a station,
+// otherwise the user's data folder, so a start in the home directory does
+// not fill it with the station's folders.
+bool defaultStationDir(std::filesystem::path& out, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path here = fs::current_path(ec);
+  if (!ec && holdsStation(here)) {
+    out = here;
+    return true;
+  }
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && fs::path(xdg).is_absolute()) {
+    out = fs::path(xdg) / "kivo";
+    return true;
+  }
+  const char* home = std::getenv("HOME");
+  if (home && fs::path(home).is_absolute()) {
+    out = fs::path(home) / ".local" / "share" / "kivo";
+    return true;
+  }
+  error = "no station directory: give one with --dir (neither XDG_DATA_HOME nor HOME is set)";
+  return false;
 }
 
 // A station directory without a map list is new: make it and copy the
@@ -176,6 +227,11 @@ bool prepareStationDir(const std::filesystem::path& dir, std::string& error) {
     if (kivo::upper(e.path().filename().string()) == "MAPLIST.KVO") hasList = true;
   if (hasList) return true;
   fs::path data = stationTemplate();
+  if (!fs::exists(data / "MAPLIST.kvo", ec)) {
+    error = "the shipped station files are missing: no " + (data / "MAPLIST.kvo").string() +
+            " (reinstall kivo, or give a station directory that has its maps with --dir)";
+    return false;
+  }
   for (const char* part : {"MAPLIST.kvo", "MAPS", "dxcalls.dat", "RESTORE.TNC"}) {
     fs::path from = data / part;
     if (!fs::exists(from)) continue;
@@ -233,15 +289,22 @@ int main(int argc, char** argv) {
     dev.clock = std::make_unique<SystemClock>();
   }
 
-  std::filesystem::path root = opt.dir.empty() ? std::filesystem::current_path() : std::filesystem::path(opt.dir);
+  std::filesystem::path root = opt.dir;
+  if (opt.dir.empty() && !defaultStationDir(root, error)) {
+    std::cerr << "kivo: " << error << "\n";
+    return 1;
+  }
   if (!prepareStationDir(root, error)) {
     std::cerr << "kivo: " << error << "\n";
     return 1;
   }
+  std::cerr << "kivo: station directory " << std::filesystem::absolute(root).lexically_normal().string() << "\n";
+  dev.report = [](const std::string& text) { std::cerr << "kivo: " << text << "\n"; };
   dev.files = std::make_unique<Files>(root);
   dev.files->ensureLayout();
   if (!opt.com1.empty()) dev.comDevice["COM1"] = opt.com1;
   if (!opt.com2.empty()) dev.comDevice["COM2"] = opt.com2;
+  dev.simulator = makeSimulatorPort;
 
   auto keys = std::make_unique<MultiKeyboard>();
   auto windowKeys = std::make_unique<SdlKeyboard>();
@@ -249,6 +312,11 @@ int main(int argc, char** argv) {
     dev.display = openSdlDisplay(windowKeys.get(), root.string(), error);
     if (!dev.display) {
       std::cerr << "kivo: no window (" << error << "); running headless\n";
+      if (opt.demo)
+        std::cerr << "kivo: the demo runs headless, nothing is shown. For a window, start it in a "
+                     "desktop session (DISPLAY or WAYLAND_DISPLAY set; over ssh use ssh -X); or add "
+                     "--snapshot FILE.png to get the screen as a picture when it ends (Ctrl-C ends "
+                     "it)\n";
       opt.headless = true;
     }
   }
@@ -290,15 +358,19 @@ int main(int argc, char** argv) {
       drawStatusLine(kivo);
     }
     // An APRS-IS link asks the server for the traffic around the own
-    // position, as far as the map shows.
+    // position, as far as the map shows; until the position is set, for
+    // 100 km around the map's centre.
     for (auto& [name, port] : dev.ports)
       if (port)
         setStationViewSource(*port, [&kivo](StationView& v) {
           std::string call;
           double lat = 0, lon = 0;
           PositionFromRecord(ownStationRecord(kivo), call, lat, lon);
-          if (lat == 0 && lon == 0) return false;
-          v = {lat, -lon, kivo.map.range};  // the station's longitudes are west-positive
+          // (the station's longitudes are west-positive)
+          if (lat != 0 || lon != 0) v = {lat, -lon, kivo.map.range};
+          else if (kivo.map.centerLat != 0 || kivo.map.centerLon != 0)
+            v = {kivo.map.centerLat, -kivo.map.centerLon, 62.137};
+          else return false;
           return true;
         });
     mainLoop(kivo);
@@ -311,5 +383,21 @@ int main(int argc, char** argv) {
     std::cerr << "kivo: cannot write " << opt.snapshot << "\n";
   for (auto& [name, port] : dev.ports)
     if (port) port->close();
-  return kivo.core.fatalError ? 1 : 0;
+  // For measuring runs: how much of a feed the station really took.
+  if (std::getenv("KIVO_STATS"))
+    std::cerr << "kivo: " << kivo.tnc.linesClassified << " lines classified\n";
+  // Without its map list or first map the station stops at once; the
+  // screen notice is gone with the window, so the shell hears why.
+  const std::string& missing = kivo.map.fatalText;
+  if (!missing.empty()) {
+    const std::string where = dev.files ? dev.files->root().string() : std::string(".");
+    if (missing == "MAPLIST")
+      std::cerr << "kivo: cannot run without the map list " << kivo.core.mapListName << " in " << where << "\n";
+    else
+      std::cerr << "kivo: cannot find the map file MAPS/"
+                << kivo::rtrim(kivo.map.list[std::clamp(kivo.map.currentMapIndex, 1, kivo::maxMapListEntries)].name)
+                << " named in " << kivo.core.mapListName << " in " << where << "\n";
+    return 1;
+  }
+  return kivo.core.fatalError || kivo.datafiles.quitSaveFailed ? 1 : 0;
 }

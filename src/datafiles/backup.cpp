@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
+#include <vector>
 
-#include "core/error_trap.h"
-#include "core/kivo.h"
-#include "core/menus.h"
-#include "core/prompts.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/error_trap.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/text.h"
 #include "datafiles/logs.h"
 #include "map/projection.h"
 #include "stations/list_screens.h"
@@ -23,6 +26,8 @@ constexpr int hourColumnLimit = heardLastHour - 1;  // the heard counts use colu
 // Counts taken from a file are cut here before they drive any loop, so that
 // a hand-edited "1E30" cannot turn into an endless skip.
 constexpr int fileCountLimit = 1000000;
+// Far beyond the largest backup the lists can make (about 40 KB).
+constexpr size_t maxBackupBytes = 4u << 20;
 
 // A number read from a file as a count in lo..hi; text or NaN gives lo.
 int countFrom(double x, int lo, int hi) {
@@ -39,40 +44,73 @@ std::string lineSafe(std::string text) {
   return text;
 }
 
+// A number as the station writes one ("12", "-.5", "1.5E+07"); anything
+// else where a number belongs means the counts do not fit the file.
+bool numberToken(std::string_view t) {
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, ++digits;
+  if (i < t.size() && t[i] == '.') ++i;
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, ++digits;
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    size_t exp = 0;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, ++exp;
+    if (exp == 0) return false;
+  }
+  return i == t.size();
+}
+
 // Reading a backup: numbers separated by blanks, commas or line ends, and
-// whole lines. The end of the file is reported once to the error trap;
-// every read after it fails, so what was not read keeps its contents.
+// whole lines, from the file's lines read beforehand. The first thing that
+// does not fit (the end of the file, a text where a number belongs) is
+// noted in `why`; every read after it fails.
 struct BackupInput {
   Kivo& kivo;
-  TextReader& file;
-  std::string line;
+  const std::vector<std::string>& lines;
+  size_t next = 0;
+  std::string line{};
   size_t pos = 0;
   bool inLine = false;
   bool ended = false;
+  std::string why{};
 
-  bool fetch() {
-    if (!ended && file.lineInput(line)) {
-      pos = 0;
-      inLine = true;
-      return true;
-    }
+  bool fail(const std::string& reason) {
     if (!ended) {
       ended = true;
-      trapError(kivo, errPastEnd);
+      why = reason;
     }
     return false;
   }
 
-  bool number(double& x) {
+  bool fetch(const char* what) {
+    if (!ended && next < lines.size()) {
+      line = lines[next++];
+      pos = 0;
+      inLine = true;
+      return true;
+    }
+    if (!ended) trapError(kivo, errPastEnd);
+    return fail(std::string("the file ends before ") + what);
+  }
+
+  bool number(double& x, const char* what) {
+    if (ended) return false;
     while (true) {
-      if (!inLine && !fetch()) return false;
+      if (!inLine && !fetch(what)) return false;
       while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
       if (pos < line.size()) break;
       inLine = false;
     }
     size_t start = pos;
     while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t' && line[pos] != ',') ++pos;
-    x = val(std::string_view(line).substr(start, pos - start));
+    std::string_view token = std::string_view(line).substr(start, pos - start);
+    if (!numberToken(token))
+      return fail("line " + std::to_string(next) + " holds text where " + what + " should be");
+    x = val(token);
     while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
     if (pos < line.size() && line[pos] == ',') ++pos;
     return true;
@@ -81,15 +119,36 @@ struct BackupInput {
   // Drops what is left of the line the last number came from.
   void endLine() { inLine = false; }
 
-  bool wholeLine(std::string& out) {
+  bool wholeLine(std::string& out, const char* what) {
+    if (ended) return false;
     if (inLine) {
       out = line.substr(std::min(pos, line.size()));
       inLine = false;
       return true;
     }
-    if (!fetch()) return false;
+    if (!fetch(what)) return false;
     out = line;
     inLine = false;
+    return true;
+  }
+
+  // A LATEST or P-list entry: the call in columns 1-9, a blank, and the
+  // date-time group; a blank slot passes.
+  bool stationRecord(std::string& out, const char* what) {
+    if (!wholeLine(out, what)) return false;
+    if (rtrim(out).empty()) return true;
+    bool shaped = out.size() >= 16 && out[9] == ' ';
+    for (size_t i = 10; shaped && i < 16; ++i) shaped = std::isdigit(static_cast<unsigned char>(out[i])) != 0;
+    if (!shaped) return fail("line " + std::to_string(next) + " is not one of " + what);
+    return true;
+  }
+
+  // Nothing but blank lines may follow the last section.
+  bool endOfFile() {
+    if (inLine && pos < line.size() && !rtrim(line.substr(pos)).empty())
+      return fail("line " + std::to_string(next) + " holds more than its counts say");
+    for (size_t i = next; i < lines.size(); ++i)
+      if (!rtrim(lines[i]).empty()) return fail("line " + std::to_string(i + 1) + " is past what the counts say");
     return true;
   }
 };
@@ -129,7 +188,7 @@ std::string PrefixPath(const std::string& name, const std::string& directory) {
   return directory + "\\" + name;
 }
 
-void ListFileNames(Kivo& kivo, const std::string& pattern) {
+void listFileNames(Kivo& kivo, const std::string& pattern) {
   Screen& s = kivo.dev.screen;
   const std::vector<std::string> names = kivo.dev.files->list(pattern);
   if (names.empty()) {
@@ -149,13 +208,13 @@ void ListFileNames(Kivo& kivo, const std::string& pattern) {
 void LoadBackup(Kivo& kivo, const std::string& key) {
   Screen& s = kivo.dev.screen;
   s.clear();
-  kivo.core.screenName = "OTHR";
+  kivo.core.screenName = screenOther;
   s.print("");
   s.print("The following backup files are available.  Typically you save files for special");
   s.print("events and for each frequency you monitor.  To facilitate reloading frequency ");
   s.print("files, you only need to type the numeric digits (for the band you are on).");
   s.print("");
-  ListFileNames(kivo, "BAKS\\*.BK");
+  listFileNames(kivo, "BAKS\\*.BK");
   s.print("");
   std::string name = upper(trim(inputLine(kivo, "Enter file for reload (B for BACKUP or CR for none):? ")));
   if (name.empty()) {
@@ -183,20 +242,33 @@ void LoadBackup(Kivo& kivo, const std::string& key) {
     trapError(kivo, e);
     return;
   }
-  ReadBackup(kivo, file, key);
+  std::string why;
+  const bool loaded = ReadBackup(kivo, file, key, &why);
   file.close();
   ShowLatestList(kivo);
+  if (!loaded) {
+    // Nothing was taken; the file stays as it is, and a copy of it is kept
+    // where no save of the station writes.
+    const std::string copy = path + ".DAMAGED";
+    const bool kept = kivo.dev.files->copy(path, copy) == 0;
+    const std::string text = name + " not loaded: " + why + (kept ? "; kept as " + name + ".DAMAGED" : "");
+    s.locate(24, 1);
+    s.print(left(text, 79), false);
+    if (kivo.dev.report) kivo.dev.report(text);
+  }
 }
 
-void ReadBackup(Kivo& kivo, TextReader& file, const std::string& key) {
+namespace {
+
+// The ten sections into the lists; false at the first thing that does not fit.
+bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
   StationLists& l = kivo.lists;
   Messages& m = kivo.messages;
-  BackupInput in{kivo, file, {}, 0, false, false};
 
-  // Section 1: the counts. A file that does not even hold them changes nothing.
+  // Section 1: the counts.
   double n[4];
   for (double& x : n)
-    if (!in.number(x)) return;
+    if (!in.number(x, "the list counts")) return false;
   in.endLine();
   const int fileLatest = countFrom(n[0], 0, fileCountLimit);
   const int filePositions = countFrom(n[1], 0, fileCountLimit);
@@ -221,7 +293,7 @@ void ReadBackup(Kivo& kivo, TextReader& file, const std::string& key) {
   // Section 2: the map view; a view the projection could not use is ignored.
   double view[3];
   for (double& x : view)
-    if (!in.number(x)) return;
+    if (!in.number(x, "the map view")) return false;
   in.endLine();
   if (finiteIn(view[0], -90, 90) && finiteIn(view[1], -360, 360) && finiteIn(view[2], 1e-6, 1e7)) {
     kivo.map.centerLat = view[0];
@@ -232,7 +304,7 @@ void ReadBackup(Kivo& kivo, TextReader& file, const std::string& key) {
   std::string text;
   // Section 3: LATEST entries.
   for (int i = 0; i < fileLatest; ++i) {
-    if (!in.wholeLine(text)) return;
+    if (!in.stationRecord(text, "its LATEST entries")) return false;
     const int at = latestFrom + i;
     if (at > l.latestCount) continue;
     l.latest[at] = padTo(text, latestRecordWidth);
@@ -243,7 +315,7 @@ void ReadBackup(Kivo& kivo, TextReader& file, const std::string& key) {
   }
   // Section 4: P-list entries; own objects come back as received objects.
   for (int i = 0; i < filePositions; ++i) {
-    if (!in.wholeLine(text)) return;
+    if (!in.stationRecord(text, "its position entries")) return false;
     const int at = positionFrom + i;
     if (at > l.pCount) continue;
     std::string record = padTo(text, positionRecordWidth);
@@ -254,13 +326,13 @@ void ReadBackup(Kivo& kivo, TextReader& file, const std::string& key) {
   // Sections 5 and 6: the ALL entries and the heard counts, taken on a load
   // and stepped over on an append.
   for (int i = 1; i <= fileAll; ++i) {
-    if (!in.wholeLine(text)) return;
+    if (!in.wholeLine(text, "its ALL entries")) return false;
     if (!append && i <= l.allCount) l.all[i] = padTo(text, latestRecordWidth);
   }
   for (int h = 1; h <= fileHours; ++h)
     for (int i = 0; i <= fileLatest; ++i) {
       double x;
-      if (!in.number(x)) return;
+      if (!in.number(x, "its heard counts")) return false;
       if (!append && h <= l.hourColumn && i <= l.latestCount)
         l.heard[h][i] = static_cast<int16_t>(countFrom(x, 0, heardCountLimit));
     }
@@ -270,7 +342,7 @@ void ReadBackup(Kivo& kivo, TextReader& file, const std::string& key) {
   // Section 7, on the heard-count line: the message counts and the mail cursor.
   double counts[3];
   for (double& x : counts)
-    if (!in.number(x)) return;
+    if (!in.number(x, "its message counts")) return false;
   in.endLine();
   const int fileOutgoing = countFrom(counts[0], 0, fileCountLimit);
   const int fileReceived = countFrom(counts[1], 0, fileCountLimit);
@@ -280,24 +352,55 @@ void ReadBackup(Kivo& kivo, TextReader& file, const std::string& key) {
 
   // Section 8: the mail log.
   for (int i = 1; i <= mailLogLastIndex; ++i) {
-    if (!in.wholeLine(text)) return;
+    if (!in.wholeLine(text, "its mail log")) return false;
     m.mailLog[i] = padTo(text, mailRecordWidth);
   }
   // Sections 9 and 10: outgoing and received messages, as they were stored.
   // Loaded outgoing messages start their retries afresh.
   for (int i = 1; i <= fileOutgoing; ++i) {
-    if (!in.wholeLine(text)) return;
+    if (!in.wholeLine(text, "its outgoing messages")) return false;
     if (i > m.outgoingCount) continue;
     m.outgoing[i] = left(text, mailRecordWidth);
     m.outgoingDue[i] = 0;
     m.outgoingPeriod[i] = firstRetryPeriod;
   }
   for (int i = 1; i <= fileReceived; ++i) {
-    if (!in.wholeLine(text)) return;
+    if (!in.wholeLine(text, "its received messages")) return false;
     if (i > m.receivedCount) continue;
     m.received[i] = left(text, mailRecordWidth);
     m.duplicateCount[i] = 0;
   }
+  return true;
+}
+
+}  // namespace
+
+bool ReadBackup(Kivo& kivo, TextReader& file, const std::string& key, std::string* why) {
+  // The whole file first: it is taken only when its counts fit what it
+  // holds, so a cut or miscounted file changes nothing.
+  std::vector<std::string> lines;
+  size_t bytes = 0;
+  std::string one;
+  while (file.lineInput(one)) {
+    bytes += one.size() + 2;
+    if (bytes > maxBackupBytes) {
+      if (why) *why = "the file is far larger than any backup";
+      return false;
+    }
+    lines.push_back(std::move(one));
+  }
+  const StationLists before = kivo.lists;
+  const Messages messagesBefore = kivo.messages;
+  const double viewBefore[3] = {kivo.map.centerLat, kivo.map.centerLon, kivo.map.range};
+  BackupInput in{kivo, lines};
+  if (readBackupSections(kivo, in, key) && in.endOfFile()) return true;
+  kivo.lists = before;
+  kivo.messages = messagesBefore;
+  kivo.map.centerLat = viewBefore[0];
+  kivo.map.centerLon = viewBefore[1];
+  kivo.map.range = viewBefore[2];
+  if (why) *why = in.why;
+  return false;
 }
 
 void SaveBackup(Kivo& kivo) {
@@ -315,7 +418,7 @@ void SaveBackupAs(Kivo& kivo, const std::string& proposed) {
   clearRow25(kivo);
   s.locate(24, 2);
   s.print("Consider using the format FREQxxxx or HFxxxxx for saving stations on this freq", false);
-  mapBox(kivo, 0, 23 * h, 639, 24 * h, 11);
+  mapBox(kivo, 0, 23 * h, 639, 24 * h, colours::lightCyan);
   const std::string answer = upper(trim(askOnPromptRow(kivo, "Enter NONE or filename if other than (" + name + ")")));
   if (!answer.empty()) name = answer;
   if (instr(3, name, ".") == 0) name += ".BK";
@@ -328,8 +431,10 @@ void SaveBackupAs(Kivo& kivo, const std::string& proposed) {
 
   const std::string path = PrefixPath(name, "BAKS");
   kivo.core.currentFileName = name;
+  kivo.datafiles.lastSaveError = 0;
   TextWriter file;
   if (int e = kivo.dev.files->openWrite(path, file)) {
+    kivo.datafiles.lastSaveError = e;
     trapError(kivo, e);
     return;
   }
@@ -337,6 +442,7 @@ void SaveBackupAs(Kivo& kivo, const std::string& proposed) {
   // The file is put in place only when it was written whole; a full disk
   // leaves the old one.
   if (int e = file.close()) {
+    kivo.datafiles.lastSaveError = e;
     trapError(kivo, e);
     return;
   }
@@ -369,7 +475,7 @@ void WriteBackup(Kivo& kivo, TextWriter& w) {
 
   kivo.dev.speaker->beep();
   const double rh = rowHeight(kivo);
-  mapBox(kivo, 0, 22 * rh, 639, 24 * rh, 14);
+  mapBox(kivo, 0, 22 * rh, 639, 24 * rh, colours::yellow);
 
   const int outgoing = std::clamp(m.outgoingCount, 0, outgoingLastIndex);
   const int received = std::clamp(m.receivedCount, 0, receivedLastIndex);
@@ -378,6 +484,76 @@ void WriteBackup(Kivo& kivo, TextWriter& w) {
   // Messages go out as stored, trailing blanks and all.
   for (int i = 1; i <= outgoing; ++i) w.print(lineSafe(m.outgoing[i]) + "\r\n", false);
   for (int i = 1; i <= received; ++i) w.print(lineSafe(m.received[i]) + "\r\n", false);
+}
+
+namespace {
+
+std::filesystem::path stateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && *state == '/') return std::filesystem::path(state) / "kivo";
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return std::filesystem::path(home) / ".local" / "state" / "kivo";
+  return {};
+}
+
+std::string errorWords(int code) {
+  switch (code) {
+    case errDiskFull: return "the disk is full";
+    case errPermission:
+    case errPathFileAccess: return "it may not be written";
+    case errPathNotFound: return "its folder is missing";
+    default: return "error " + intText(code);
+  }
+}
+
+}  // namespace
+
+void saveQuitBackup(Kivo& kivo) {
+  DataFiles& d = kivo.datafiles;
+  SaveBackup(kivo, "BACKUP.BK");
+  if (d.lastSaveError == 0) return;
+  d.quitSaveFailed = true;
+  std::string text = "BAKS/BACKUP.BK could not be written (" + errorWords(d.lastSaveError) + ")";
+  // Everything heard since the start is in this one save: put it where it
+  // can be written, outside the station directory.
+  const std::filesystem::path folder = stateFolder();
+  std::error_code ec;
+  int e = errPathNotFound;
+  if (!folder.empty() && (std::filesystem::create_directories(folder, ec), !ec)) {
+    Files other(folder);
+    TextWriter w;
+    e = other.openWrite("BACKUP.BK", w);
+    if (e == 0) {
+      WriteBackup(kivo, w);
+      e = w.close();
+    }
+  }
+  if (e == 0) text += "; saved as " + (folder / "BACKUP.BK").string() + " instead";
+  else text += "; nor could it be saved in " + (folder.empty() ? std::string("a state folder") : folder.string()) +
+               ": what was heard since the start is lost";
+  if (kivo.dev.report) kivo.dev.report(text);
+}
+
+bool logWritesPaused(const Kivo& kivo) {
+  const DataFiles& d = kivo.datafiles;
+  return !d.diskFullDtg.empty() && d.diskFullDtg == kivo.core.dtg;
+}
+
+void noteLogWrite(Kivo& kivo, int error) {
+  DataFiles& d = kivo.datafiles;
+  if (error == errDiskFull) {
+    d.diskFullDtg = kivo.core.dtg;
+    if (!d.diskFullTold) trapError(kivo, error);
+    else kivo.core.lastErrorCode = error;
+    d.diskFullTold = true;
+    return;
+  }
+  if (error == 0) {
+    d.diskFullDtg.clear();
+    d.diskFullTold = false;
+    return;
+  }
+  trapError(kivo, error);
 }
 
 void ZeroLists(Kivo& kivo) {

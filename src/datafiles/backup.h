@@ -20,8 +20,10 @@ std::string PrefixPath(const std::string& name, const std::string& directory);
 // the LATEST list.
 void LoadBackup(Kivo& kivo, const std::string& key);
 // Reads an open backup file into the lists; key "A" appends the LATEST and
-// P-list entries to what the station holds.
-void ReadBackup(Kivo& kivo, TextReader& file, const std::string& key);
+// P-list entries to what the station holds. A file whose counts do not fit
+// what it holds (cut short, miscounted, text where an entry or a number
+// belongs) changes nothing: false, with the reason in `why`.
+bool ReadBackup(Kivo& kivo, TextReader& file, const std::string& key, std::string* why = nullptr);
 
 // FILE-SAVE: proposes lastLoadedName, or BKddhhmm.BK, to SaveBackupAs.
 void SaveBackup(Kivo& kivo);
@@ -32,6 +34,19 @@ void SaveBackupAs(Kivo& kivo, const std::string& name);
 void SaveBackup(Kivo& kivo, const std::string& name);
 // Writes the ten sections of a backup.
 void WriteBackup(Kivo& kivo, TextWriter& file);
+// The save at the end of a run (quit key, window close, stop signals):
+// BAKS\BACKUP.BK, and when that cannot be written the operator is told on
+// the terminal, the backup goes to the state folder ($XDG_STATE_HOME/kivo,
+// else ~/.local/state/kivo) instead, and quitSaveFailed is set so that the
+// program ends with a failure status.
+void saveQuitBackup(Kivo& kivo);
+
+// Log and history writes on a full disk: true while a write has failed for
+// lack of space in the present minute (the write waits for the next one);
+// noteLogWrite takes the result of a write (the full-disk notice once until
+// a write succeeds again, any other error as always).
+bool logWritesPaused(const Kivo& kivo);
+void noteLogWrite(Kivo& kivo, int error);
 
 // FILE menu ZeroMem: empties the LATEST, P-list and ALL lists and the heard
 // counts; the own entries, the track memory and the messages stay.
@@ -39,6 +54,6 @@ void ZeroLists(Kivo& kivo);
 
 // Lists the files matching a DOS pattern in rows of names, for the choice
 // of a file to load or replay.
-void ListFileNames(Kivo& kivo, const std::string& pattern);
+void listFileNames(Kivo& kivo, const std::string& pattern);
 
 }  // namespace kivo

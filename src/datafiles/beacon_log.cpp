@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/error_trap.h"
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/error_trap.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "datafiles/backup.h"
 
 namespace kivo {
@@ -20,22 +20,23 @@ void WriteBeaconLog(Kivo& kivo) {
   const int count = std::clamp(l.allCount, 0, allLastIndex);
   if (count < 1) return;
   if (kivo.settings.logEnabled || forced) {
+    // A full disk is tried again the next minute, not on every packet.
+    if (logWritesPaused(kivo)) return;
     Screen& s = kivo.dev.screen;
     s.print(" | BEACON-LOG=" + name, false);
     TextWriter file;
     // Files are named to the minute; a second write in the same minute
-    // adds to the first instead of replacing what it holds.
+    // adds to the first instead of replacing what it holds (appending
+    // makes the file when it is not there yet).
     const std::string path = PrefixPath(name, "LOGS");
-    int e = kivo.dev.files->openWrite(path, file, kivo.dev.files->exists(path));
+    int e = kivo.dev.files->openWrite(path, file, true);
     if (e == 0) {
-      for (int i = 1; i <= count; ++i) file.print(rtrim(l.all[i]));
+      for (int i = 1; i <= count; ++i) file.print(rtrimView(l.all[i]));
       e = file.close();
     }
     // Nothing counts as logged unless the file is in place.
-    if (e) {
-      trapError(kivo, e);
-      return;
-    }
+    noteLogWrite(kivo, e);
+    if (e) return;
     d.lastLoggedEntry = l.all[count - 1];
   }
   kivo.dev.speaker->beep();

@@ -10,6 +10,12 @@ struct DataFiles {
   std::string lastLoadedName;
   std::string lastLoggedEntry;  // ALL entry remembered at the last beacon-log write
   int logForce = 0;             // write the next log even with logging off
+  // A log write that failed for lack of space waits for the next minute
+  // (the date-time group it failed in), and the notice is given once.
+  std::string diskFullDtg;
+  bool diskFullTold = false;
+  int lastSaveError = 0;        // of the last backup save, 0 when it was written
+  bool quitSaveFailed = false;  // BACKUP.BK could not be written at the end
 };
 
 }  // namespace kivo

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/error_trap.h"
-#include "core/kivo.h"
-#include "core/menus.h"
-#include "core/text.h"
+#include "base/error_trap.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/text.h"
 #include "datafiles/backup.h"
 #include "map/tracks.h"
 
@@ -21,22 +21,23 @@ void WriteTrackHistory(Kivo& kivo) {
   const int count = std::clamp(l.historyCount, 0, historyLastIndex);
   if (count < 1) return;
   if (kivo.settings.logEnabled || forced) {
+    // A full disk is tried again the next minute, not on every packet.
+    if (logWritesPaused(kivo)) return;
     Screen& s = kivo.dev.screen;
     s.print(" | TRACK-HISTORY=" + name, false);
     TextWriter file;
     // Files are named to the minute; a second write in the same minute
-    // adds to the first instead of replacing what it holds.
+    // adds to the first instead of replacing what it holds (appending
+    // makes the file when it is not there yet).
     const std::string path = PrefixPath(name, "HSTS");
-    int e = kivo.dev.files->openWrite(path, file, kivo.dev.files->exists(path));
+    int e = kivo.dev.files->openWrite(path, file, true);
     if (e == 0) {
-      for (int i = 1; i <= count; ++i) file.print(rtrim(l.history[i]));
+      for (int i = 1; i <= count; ++i) file.print(rtrimView(l.history[i]));
       e = file.close();
     }
     // A memory that could not be written out is kept rather than lost.
-    if (e) {
-      trapError(kivo, e);
-      return;
-    }
+    noteLogWrite(kivo, e);
+    if (e) return;
   }
   // The memory starts again from where every station is now.
   const int pCount = std::clamp(l.pCount, 0, std::min(pListLastIndex, historyLastIndex));
@@ -57,14 +58,14 @@ void ChooseHistoryFile(Kivo& kivo) {
   s.print("");
   s.print("The following TRACK HISTORY files are in this directory:");
   s.print("");
-  ListFileNames(kivo, "HSTS\\*.hst");
+  listFileNames(kivo, "HSTS\\*.hst");
 
   std::string name = trim(askOnPromptRow(kivo, "Enter Filename desired"));
   if (instr(2, name, ".") == 0) name += ".HST";
   kivo.core.currentFileName = name;
   TextReader file;
   const int e = kivo.dev.files->openRead(PrefixPath(name, "HSTS"), file);
-  kivo.core.screenName = "none";
+  kivo.core.screenName = screenNone;
   if (e) {
     trapError(kivo, e);
     s.locate(23, 1);
@@ -72,7 +73,7 @@ void ChooseHistoryFile(Kivo& kivo) {
     return;
   }
   // The replay takes the file as its source and replays at 0.15 s.
-  ReplayTrackFile(kivo, std::move(file));
+  replayTrackFile(kivo, std::move(file));
 }
 
 }  // namespace kivo

@@ -2,9 +2,10 @@
 
 #include <map>
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/text.h"
 #include "map/plotting.h"
 #include "map/projection.h"
 
@@ -13,7 +14,7 @@ namespace kivo {
 namespace {
 
 const char* const helpMenuText =
-    "HELP:  Allkeys, Digipaths, Hooking, Info-files, Map, Notes(msgs), Onscreen, Symbols";
+    "HELP:  Allkeys, Digipaths, Hooking, Info, Map, Notes, Onscreen, Symbols";
 
 // Each page: a title line, then at most 19 lines of 79 columns.
 const std::map<char, std::vector<std::string>>& pages() {
@@ -136,7 +137,7 @@ void showPanel(Kivo& kivo) {
     s.locate(i + 1, 1);
     s.print(padTo(label, 16), false);
   }
-  s.box(0, 0, 126, 3 * s.cellHeight(), 12);
+  s.box(0, 0, 126, 3 * s.cellHeight(), colours::lightRed);
 }
 
 }  // namespace
@@ -149,7 +150,7 @@ const std::vector<std::string>& helpPageLines(char letter) {
 
 bool showHelpPage(Kivo& kivo, char letter) {
   if (letter == 'S') {
-    kivo.core.screenName = "OTHR";
+    kivo.core.screenName = screenOther;
     DrawSymbolChart(kivo);
     return true;
   }
@@ -157,10 +158,10 @@ bool showHelpPage(Kivo& kivo, char letter) {
   if (lines.empty()) return false;
   Screen& s = kivo.dev.screen;
   s.clear();
-  kivo.core.screenName = "OTHR";
+  kivo.core.screenName = screenOther;
   kivo.messages.windowShown = false;
   int h = s.cellHeight();
-  s.box(0, 0, 639, 2 * h + h / 2, 11);
+  s.box(0, 0, 639, 2 * h + h / 2, colours::lightCyan);
   s.locate(2, 4);
   s.print(lines[0], false);
   for (size_t i = 1; i < lines.size() && i < 20; ++i) {
@@ -169,7 +170,7 @@ bool showHelpPage(Kivo& kivo, char letter) {
   }
   s.locate(25, 1);
   s.print(padTo(" F1 or ? for the HELP menu, SPACE for the map, or any screen key", 80), false);
-  s.box(0, 24 * h, 639, 25 * h - 1, 11);
+  s.box(0, 24 * h, 639, 25 * h - 1, colours::lightCyan);
   return true;
 }
 
@@ -204,13 +205,13 @@ void closeHelpPanel(Kivo& kivo) {
   kivo.keys.helpLine = 0;
   if (!wasOpen) return;
   Screen& s = kivo.dev.screen;
-  s.box(0, 0, 126, 3 * s.cellHeight(), 0);
+  s.box(0, 0, 126, 3 * s.cellHeight(), colours::black);
   for (int r = 1; r <= 3; ++r) {
     s.locate(r, 1);
     s.print(repeat(' ', 16), false);
   }
   // The panel shares the map's top-left box with the cursor read-out.
-  if (kivo.core.screenName == "MAP") DrawCursor(kivo);
+  if (kivo.core.screenName == screenMap) DrawCursor(kivo);
 }
 
 }  // namespace kivo

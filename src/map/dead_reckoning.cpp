@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "map/plotting.h"
 #include "map/projection.h"
 #include "map/station_fields.h"
@@ -29,8 +30,9 @@ void DeadReckonStation(Kivo& kivo, const StationFields& f, double& x, double& y)
   Screen& s = kivo.dev.screen;
   const double nx = ScreenX(kivo, f.lon - d.dLon), ny = ScreenY(kivo, f.lat + d.dLat);
   if (x > -1000 && x < 1640 && y > -1000 && y < 1350)
-    s.circle(static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y)), 3, 15, circleAspect(kivo));
-  mapLine(kivo, x, y, nx, ny, 7);
+    s.circle(static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y)), 3, colours::white,
+             circleAspect(kivo));
+  mapLine(kivo, x, y, nx, ny, colours::lightGrey);
   if (std::isfinite(nx) && std::isfinite(ny)) x = nx, y = ny;
 }
 

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/clock_fields.h"
+#include "base/text.h"
 #include "map/map_values.h"
 #include "map/plotting.h"
 #include "map/projection.h"
@@ -157,7 +158,7 @@ void EnsureMapLoaded(Kivo& kivo, int listIndex) {
   mapText(kivo, 25, 1,
           "   ******   LOADING  NEW  MAP  (" + rtrim(name) + ")  INTO  ON-LINE  MEMORY   ******   ");
   double rh = rowHeight(kivo);
-  mapBox(kivo, 0, 24 * rh, 639, 25 * rh - 1, 11);
+  mapBox(kivo, 0, 24 * rh, 639, 25 * rh - 1, colours::lightCyan);
   (void)screen;
 
   const std::string path = mapFilePath(name);
@@ -288,7 +289,7 @@ void DrawMapMarks(Kivo& kivo) {
                 numberText(map.borderMinRange));
     mapText(kivo, 25, 1,
             " Use SPACE BAR to cancel.  Use F3 to see smaller maps and F4 to see larger maps.");
-    mapBox(kivo, 0, 23 * rh, 639, 25 * rh - 1, 14);
+    mapBox(kivo, 0, 23 * rh, 639, 25 * rh - 1, colours::yellow);
   }
 }
 

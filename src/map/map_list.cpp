@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/clock_fields.h"
+#include "base/text.h"
 #include "map/map_files.h"
 #include "map/map_values.h"
 #include "map/projection.h"
@@ -74,7 +75,7 @@ void LoadMapList(Kivo& kivo) {
     return;
   }
   readMapList(lines, kivo.map);
-  if (kivo.map.lastMapIndex + 1 >= 139) {
+  if (kivo.map.lastMapIndex + 1 >= maxMapListEntries - 1) {
     screen.clear();
     screen.printAt(12, 25, "Too many MAPS in MAPLIST.map file", screen.foreground(), screen.background());
     screen.printAt(14, 16, "Remove mapnames for maps you dont need from the file.", screen.foreground(),
@@ -122,19 +123,19 @@ bool showChosenMap(Kivo& kivo) {
 
 void SelectMapForView(Kivo& kivo) {
   MapView& map = kivo.map;
-  kivo.core.screenName = "MAP";
+  kivo.core.screenName = screenMap;
   map.cosLat = std::cos(map.centerLat / 57.296);
   chooseMapIndex(map);
   showChosenMap(kivo);
 }
 
-void ShowDefaultMapNotice(Kivo& kivo) {
+void showDefaultMapNotice(Kivo& kivo) {
   mapText(kivo, 23, 1,
           "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.kvo file **");
   mapText(kivo, 24, 1,
           "** Non-US stations should use text editor to center this map on your country **");
   const double rh = rowHeight(kivo);
-  mapBox(kivo, 0, 22 * rh, 639, 24 * rh - 1, 14);
+  mapBox(kivo, 0, 22 * rh, 639, 24 * rh - 1, colours::yellow);
 }
 
 }  // namespace kivo

@@ -27,6 +27,6 @@ int chooseMapIndex(MapView& map);
 // choice; false when no map file was ever found (the station then ends).
 bool showChosenMap(Kivo& kivo);
 
-void ShowDefaultMapNotice(Kivo& kivo);
+void showDefaultMapNotice(Kivo& kivo);
 
 }  // namespace kivo

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "core/settings.h"
+#include "base/settings.h"
 
 namespace kivo {
 
-constexpr int maxMapListEntries = 140;
+// Room for the shipped maps of the whole world; the list file has no size of
+// its own, so a shorter list reads as before.
+constexpr int maxMapListEntries = 2000;
 constexpr int maxMapRecords = 1500;
 constexpr int maxMapLabels = 99;
 constexpr int mapSlotCount = 4;

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/text.h"
 #include "map/map_files.h"
 #include "map/map_list.h"
 #include "map/plotting.h"
@@ -72,7 +73,7 @@ bool saveView(Kivo& kivo, int n) {
   return true;
 }
 
-void SaveMap(Kivo& kivo) {
+void saveMap(Kivo& kivo) {
   openPrompt(kivo);
   std::string reply = inputLine(kivo, "(USA is in 1).  SAVE CURRENT MAP IN  3, 5, 7, or 9");
   closePrompt(kivo);
@@ -190,8 +191,8 @@ void featuresCommand(Kivo& kivo, const std::string& letter) {
     m.tint = !m.tint;
     // The tinted screen writes dark grey; its light background needs a
     // palette the screen device does not have yet.
-    if (m.tint) kivo.dev.screen.setColour(8, 0);
-    else kivo.dev.screen.setColour(15, 0);
+    if (m.tint) kivo.dev.screen.setColour(colours::darkGrey, colours::black);
+    else kivo.dev.screen.setColour(colours::white, colours::black);
   }
   if ((c == 'C' && m.showCalls) || (c == 'H' && m.showHeading)) {
     PlotAllStations(kivo);
@@ -202,7 +203,7 @@ void featuresCommand(Kivo& kivo, const std::string& letter) {
   }
 }
 
-void FeaturesMenu(Kivo& kivo) {
+void featuresMenu(Kivo& kivo) {
   std::string reply =
       menuPrompt(kivo, "Select: All, Boarders, Calls, Dim, Heading/DF, Labels, Roads, Water, Tint");
   featuresCommand(kivo, reply);

@@ -27,7 +27,7 @@ void recallView(Kivo& kivo, int n);
 // do nothing. Returns whether it stored.
 bool saveView(Kivo& kivo, int n);
 // MAP CMDS S: asks which view to save into.
-void SaveMap(Kivo& kivo);
+void saveMap(Kivo& kivo);
 // MAP CMDS A: back to the map chosen before this one.
 void altMap(Kivo& kivo);
 // Space bar: symbol filter and borders off, redraw.
@@ -53,6 +53,6 @@ void largerBorders(Kivo& kivo);
 // The Features menu: the reply letter toggles its switch and the screen is
 // brought up to date.
 void featuresCommand(Kivo& kivo, const std::string& letter);
-void FeaturesMenu(Kivo& kivo);
+void featuresMenu(Kivo& kivo);
 
 }  // namespace kivo

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "core/error_trap.h"
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/error_trap.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "map/map_files.h"
 #include "map/projection.h"
 
@@ -60,13 +61,15 @@ int rangeRingBearing(double dx, double dy) {
   return b + (dx > 0 ? 270 : 90);
 }
 
-void RangeRings(Kivo& kivo) {
+void rangeRings(Kivo& kivo) {
   MapView& m = kivo.map;
   Screen& screen = kivo.dev.screen;
   const int cy = static_cast<int>(std::nearbyint(kivo.core.verticalCenter));
   const double aspect = circleAspect(kivo);
-  screen.circle(320, cy, static_cast<int>(std::nearbyint(m.pixelsPerDegree * m.range / 51)), 7, aspect);
-  screen.circle(320, cy, static_cast<int>(std::nearbyint(m.pixelsPerDegree * m.range / 102)), 7, aspect);
+  screen.circle(320, cy, static_cast<int>(std::nearbyint(m.pixelsPerDegree * m.range / 51)), colours::lightGrey,
+                aspect);
+  screen.circle(320, cy, static_cast<int>(std::nearbyint(m.pixelsPerDegree * m.range / 102)), colours::lightGrey,
+                aspect);
   const double dx = (m.cursorLon - m.centerLon) * m.cosLat, dy = m.cursorLat - m.centerLat;
   const double distance = std::floor(73 * std::sqrt(dx * dx + dy * dy));
   const int bearing = rangeRingBearing(dx, dy);
@@ -74,12 +77,12 @@ void RangeRings(Kivo& kivo) {
     std::string b = intText(bearing);
     while (b.size() < 3) b = "0" + b;
     mapText(kivo, 4, 1, " B/R " + b + numberText(distance) + "mi");
-    mapBox(kivo, 0, 0, 126, 56 * kivo.core.verticalScale, 9);
-    mapLine(kivo, 320, kivo.core.verticalCenter, m.cursorX, m.cursorY, 7, 0x00FF);
+    mapBox(kivo, 0, 0, 126, 56 * kivo.core.verticalScale, colours::lightBlue);
+    mapLine(kivo, 320, kivo.core.verticalCenter, m.cursorX, m.cursorY, colours::lightGrey, 0x00FF);
   }
 }
 
-void GridSquares(Kivo& kivo) {
+void gridSquares(Kivo& kivo) {
   MapView& m = kivo.map;
   auto solid = [](double, uint16_t& pattern) {
     pattern = 0xFFFF;
@@ -87,8 +90,13 @@ void GridSquares(Kivo& kivo) {
   };
   if (m.range >= 600) graticule(kivo, 20, 10, 1, solid);
   else graticule(kivo, 2, 1, 1, solid);
+  gridSquareReadout(kivo);
+}
+
+void gridSquareReadout(Kivo& kivo) {
+  const MapView& m = kivo.map;
   mapText(kivo, 4, 1, " Grid-SQ " + GridSquareOf(m.cursorLat, m.cursorLon));
-  mapBox(kivo, 0, 0, 126, 56 * kivo.core.verticalScale, 10);
+  mapBox(kivo, 0, 0, 126, 56 * kivo.core.verticalScale, colours::lightGreen);
 }
 
 std::string gridReportText(const Kivo& kivo, double lat, double lon) {
@@ -122,7 +130,7 @@ void DrawCapGrid(Kivo& kivo) {
       return true;
     });
   }
-  if (kivo.core.screenName != "MAP") return;
+  if (kivo.core.screenName != screenMap) return;
   int chosen = -1;
   double cNorth = 0, cWest = 0;
   int cCols = 0, cRows = 0;
@@ -132,7 +140,7 @@ void DrawCapGrid(Kivo& kivo) {
     const double north = val(mid(r, 8, 5)), west = val(mid(r, 14, 5));
     const int cols = static_cast<int>(val(mid(r, 20, 2))), rows = static_cast<int>(val(mid(r, 23, 2)));
     const double south = north - rows / 4.0, east = west - cols / 4.0;
-    mapBox(kivo, ScreenX(kivo, west), ScreenY(kivo, north), ScreenX(kivo, east), ScreenY(kivo, south), 14);
+    mapBox(kivo, ScreenX(kivo, west), ScreenY(kivo, north), ScreenX(kivo, east), ScreenY(kivo, south), colours::yellow);
     if (m.range > 64) DrawMapTextLabel(kivo, ScreenX(kivo, east), ScreenY(kivo, south), left(r, 6), 1);
     if (south < m.cursorLat && m.cursorLat < north && east < m.cursorLon && m.cursorLon < west) {
       chosen = k, cNorth = north, cWest = west, cCols = cols, cRows = rows;

@@ -4,6 +4,7 @@
 // track replay.
 #include <string>
 
+#include "base/colours.h"
 #include "platform/files.h"
 
 namespace kivo {
@@ -14,7 +15,7 @@ struct StationFields {
   std::string record;   // the record, exactly 80 characters
   std::string call;     // columns 1-9 without trailing blanks
   char symbol = ' ';    // column 44 (blank for a killed object)
-  int colour = 12;      // StationColour
+  int colour = colours::lightRed;  // StationColour
   double age = 0;       // report age in hours, 0..48
   double lat = 0, lon = 0;  // degrees, north and west positive
   double course = 0, speed = 0;

@@ -4,8 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "map/projection.h"
 #include "map/station_fields.h"
 
@@ -61,17 +62,17 @@ void DrawTitleScreen(Kivo& kivo) {
     for (int j = 2; j <= count; ++j) {
       const double nx = val(mid(letter.vertices, 9 * j - 16, 3));
       const double ny = val(mid(letter.vertices, 9 * j - 12, 3));
-      mapLine(kivo, x, pixelY(y), nx, pixelY(ny), 11);
+      mapLine(kivo, x, pixelY(y), nx, pixelY(ny), colours::lightCyan);
       x = nx, y = ny;
     }
   }
-  mapBox(kivo, 17, 176 * vs, 624, 230 * vs, 12);
+  mapBox(kivo, 17, 176 * vs, 624, 230 * vs, colours::lightRed);
   mapText(kivo, 14, 8, "A U T O M A T I C    P A C K E T    R E P O R T I N G    S Y S T E M");
-  mapBox(kivo, 17, 140 * vs, 624, 154 * vs, 11);
+  mapBox(kivo, 17, 140 * vs, 624, 154 * vs, colours::lightCyan);
   mapText(kivo, 16, 12, "HAM Radio Version " + kivo.core.versionText);
-  mapBox(kivo, 0, 0, 638, 21 * rh, 14);
+  mapBox(kivo, 0, 0, 638, 21 * rh, colours::yellow);
   mapText(kivo, 18, 12, "*** WARNING!   NOT TO BE USED AS AN AID TO NAVIGATION! ***");
-  mapBox(kivo, 76, 238 * vs, 562, 252 * vs, 14);
+  mapBox(kivo, 76, 238 * vs, 562, 252 * vs, colours::yellow);
 }
 
 }  // namespace kivo

@@ -1,15 +1,16 @@
 #include "map/projection.h"
 
-#include "core/keys.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/clock_fields.h"
+#include "base/text.h"
 #include "map/map_files.h"
 #include "map/plotting.h"
+#include "stations/lists.h"
 
 namespace kivo {
 
@@ -123,12 +124,12 @@ void DrawCursor(Kivo& kivo) {
   Screen& screen = kivo.dev.screen;
   const double aspect = circleAspect(kivo);
   const double w = screen.width(), h = screen.height();
-  screen.circle(toPixel(clampCoord(m.cursorX, w)), toPixel(clampCoord(m.cursorY, h)), 4, 0, aspect);
+  screen.circle(toPixel(clampCoord(m.cursorX, w)), toPixel(clampCoord(m.cursorY, h)), 4, colours::black, aspect);
   m.cursorX = ScreenX(kivo, m.cursorLon);
   m.cursorY = ScreenY(kivo, m.cursorLat);
   if (!std::isfinite(m.cursorX)) m.cursorX = 320;
   if (!std::isfinite(m.cursorY)) m.cursorY = kivo.core.verticalCenter;
-  screen.circle(toPixel(clampCoord(m.cursorX, w)), toPixel(clampCoord(m.cursorY, h)), 4, 14, aspect);
+  screen.circle(toPixel(clampCoord(m.cursorX, w)), toPixel(clampCoord(m.cursorY, h)), 4, colours::yellow, aspect);
   const LatLonText t = FormatLatLon(m.cursorLat, m.cursorLon);
   m.cursorPositionText = "/" + t.lat + "/" + t.lon;
 
@@ -137,7 +138,7 @@ void DrawCursor(Kivo& kivo) {
     mapText(kivo, 1, 1, " Rng" + right("  " + numberString(m.range), 4) + " Miles  ");
     mapText(kivo, 2, 1, " Lat  " + left(t.lat, 2) + " " + right(t.lat, 6));
     mapText(kivo, 3, 1, " Lon " + left(t.lon, 3) + " " + right(t.lon, 6));
-    mapBox(kivo, 0, 0, 126, 3 * rowHeight(kivo), 12);
+    mapBox(kivo, 0, 0, 126, 3 * rowHeight(kivo), colours::lightRed);
     m.readoutPending = false;
   } else {
     m.readoutPending = true;
@@ -151,6 +152,9 @@ void RedrawMap(Kivo& kivo) {
   const double rh = rowHeight(kivo);
 
   screen.clear();
+  // Text that runs off row 25 (a notice printed at the cursor) must not
+  // move the map up a row.
+  screen.setScrollLock(true);
   m.pixelsPerDegree = 10000 / m.range;
   m.xScale = 1.3714286 * m.cosLat;
   m.rowsPerDegree = m.pixelsPerDegree * vs;
@@ -164,7 +168,7 @@ void RedrawMap(Kivo& kivo) {
 
   mapText(kivo, 25, 16, "|<--" + numberText(m.range) + "Statute Mi -->");
   mapText(kivo, 25, 40, "|");
-  mapBox(kivo, 120, 348 * vs, 320, 349 * vs, 14);
+  mapBox(kivo, 120, 348 * vs, 320, 349 * vs, colours::yellow);
 
   std::string off;
   const std::pair<bool, char> flags[] = {{m.showMap, 'A'},    {m.showBoundaries, 'B'}, {m.showCalls, 'C'},
@@ -174,7 +178,7 @@ void RedrawMap(Kivo& kivo) {
     if (!on) off += std::string(1, letter) + " ";
   if (!off.empty()) {
     mapText(kivo, 1, 18, " Features OFF = " + off);
-    mapBox(kivo, 136, 0, 384, rh - 1, 14);
+    mapBox(kivo, 136, 0, 384, rh - 1, colours::yellow);
   }
 
   DrawMapMarks(kivo);

@@ -4,8 +4,9 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "map/dead_reckoning.h"
 #include "map/plotting.h"
 #include "map/projection.h"
@@ -137,7 +138,7 @@ PlotResult PlotStation(Kivo& kivo, const StationFields& f, int colour) {
     const double a = (90 - f.course) / 57.3;
     endX = x + length * std::cos(a) / m.cosLat;
     endY = y - length * std::sin(a) * kivo.core.verticalScale;
-    if (f.symbol != ' ') mapLine(kivo, x, y, endX, endY, 15);
+    if (f.symbol != ' ') mapLine(kivo, x, y, endX, endY, colours::white);
   }
 
   if (f.symbol == '\\') {
@@ -148,7 +149,7 @@ PlotResult PlotStation(Kivo& kivo, const StationFields& f, int colour) {
           q >= 8 ? 0xFFFF : static_cast<uint16_t>(std::pow(4.0, std::floor(q)) - 1);
       const double length = std::min(4 * m.range, 512.0);
       const LatLonOffset d = DeadReckonOffset(kivo, bearing, length);
-      mapLine(kivo, x, y, ScreenX(kivo, f.lon - d.dLon), ScreenY(kivo, f.lat + d.dLat), 14, pattern);
+      mapLine(kivo, x, y, ScreenX(kivo, f.lon - d.dLon), ScreenY(kivo, f.lat + d.dLat), colours::yellow, pattern);
     }
   }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/colours.h"
 #include "map/plot_state.h"
 
 namespace kivo {
@@ -17,7 +18,7 @@ struct Kivo;
 double AgeHours(const Kivo& kivo, std::string_view field);
 
 struct ColourAndAge {
-  int colour = 12;
+  int colour = colours::lightRed;
   double age = 0;     // report age, hours
   char symbol = ' ';  // the symbol to draw (a killed object has none)
 };

@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/text.h"
 #include "map/plotting.h"
 #include "map/projection.h"
 
@@ -82,7 +83,7 @@ std::string_view glyphShape(int index) {
   return glyphs[static_cast<size_t>(index)];
 }
 
-void DrawShape(Screen& screen, std::string_view shape, int& colour) {
+void drawShape(Screen& screen, std::string_view shape, int& colour) {
   int64_t x = screen.penX, y = screen.penY;
   bool jump = false;
   size_t i = 0;
@@ -158,7 +159,7 @@ struct SymbolPen {
     const int f = pick(c);
     s.paint(cx + dx, cy + dy, f, border < 0 ? f : border);
   }
-  void draw(std::string_view shape) { DrawShape(s, shape, colour); }
+  void draw(std::string_view shape) { drawShape(s, shape, colour); }
   void snowflake(int dx) {
     line(dx - 5, -5, dx + 5, 5);
     line(dx - 5, 5, dx + 5, -5);
@@ -177,7 +178,7 @@ void firstPass(SymbolPen& p, char c) {
       p.draw("u6l2r2d2l9h1r2fg3r5e3");
     } else {
       p.fillBox(-9, -1, 9, 2);
-      if (c == 'P') p.fillBox(-7, 0, 7, 1, 9);
+      if (c == 'P') p.fillBox(-7, 0, 7, 1, colours::lightBlue);
     }
   } else if (in(c, "][")) {
     p.box(-6, -6, 6, 6);
@@ -198,7 +199,7 @@ void firstPass(SymbolPen& p, char c) {
     p.circle(0, -10, 10);
     p.fillBox(-4, 0, 4, 4);
     p.fill(0, -10);
-    p.ellipse(0, -10, 9, 2, 0);
+    p.ellipse(0, -10, 9, 2, colours::black);
   } else if (c == 'X') {
     p.circle(6, -4, 6);
     p.fillBox(0, 0, 12, 2);
@@ -240,7 +241,7 @@ void firstPass(SymbolPen& p, char c) {
     p.line(-12, 0, 41, 0);
     if (c == 'T') {
       p.draw("c15l40u5g15m+12,-25f7m+14,-25m+10,5m-22,27");
-      p.fill(3, -5, -1, 15);
+      p.fill(3, -5, -1, colours::white);
     }
   } else if (c == 't') {
     p.circle(2, -2, 2);
@@ -250,20 +251,20 @@ void firstPass(SymbolPen& p, char c) {
     p.circle(14, -20, 12);
     p.circle(17, -28, 18);
   } else if (c == ':') {
-    p.fillBox(-16, -3, 16, 0, 12);
-    p.fillBox(-2, -22, 4, 0, 6);
-    p.circle(-9, -8, 6, 6);
-    p.fill(-9, -8, 6);
-    p.circle(9, -6, 5, 6);
-    p.fill(9, -6, 6);
-    p.circle(0, -6, 6, 4);
-    p.fill(0, -6, 4);
-    p.arc(-20, -20, 30, 5.5, 1, 14);
-    p.arc(20, -20, 26, 2.2, 4, 14);
-    p.arc(-22, -14, 20, 5.5, 1, 14);
-    p.arc(7, -16, 22, 2.2, 4, 14);
-    p.arc(21, -14, 15, 2.2, 4, 14);
-    p.arc(-3, -14, 17, 5.5, 1, 14);
+    p.fillBox(-16, -3, 16, 0, colours::lightRed);
+    p.fillBox(-2, -22, 4, 0, colours::brown);
+    p.circle(-9, -8, 6, colours::brown);
+    p.fill(-9, -8, colours::brown);
+    p.circle(9, -6, 5, colours::brown);
+    p.fill(9, -6, colours::brown);
+    p.circle(0, -6, 6, colours::red);
+    p.fill(0, -6, colours::red);
+    p.arc(-20, -20, 30, 5.5, 1, colours::yellow);
+    p.arc(20, -20, 26, 2.2, 4, colours::yellow);
+    p.arc(-22, -14, 20, 5.5, 1, colours::yellow);
+    p.arc(7, -16, 22, 2.2, 4, colours::yellow);
+    p.arc(21, -14, 15, 2.2, 4, colours::yellow);
+    p.arc(-3, -14, 17, 5.5, 1, colours::yellow);
   } else if (c == 'S') {
     p.ellipse(0, 0, 12, 0.3);
     p.ellipse(0, 0, 9, 0.3);
@@ -285,13 +286,13 @@ void firstPass(SymbolPen& p, char c) {
     for (int dx : {-20, 0, 20}) p.arc(dx, 0, 10, 3.1, 0);
     for (int dx : {-30, -10, 10, 30}) p.arc(dx, 10, 10, 3.1, 0);
   } else if (c == '$') {
-    p.circle(0, 0, 20, 14);
-    p.line(-25, -20, -20, -15, 14);
-    p.line(25, -20, 20, -15, 14);
-    p.line(0, -27, 0, -20, 14);
+    p.circle(0, 0, 20, colours::yellow);
+    p.line(-25, -20, -20, -15, colours::yellow);
+    p.line(25, -20, 20, -15, colours::yellow);
+    p.line(0, -27, 0, -20, colours::yellow);
   } else if (in(c, "<g")) {
     p.draw("c12m+8,+16m-16,-32r16m-12,8");
-    p.fill(-5, -15, 12);
+    p.fill(-5, -15, colours::lightRed);
   } else if (in(c, "*e")) {
     p.snowflake(0);
     p.snowflake(25);
@@ -310,8 +311,8 @@ void firstPass(SymbolPen& p, char c) {
     p.fillBox(-16, -1, 15, 3);
     p.draw("l31u8r5d3u3r5d3u3r5d3u3r5d3u3r5d3u3r3f3");
     if (c == 'R') {
-      p.fillBox(-6, -5, 8, -2, 0);
-      p.fillBox(0, -4, 3, 2, 0);
+      p.fillBox(-6, -5, 8, -2, colours::black);
+      p.fillBox(0, -4, 3, 2, colours::black);
     }
   } else if (c == 'M') {
     p.draw("bg6u12f6e6d12lu10g5h5d10");
@@ -345,15 +346,15 @@ void secondPass(SymbolPen& p, Kivo& kivo, char c) {
   if (c == 's') p.draw("l4u4r8f3h6");
   if (c == 'g') {
     p.draw("c12rd7r16m-12,8");
-    p.fill(3, -5, 12);
+    p.fill(3, -5, colours::lightRed);
   }
   if (in(c, "$p")) {
-    p.arc(0, 0, 20, 3.1, 0, 14);
-    p.line(-38, 0, -30, 0, 14);
-    p.line(30, 0, 38, 0, 14);
-    p.line(-25, 20, -20, 15, 14);
-    p.line(25, 20, 20, 15, 14);
-    p.line(0, 27, 0, 20, 14);
+    p.arc(0, 0, 20, 3.1, 0, colours::yellow);
+    p.line(-38, 0, -30, 0, colours::yellow);
+    p.line(30, 0, 38, 0, colours::yellow);
+    p.line(-25, 20, -20, 15, colours::yellow);
+    p.line(25, 20, 20, 15, colours::yellow);
+    p.line(0, 27, 0, 20, colours::yellow);
   }
   if (in(c, "\"eT"))
     for (int i : {-30, -16, -2, 12, 26, 40}) p.line(i, 8, i + 5, 15);
@@ -378,7 +379,7 @@ void secondPass(SymbolPen& p, Kivo& kivo, char c) {
   if (in(c, "kf")) {
     p.draw("m+2,0u6r3f3d3l5");
     p.circle(15, 4, 3);
-    if (c == 'f') p.fillBox(-14, -1, 4, -2, 12);
+    if (c == 'f') p.fillBox(-14, -1, 4, -2, colours::lightRed);
   }
   if (in(c, "[&\\")) p.fill(0, -1);
   if (in(c, ">P")) p.draw("m-15,-4e2r4d3u3r4f3");
@@ -407,7 +408,7 @@ void DrawSymbol(Kivo& kivo, double x, double y, char symbol, int colour) {
   if (glyph >= 0) {
     p.fill(0, -1);
     for (int start : {2, 1, 0}) {
-      p.dot(start, 0, 0);
+      p.dot(start, 0, colours::black);
       p.draw(glyphShape(glyph));
     }
     return;
@@ -464,9 +465,9 @@ void ShowSymbolFilter(Kivo& kivo) {
     mapText(kivo, 1, 18, "ONLY LATEST  (within 2 hrs)");
   } else {
     mapText(kivo, 1, 18, "Displaying Just     Symbols");
-    DrawSymbol(kivo, 276, 8, m.selectedSymbol.empty() ? ' ' : m.selectedSymbol[0], 15);
+    DrawSymbol(kivo, 276, 8, m.selectedSymbol.empty() ? ' ' : m.selectedSymbol[0], colours::white);
   }
-  mapBox(kivo, 132, 0, 356, 14 * kivo.core.verticalScale, 14);
+  mapBox(kivo, 132, 0, 356, 14 * kivo.core.verticalScale, colours::yellow);
 }
 
 void DrawSymbolChart(Kivo& kivo) {
@@ -477,7 +478,7 @@ void DrawSymbolChart(Kivo& kivo) {
   for (int c = 32; c <= 126; ++c) {
     const double x = ((50 * c - 1500) % 550) + 30;
     const double y = vs * (30 + 3 * c - 90);
-    DrawSymbol(kivo, x, y, static_cast<char>(c), 14);
+    DrawSymbol(kivo, x, y, static_cast<char>(c), colours::yellow);
   }
 }
 

@@ -14,7 +14,7 @@ class Screen;
 // their number (1 when absent), m x,y moves to a point (by an offset when
 // x has a sign), b makes the next move a jump. Unknown letters are skipped;
 // every move is clipped by the screen.
-void DrawShape(Screen& screen, std::string_view shape, int& colour);
+void drawShape(Screen& screen, std::string_view shape, int& colour);
 
 // The 21 glyph strings: 0-9 the digits, 11-20 the letters A-J (10 is empty).
 std::string_view glyphShape(int index);

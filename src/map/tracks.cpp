@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/clock_fields.h"
+#include "base/text.h"
 #include "map/map_list.h"
 #include "map/navigation.h"
 #include "map/plotting.h"
@@ -20,10 +21,10 @@ namespace {
 void replayBanner(Kivo& kivo) {
   const double rh = rowHeight(kivo);
   mapText(kivo, 1, 51, " **** REPLAYING TRACKS *** ");
-  mapBox(kivo, 404, 0, 639, rh, 11);
+  mapBox(kivo, 404, 0, 639, rh, colours::lightCyan);
   mapText(kivo, 24, 1,
           " *** REPLAY COMMANDS: PgUp/Dn, HOME, Calls, Slow, Fast, Pause(SPACE), Quit *** ");
-  mapBox(kivo, 0, 23 * rh, 639, 24 * rh - 1, 14);
+  mapBox(kivo, 0, 23 * rh, 639, 24 * rh - 1, colours::yellow);
 }
 
 // The next entry of the replay; false when there is none.
@@ -85,7 +86,7 @@ void ReplayTracks(Kivo& kivo) {
 
   openPrompt(kivo);
   p.replayFilter = upper(inputLine(kivo, "Enter one unit callsign, or RETURN to see all"));
-  if (kivo.core.screenName != "MAP") SelectMapForView(kivo);
+  if (kivo.core.screenName != screenMap) SelectMapForView(kivo);
   else closePrompt(kivo);
 
   p.replayRunning = true;
@@ -99,8 +100,6 @@ void ReplayTracks(Kivo& kivo) {
   bool havePrevious = false;
   double prevX = 0, prevY = 0, prevEndX = 0, prevEndY = 0;
   while (p.replayRunning && !stopRequested(kivo)) {
-    const double t = now(kivo);
-    if (t - kivo.core.lastHousekeeping > 5 || t < kivo.core.lastHousekeeping) housekeeping(kivo);
     if (kivo.core.lastErrorCode == errFileNotFound) mapText(kivo, 15, 40, "MAP not FOUND!");
     if (p.replayPaused) {
       mapText(kivo, 1, 51, " PAUSE!  Hit (P) to continue ");
@@ -110,9 +109,9 @@ void ReplayTracks(Kivo& kivo) {
     }
     if (matchesFilter(entry, p.replayFilter)) {
       mapText(kivo, 25, 1, padTo(entry, 79));
-      if (havePrevious) mapLine(kivo, prevX, prevY, prevEndX, prevEndY, 0);
+      if (havePrevious) mapLine(kivo, prevX, prevY, prevEndX, prevEndY, colours::black);
       const StationFields fields = stationFieldsOf(kivo, entry);
-      const PlotResult r = PlotStation(kivo, fields, 11);
+      const PlotResult r = PlotStation(kivo, fields, colours::lightCyan);
       havePrevious = r.drawn;
       prevX = r.x, prevY = r.y, prevEndX = r.endX, prevEndY = r.endY;
       if (!replayKey(kivo, fields)) break;
@@ -127,7 +126,7 @@ void ReplayTracks(Kivo& kivo) {
   p.replaySource = ReplaySource::Memory;
   mapText(kivo, 24, 1, repeat(' ', 80));
   const double rh = rowHeight(kivo);
-  mapBox(kivo, 0, 23 * rh, 639, 24 * rh - 1, 0);
+  mapBox(kivo, 0, 23 * rh, 639, 24 * rh - 1, colours::black);
   MapView& m = kivo.map;
   m.cursorLat = m.centerLat;
   m.cursorLon = m.centerLon;
@@ -135,7 +134,7 @@ void ReplayTracks(Kivo& kivo) {
   st.drEnabled = drWas;
 }
 
-void ReplayTrackFile(Kivo& kivo, TextReader file) {
+void replayTrackFile(Kivo& kivo, TextReader file) {
   PlotState& p = kivo.plot;
   p.replaySource = ReplaySource::File;
   p.replayFile = std::move(file);

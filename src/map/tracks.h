@@ -9,6 +9,6 @@ struct Kivo;
 // Replays the track history file opened in `file` (FILES menu ReplayFile):
 // the replay source becomes the file, entries come every 0.15 s, and the
 // track memory is replayed again next time.
-void ReplayTrackFile(Kivo& kivo, TextReader file);
+void replayTrackFile(Kivo& kivo, TextReader file);
 
 }  // namespace kivo

@@ -1,13 +1,16 @@
 #include "messaging/messages.h"
 
 #include <algorithm>
+#include <cctype>
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/clock_fields.h"
+#include "base/text.h"
+#include "messaging/standard_messages.h"
 #include "reception/classifier.h"
 #include "stations/lists.h"
+#include "tnc/modern_send.h"
 #include "tnc/scheduler.h"
 #include "tnc/tnc_link.h"
 
@@ -35,8 +38,13 @@ std::string recordHead(const std::string& sender, const std::string& addressee) 
 
 bool acknowledged(const std::string& line) { return mid(line, 14, 2) == "* "; }
 
-// A message as the window shows it: without the "{" and number at its end.
-std::string withoutNumber(const std::string& line) {
+// A message as the window shows it: without the "{" and number at its end
+// (today's numbers run to 5 characters).
+std::string withoutNumber(const std::string& line, bool modern) {
+  if (modern) {
+    std::string id = trailingMessageId(line);
+    if (!id.empty()) return line.substr(0, line.size() - id.size() - 1);
+  }
   if (line.size() >= 2 && line[line.size() - 2] == '{') return line.substr(0, line.size() - 2);
   return line;
 }
@@ -119,7 +127,13 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
   }
 
   std::string w = upper(mid(line, c + 11, 3));
-  std::string n = mid(line, c + 14, 1);
+  const bool modern = kivo.settings.modernFormats != 0;
+  // Today's acknowledged numbers run to 5 letters or digits.
+  std::string n = mid(line, c + 14, modern ? 6 : 1);
+  if (modern) {
+    auto idChar = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; };
+    n.erase(std::find_if_not(n.begin(), n.end(), idChar), n.end());
+  }
   if (w == "ACK" || w == "REJ") {
     HandleAck(kivo, sender, n, w);
     return false;
@@ -131,7 +145,8 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
     if (m.received[static_cast<size_t>(i)] == messageLine) duplicate = i;
 
   std::string number;
-  if (line.size() >= 2 && line[line.size() - 2] == '{') number = line.substr(line.size() - 1);
+  if (modern) number = trailingMessageId(line);
+  else if (line.size() >= 2 && line[line.size() - 2] == '{') number = line.substr(line.size() - 1);
   std::string reply = ":ack" + number;
   const bool answerable = safeForTnc(sender + number);
 
@@ -166,17 +181,21 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
   }
 
   // Every message to this station is answered at once, repeats included.
-  if (answerable) sendTnc(kivo, sender + reply);
+  if (answerable) sendFrame(kivo, FrameKind::Message, sender + reply);
   return newMessage;
 }
 
 void HandleAck(Kivo& kivo, const std::string& station, const std::string& number, const std::string& kind) {
   Messages& m = kivo.messages;
   const std::string who = padded9(station);
-  if (number.size() != 1) return;  // an acknowledgement without a number matches nothing
+  const bool modern = kivo.settings.modernFormats != 0;
+  // An acknowledgement without a number matches nothing; today's numbers
+  // are matched whole, whatever their length.
+  if (modern ? !isStandardId(number) : number.size() != 1) return;
   for (int i = 1; i <= outgoingShown(m); ++i) {
     std::string& line = m.outgoing[static_cast<size_t>(i)];
-    if (left(line, 9) != who || right(line, 1) != number || acknowledged(line)) continue;
+    if (acknowledged(line)) continue;
+    if (left(line, 9) != who || (modern ? trailingMessageId(line) : right(line, 1)) != number) continue;
     // A very short message still gets the whole mark, so that it reads as
     // acknowledged and is sent no more.
     if (line.size() < 15) line = padTo(line, 15);
@@ -211,14 +230,14 @@ void LogMonitoredTraffic(Kivo& kivo, const std::string& line, int colon, const s
   record = padTo(recordHead(sender, addressee) + text, mailRecordWidth);
 
   const std::string& screen = kivo.core.screenName;
-  if (screen == "MAIL") {
+  if (screen == screenMail) {
     // The new record goes in below the others and the banner scrolls under it.
     Screen& s = kivo.dev.screen;
     s.locate(24, 1);
     s.print(record);
     s.print(mailBanner);
     boxRows(kivo, 24, 24, magenta);
-  } else if (screen == "VIEW") {
+  } else if (screen == screenView) {
     boxRows(kivo, 23, 23, magenta);
   }
 }
@@ -273,7 +292,7 @@ void DrawReceivedMessages(Kivo& kivo) {
   Messages& m = kivo.messages;
   int rc = receivedShown(m);
   for (int i = 1; i <= rc; ++i)
-    printRow(kivo, 24 - rc + i - 1, "Fm " + padTo(withoutNumber(m.received[static_cast<size_t>(i)]), 77));
+    printRow(kivo, 24 - rc + i - 1, "Fm " + padTo(withoutNumber(m.received[static_cast<size_t>(i)], kivo.settings.modernFormats), 77));
   boxRows(kivo, 24 - rc, 23, magenta);
   m.windowShown = true;
   Unhook(kivo);
@@ -282,16 +301,16 @@ void DrawReceivedMessages(Kivo& kivo) {
 void DrawMessageWindow(Kivo& kivo) {
   Messages& m = kivo.messages;
   std::string& screen = kivo.core.screenName;
-  if (screen == "MAIL") {
+  if (screen == screenMail) {
     kivo.dev.screen.clear();
     screen = "mail";
   }
   int rc = receivedShown(m), oc = outgoingShown(m);
   int top = 24 - rc - oc;
   for (int i = 1; i <= oc; ++i)
-    printRow(kivo, top + i - 1, "To " + padTo(withoutNumber(m.outgoing[static_cast<size_t>(i)]), 77));
+    printRow(kivo, top + i - 1, "To " + padTo(withoutNumber(m.outgoing[static_cast<size_t>(i)], kivo.settings.modernFormats), 77));
   // The raw monitor scrolls under a window drawn once.
-  if (!(screen == "VIEW" && m.windowShown)) DrawReceivedMessages(kivo);
+  if (!(screen == screenView && m.windowShown)) DrawReceivedMessages(kivo);
   boxRows(kivo, top, 23 - rc, magenta);
   tone(kivo, 1000, 3);
 }
@@ -350,7 +369,7 @@ ComposedMessage ComposeMessage(Kivo& kivo) {
   Messages& m = kivo.messages;
   Screen& s = kivo.dev.screen;
   ComposedMessage result;
-  kivo.core.screenName = "MSGS";
+  kivo.core.screenName = screenMessages;
 
   bool full = false;
   if (outgoingShown(m) >= outgoingQueuedLimit) {
@@ -415,7 +434,7 @@ void ShowMailLog(Kivo& kivo) {
   Messages& m = kivo.messages;
   Screen& s = kivo.dev.screen;
   s.clear();
-  kivo.core.screenName = "MAIL";
+  kivo.core.screenName = screenMail;
   m.windowShown = false;
   int cursor = std::clamp(m.mailCursor, 0, mailLogLastIndex);
   for (int n = 1; n <= mailLogLastIndex; ++n) {
@@ -432,7 +451,7 @@ void ShowBulletins(Kivo& kivo) {
   Screen& s = kivo.dev.screen;
   s.clear();
   m.windowShown = false;
-  kivo.core.screenName = "BLTNS";
+  kivo.core.screenName = screenBulletins;
   boxRows(kivo, 1, 3, magenta);
   s.locate(2, 3);
   s.print(" BULLETINS OF GENERAL INTEREST  ", false);

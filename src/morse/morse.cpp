@@ -3,9 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/text.h"
 #include "map/projection.h"
 
 namespace kivo {
@@ -33,7 +34,7 @@ constexpr double characterGapTicks = 3;
 
 void SendMorse(Kivo& kivo, const std::string& text, double speed) {
   showNotice(kivo, " Paused - Sending CW");
-  kivo.dev.screen.box(404, 0, 639, static_cast<int>(rowHeight(kivo)), 14);
+  kivo.dev.screen.box(404, 0, 639, static_cast<int>(rowHeight(kivo)), colours::yellow);
   if (!kivo.dev.speaker) return;
   Speaker& speaker = *kivo.dev.speaker;
   const double unit = speed / 15;
@@ -49,8 +50,8 @@ void SendMorse(Kivo& kivo, const std::string& text, double speed) {
     const char c = up[i - 1];
     for (std::string_view entry : morseTable) {
       if (entry[0] != c) continue;
-      for (char element : entry.substr(1)) speaker.tone(element == '-' ? toneHz : restHz, unit);
-      speaker.tone(restHz, characterGapTicks);
+      for (char element : entry.substr(1)) speaker.toneInTurn(element == '-' ? toneHz : restHz, unit);
+      speaker.toneInTurn(restHz, characterGapTicks);
       break;
     }
   }

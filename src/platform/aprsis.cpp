@@ -1,11 +1,13 @@
 // The APRS-IS port: login, range filter, received lines, sent packets.
 #include "platform/aprsis.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <numbers>
 
 namespace kivo {
 
@@ -117,7 +119,23 @@ bool positionFromReport(const std::string& text, double& lat, double& lonEast) {
 
 AprsIsPort::AprsIsPort(Clock& clock, std::unique_ptr<ByteLink> link, AprsIsOptions options)
     : EmulatedTncPort(clock, std::move(link)), options_(std::move(options)) {
-  notice = [](const std::string& text) { std::cerr << text << "\n"; };
+  notice = [this](const std::string& text) { notices_.push_back(text); };
+}
+
+std::string AprsIsPort::takeNotice() {
+  if (notices_.empty()) return {};
+  std::string text = notices_.front();
+  notices_.erase(notices_.begin());
+  return text;
+}
+
+bool viewChangedEnough(const StationView& sent, const StationView& now) {
+  const double kmPerDegree = 111.2;
+  double rangeKm = std::max(sent.rangeMiles * 1.609344, 1.0);
+  double dLat = (now.lat - sent.lat) * kmPerDegree;
+  double dLon = (now.lonEast - sent.lonEast) * kmPerDegree * std::cos(now.lat * std::numbers::pi / 180);
+  if (std::hypot(dLat, dLon) > rangeKm / 10) return true;
+  return std::fabs(now.rangeMiles - sent.rangeMiles) > sent.rangeMiles / 10;
 }
 
 std::string AprsIsPort::describe() const { return "aprsis:" + link_->describe(); }
@@ -142,25 +160,57 @@ std::string AprsIsPort::loginLineForDisplay() const {
   return loginLine(options_.passcode.empty() ? "-1" : "*****");
 }
 
-void AprsIsPort::afterPoll() {
-  if (!tnc_.myCallSet()) return;
-  const std::string pass = options_.passcode.empty() ? "-1" : options_.passcode;
-  if (loginSent_) {
-    // A later call or position counts from the next connection on.
-    link_->setGreeting(loginLine(pass));
+void AprsIsPort::watchSilence() {
+  if (!link_->up()) {
+    quietSince_ = -1;
     return;
   }
   int64_t now = clock_.localMicros();
+  // A new connection, or the clock past midnight, starts the count afresh.
+  if (quietSince_ < 0 || now < quietSince_) quietSince_ = now;
+  if (now - quietSince_ < static_cast<int64_t>(silenceSeconds * micros)) return;
+  quietSince_ = -1;
+  std::string what = "APRS-IS: nothing heard from " + link_->describe() + " for " +
+                     std::to_string(static_cast<long>(silenceSeconds)) + " s: reconnecting";
+  if (notice) notice(what);
+  link_->dropConnection(what);
+}
+
+void AprsIsPort::afterPoll() {
+  watchSilence();
+  if (!tnc_.myCallSet()) return;
+  const std::string pass = options_.passcode.empty() ? "-1" : options_.passcode;
+  StationView view;
+  int64_t now = clock_.localMicros();
+  if (loginSent_) {
+    // A later call counts from the next connection on; a new place or
+    // range is told to the server at once. The port is looked at many
+    // times a second, so both are brought up to date once a second.
+    if (std::llabs(now - greetingMicros_) < micros) return;
+    greetingMicros_ = now;
+    link_->setGreeting(loginLine(pass));
+    if (options_.filter.empty() && positionKnown(view) &&
+        (!viewSentKnown_ || viewChangedEnough(viewSent_, view))) {
+      std::string filter = rangeFilter(view);
+      if (link_->up() && link_->write("#filter " + filter + "\r\n") != 0) return;
+      filterSent_ = filter;  // (while down, the login above carries it)
+      viewSent_ = view;
+      viewSentKnown_ = true;
+    }
+    return;
+  }
   if (!callSeen_) {
     callSeen_ = true;
     callSeenMicros_ = now;
   }
-  StationView view;
   bool ready = !options_.filter.empty() || positionKnown(view) ||
                std::llabs(now - callSeenMicros_) >= static_cast<int64_t>(positionWaitSeconds * micros);
   if (!ready) return;
   loginSent_ = true;
+  greetingMicros_ = now;
   link_->setGreeting(loginLine(pass));
+  viewSentKnown_ = options_.filter.empty() && positionKnown(viewSent_);
+  filterSent_ = !options_.filter.empty() ? options_.filter : viewSentKnown_ ? rangeFilter(viewSent_) : "";
 }
 
 void AprsIsPort::received(std::string_view bytes, bool fresh) {
@@ -168,6 +218,7 @@ void AprsIsPort::received(std::string_view bytes, bool fresh) {
     line_.clear();
     lineTooLong_ = false;
   }
+  if (!bytes.empty()) quietSince_ = clock_.localMicros();
   for (char c : bytes) {
     if (c != '\n') {
       if (line_.size() < maxLine) line_.push_back(c);
@@ -176,9 +227,31 @@ void AprsIsPort::received(std::string_view bytes, bool fresh) {
     }
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     if (lineTooLong_) ++dropped_;
+    else if (line_.rfind("# logresp ", 0) == 0) loginAnswer(line_);
     else if (!line_.empty() && line_[0] != '#') deliver(line_);
     line_.clear();
     lineTooLong_ = false;
+  }
+}
+
+// "# logresp CALL verified, server NAME" or "... unverified, ...": a
+// server that did not verify a login with a passcode drops everything the
+// station sends, so the device stops sending and says why.
+void AprsIsPort::loginAnswer(const std::string& line) {
+  if (options_.passcode.empty()) return;  // receive-only was asked for
+  std::string rest = line.substr(10);
+  size_t blank = rest.find(' ');
+  if (blank == std::string::npos) return;
+  std::string call, answer = rest.substr(blank + 1);
+  for (char c : rest.substr(0, std::min<size_t>(blank, 12)))
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') call += c;
+  if (answer.rfind("unverified", 0) == 0) {
+    if (!unverified_ && notice)
+      notice("receive-only: APRS-IS did not verify the login of " + call +
+             " (check the passcode); nothing is transmitted");
+    unverified_ = true;
+  } else if (answer.rfind("verified", 0) == 0) {
+    unverified_ = false;
   }
 }
 
@@ -191,9 +264,10 @@ int AprsIsPort::transmitText(const std::string& text) {
     ownPositionKnown_ = true;
     afterPoll();  // the login goes out before the packet that completed it
   }
+  if (unverified_) return 0;
   if (options_.passcode.empty()) {
     if (!toldReceiveOnly_ && notice)
-      notice("APRS-IS: receive-only (no passcode given): nothing is transmitted");
+      notice("receive-only: no APRS-IS passcode given, nothing is transmitted");
     toldReceiveOnly_ = true;
     return 0;
   }

@@ -17,7 +17,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/byte_link.h"
 #include "platform/tnc_emulation.h"
 
 namespace kivo {
@@ -48,18 +50,26 @@ public:
   // Called on the station's thread when the login is made; returns false
   // while it knows no position.
   std::function<bool(StationView&)> viewSource;
-  // Told once that the device is receive-only (default: standard error).
+  // Told once that the device is receive-only, and when the server did not
+  // verify the login (default: kept for the station, see takeNotice).
   std::function<void(const std::string&)> notice;
+  std::string takeNotice() override;
   // Seconds after MYCALL to wait for a position before logging in without
   // a range filter.
   double positionWaitSeconds = 10;
 
   bool loggedIn() const { return loginSent_; }
-  bool receiveOnly() const { return options_.passcode.empty(); }
+  // No passcode, or the server answered the login "unverified".
+  bool receiveOnly() const { return options_.passcode.empty() || unverified_; }
+  // The filter the server was last given (login or "#filter"), if any.
+  const std::string& filterInUse() const { return filterSent_; }
   // The login line as it would be sent now with the passcode blanked out,
   // for tests and notices.
   std::string loginLineForDisplay() const;
   uint64_t droppedLines() const { return dropped_; }
+  // Servers send a comment line at least every 20 s: this much silence
+  // means the connection is dead.
+  double silenceSeconds = 60;
 
 protected:
   void received(std::string_view bytes, bool fresh) override;
@@ -69,6 +79,8 @@ protected:
 private:
   std::string loginLine(const std::string& pass) const;
   bool positionKnown(StationView& view) const;
+  void loginAnswer(const std::string& line);
+  void watchSilence();
 
   AprsIsOptions options_;
   std::string line_;
@@ -77,11 +89,22 @@ private:
   bool loginSent_ = false;
   std::string loginCall_;
   int64_t callSeenMicros_ = 0;
+  int64_t greetingMicros_ = 0;  // when the greeting was last brought up to date
   bool callSeen_ = false;
   bool ownPositionKnown_ = false;
   StationView ownPosition_;
   bool toldReceiveOnly_ = false;
+  bool unverified_ = false;
+  std::vector<std::string> notices_;
+  std::string filterSent_;
+  StationView viewSent_;
+  bool viewSentKnown_ = false;
+  int64_t quietSince_ = -1;  // station clock of the last line heard; -1 while down
 };
+
+// True when the view moved or zoomed enough for a new range filter: the
+// centre by a tenth of the range, or the range by a tenth.
+bool viewChangedEnough(const StationView& sent, const StationView& now);
 
 // The filter text "r/LAT/LON/KM" for a view.
 std::string rangeFilter(const StationView& view);

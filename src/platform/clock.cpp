@@ -108,10 +108,16 @@ bool Clock::setDate(int year, int month, int day) {
 int64_t SystemClock::baseLocalMicros() {
   struct timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm local{};
-  time_t t = ts.tv_sec;
-  long gmtoff = 0;
-  if (localtime_r(&t, &local)) gmtoff = local.tm_gmtoff;
+  // The zone offset only changes on a second's boundary; the station asks
+  // for the time many times a second.
+  static thread_local time_t offsetSecond = -1;
+  static thread_local long gmtoff = 0;
+  if (ts.tv_sec != offsetSecond) {
+    struct tm local{};
+    time_t t = ts.tv_sec;
+    gmtoff = localtime_r(&t, &local) ? local.tm_gmtoff : 0;
+    offsetSecond = ts.tv_sec;
+  }
   return (int64_t(ts.tv_sec) + gmtoff) * microsPerSecond + ts.tv_nsec / 1000;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Everything the station reaches the machine through, in one place.
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,10 +28,17 @@ struct Devices {
 
   // What COM1: and COM2: are (device texts for makeSerialPort).
   std::map<std::string, std::string> comDevice{{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}};
+  // Makes "sim:" ports; the program hands over the TNC simulator's maker.
+  SimulatorPortMaker simulator = nullptr;
   // Ports made ahead of time (tests) or on first open, by DOS name.
   std::map<std::string, std::unique_ptr<SerialPort>> ports;
   // Serial channels 1 (TNC) and 2 (sensor) of the station, once opened.
   std::array<SerialPort*, 3> channel{nullptr, nullptr, nullptr};
+
+  // Where messages for the operator go besides the screen: damaged files,
+  // refused settings, ports and links, a backup that could not be written.
+  // The program sets standard error; tests may collect them. Unset: nowhere.
+  std::function<void(const std::string&)> report;
 
   // Keyboards kept alive for the run.
   std::vector<std::unique_ptr<Keyboard>> ownedKeyboards;

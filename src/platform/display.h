@@ -31,10 +31,12 @@ public:
 };
 
 // The SDL2 window. Keys typed into it are handed to `keys` (may be null).
-// screenshotDir is where F12 writes KIVOnnnn.PNG. Returns null with a
-// reason in `error` when no window can be opened.
+// screenshotDir is where F12 writes KIVOnnnn.PNG. A changed screen is shown
+// at most once every `minFrameSeconds` (a change that comes sooner is shown
+// when its turn comes). Returns null with a reason in `error` when no
+// window can be opened.
 class SdlKeyboard;
 std::unique_ptr<Display> openSdlDisplay(SdlKeyboard* keys, const std::string& screenshotDir,
-                                        std::string& error);
+                                        std::string& error, double minFrameSeconds = 1.0 / 30);
 
 }  // namespace kivo

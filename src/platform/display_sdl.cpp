@@ -2,15 +2,19 @@
 // the window's key presses turned into PC keys.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/input_wake.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/sdl_window.h"
@@ -35,8 +39,8 @@ namespace {
 
 class SdlDisplay final : public Display {
 public:
-  SdlDisplay(SdlKeyboard* keys, std::string screenshotDir)
-      : keys_(keys), screenshotDir_(std::move(screenshotDir)) {}
+  SdlDisplay(SdlKeyboard* keys, std::string screenshotDir, double minFrameSeconds)
+      : keys_(keys), screenshotDir_(std::move(screenshotDir)), minFrameSeconds_(minFrameSeconds) {}
   ~SdlDisplay() override;
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -53,15 +57,23 @@ private:
   void show(const Screen& screen);
   void screenshot(const Screen& screen);
 
+  using Steady = std::chrono::steady_clock;
+
   SdlKeyboard* keys_;
   std::string screenshotDir_;
+  const double minFrameSeconds_;
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureHeight_ = 0;
   uint64_t shownGeneration_ = 0;  // 0: the texture holds nothing yet
+  std::vector<uint8_t> shownPixels_;  // what the texture holds
   bool needPresent_ = true;
+  Steady::time_point lastPresent_{};
+  Steady::time_point lastPump_{};
+  bool framePending_ = false;  // a change waits for its turn to be shown
+  const Screen* lastScreen_ = nullptr;
   bool closed_ = false;
   // A key press already handed on may bring its own text input next; that
   // text is the same key and must not arrive a second time.
@@ -69,8 +81,16 @@ private:
   int screenshotsPending_ = 0;
 };
 
+// Bytes received on another thread wake the window's event wait.
+void pushWake() {
+  SDL_Event ev{};
+  ev.type = SDL_USEREVENT;
+  SDL_PushEvent(&ev);
+}
+
 SdlDisplay::~SdlDisplay() {
   [[maybe_unused]] LeakCheckPause pause;
+  if (videoUp_) setWindowWaker(nullptr);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -80,6 +100,10 @@ SdlDisplay::~SdlDisplay() {
 bool SdlDisplay::open(std::string& error) {
   // Stop signals belong to the station's own handler, not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The class the desktop entry matches the window by (unless the user
+  // chose one for SDL).
+  ::setenv("SDL_VIDEO_X11_WMCLASS", windowClass, 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", windowClass, 0);
   // The desktop libraries SDL loads for video keep some memory for good and
   // unload themselves on shutdown, so a sanitizer build's leak checker looks
   // away from what is taken inside the window calls (here and below).
@@ -100,7 +124,14 @@ bool SdlDisplay::open(std::string& error) {
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  window_ = SDL_CreateWindow("KIVO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+  // A 640x350 picture needs no GPU: SDL's own software renderer shows it
+  // for a fraction of the CPU and memory of a GL driver (software GL under
+  // a virtual X server costs a whole LLVM). SDL_RENDER_DRIVER still wins.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // ...and its window surface straight through the window system (X11
+  // shared memory), not through a GL texture SDL would probe GL for.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                              SDL_WINDOW_RESIZABLE);
   if (!window_) {
     error = std::string("no window: ") + SDL_GetError();
@@ -113,24 +144,40 @@ bool SdlDisplay::open(std::string& error) {
     return false;
   }
   SDL_StartTextInput();
+  setWindowWaker(pushWake);
   return true;
 }
 
 void SdlDisplay::pump(const Screen& screen) {
   [[maybe_unused]] LeakCheckPause pause;
-  SDL_Event ev;
-  while (SDL_PollEvent(&ev)) handle(ev);
+  // The station pumps at every turn of its loop, often twice in a row;
+  // the window system is asked for news at the picture rate, which keys
+  // and window changes wait for unnoticed.
+  const Steady::time_point now = Steady::now();
+  if (std::chrono::duration<double>(now - lastPump_).count() >= minFrameSeconds_) {
+    lastPump_ = now;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) handle(ev);
+  }
   for (; screenshotsPending_ > 0; --screenshotsPending_) screenshot(screen);
+  lastScreen_ = &screen;
   show(screen);
 }
 
 void SdlDisplay::waitEvent(double seconds) {
   [[maybe_unused]] LeakCheckPause pause;
   if (!(seconds > 0)) return;
+  if (framePending_) {
+    // A change waits to be shown: wake in time for it.
+    const double due = minFrameSeconds_ -
+                       std::chrono::duration<double>(Steady::now() - lastPresent_).count();
+    seconds = std::max(0.001, std::min(seconds, due));
+  }
   const int ms = seconds >= 86400 ? 86400000 : int(std::ceil(seconds * 1000));
   SDL_Event ev;
   // Handled here rather than put back, so keys keep their order.
   if (SDL_WaitEventTimeout(&ev, ms)) handle(ev);
+  if (framePending_ && lastScreen_) show(*lastScreen_);
 }
 
 void SdlDisplay::handle(const SDL_Event& ev) {
@@ -149,15 +196,18 @@ void SdlDisplay::handle(const SDL_Event& ev) {
       break;
     case SDL_RENDER_TARGETS_RESET:
       shownGeneration_ = 0;
+      shownPixels_.clear();
       break;
     case SDL_RENDER_DEVICE_RESET:
       // The textures are gone with the device; make a new one.
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = nullptr;
       shownGeneration_ = 0;
+      shownPixels_.clear();
       break;
     case SDL_KEYDOWN: key(ev.key); break;
     case SDL_TEXTINPUT: text(ev.text.text); break;
+    case SDL_USEREVENT: windowWakeSeen(); break;
     default: break;
   }
 }
@@ -171,7 +221,10 @@ void SdlDisplay::key(const SDL_KeyboardEvent& ev) {
   }
   std::string pc = pcKeyFor(sym, ev.keysym.mod);
   dropNextText_ = !pc.empty();
-  if (!pc.empty() && keys_) keys_->push(std::move(pc));
+  if (!pc.empty() && keys_) {
+    keys_->push(std::move(pc));
+    wakeForInput();
+  }
 }
 
 void SdlDisplay::text(const char* utf8) {
@@ -183,41 +236,69 @@ void SdlDisplay::text(const char* utf8) {
   // byte of a multi-byte character) is left out.
   for (const char* p = utf8; *p; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
-    if (c >= 32 && c <= 126 && keys_) keys_->push(std::string(1, char(c)));
+    if (c >= 32 && c <= 126 && keys_) {
+      keys_->push(std::string(1, char(c)));
+      wakeForInput();
+    }
   }
 }
 
 void SdlDisplay::show(const Screen& screen) {
   [[maybe_unused]] LeakCheckPause pause;
+  const bool changed = shownGeneration_ != screen.generation();
+  if (!changed && !needPresent_) return;
+  // At most so many pictures a second: a burst of drawing shows as one.
+  const Steady::time_point now = Steady::now();
+  if (std::chrono::duration<double>(now - lastPresent_).count() < minFrameSeconds_) {
+    framePending_ = true;
+    return;
+  }
+  framePending_ = false;
   const int h = screen.height();
+  const int w = screen.width();
   if (texture_ && textureHeight_ != h) {
     SDL_DestroyTexture(texture_);
     texture_ = nullptr;
   }
   if (!texture_) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 screen.width(), h);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!texture_) return;  // tried again on the next pump
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     textureHeight_ = h;
     shownGeneration_ = 0;
+    shownPixels_.clear();
   }
   if (shownGeneration_ != screen.generation()) {
-    void* dst = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &dst, &pitch) != 0) return;
     const std::vector<uint8_t>& px = screen.pixels();
-    const int w = screen.width();
-    for (int y = 0; y < h; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) + size_t(y) * pitch);
-      for (int x = 0; x < w; ++x) {
-        const size_t i = size_t(y) * w + x;
-        row[x] = 0xFF000000u | (i < px.size() ? egaPalette[px[i] & 15] : 0u);
-      }
+    const size_t frame = size_t(w) * size_t(h);
+    // Drawing often puts back what was there (the clock, a redrawn row):
+    // only rows that really differ are converted, and an unchanged picture
+    // is not presented at all.
+    int first = 0, last = h - 1;
+    if (shownPixels_.size() == frame && px.size() >= frame) {
+      while (first < h && std::memcmp(&px[size_t(first) * w], &shownPixels_[size_t(first) * w], size_t(w)) == 0)
+        ++first;
+      while (last > first && std::memcmp(&px[size_t(last) * w], &shownPixels_[size_t(last) * w], size_t(w)) == 0)
+        --last;
     }
-    SDL_UnlockTexture(texture_);
+    if (first < h) {
+      void* dst = nullptr;
+      int pitch = 0;
+      const SDL_Rect rows{0, first, w, last - first + 1};
+      if (SDL_LockTexture(texture_, &rows, &dst, &pitch) != 0) return;
+      for (int y = first; y <= last; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) + size_t(y - first) * pitch);
+        for (int x = 0; x < w; ++x) {
+          const size_t i = size_t(y) * w + x;
+          row[x] = 0xFF000000u | (i < px.size() ? egaPalette[px[i] & 15] : 0u);
+        }
+      }
+      SDL_UnlockTexture(texture_);
+      shownPixels_.assign(px.begin(), px.begin() + std::min(px.size(), frame));
+      shownPixels_.resize(frame, 0);
+      needPresent_ = true;
+    }
     shownGeneration_ = screen.generation();
-    needPresent_ = true;
   }
   if (!needPresent_) return;
   int ow = 0, oh = 0;
@@ -228,6 +309,7 @@ void SdlDisplay::show(const Screen& screen) {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &dstRect);
   SDL_RenderPresent(renderer_);
+  lastPresent_ = Steady::now();
   needPresent_ = false;
 }
 
@@ -257,8 +339,8 @@ void SdlDisplay::screenshot(const Screen& screen) {
 }  // namespace
 
 std::unique_ptr<Display> openSdlDisplay(SdlKeyboard* keys, const std::string& screenshotDir,
-                                        std::string& error) {
-  auto display = std::make_unique<SdlDisplay>(keys, screenshotDir);
+                                        std::string& error, double minFrameSeconds) {
+  auto display = std::make_unique<SdlDisplay>(keys, screenshotDir, minFrameSeconds);
   if (!display->open(error)) return nullptr;
   return display;
 }

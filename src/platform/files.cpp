@@ -21,13 +21,6 @@ constexpr int ctrlZ = 0x1A;
 
 char upperChar(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (upperChar(a[i]) != upperChar(b[i])) return false;
-  return true;
-}
-
 std::string upperText(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = upperChar(c);
@@ -77,21 +70,6 @@ bool splitName(std::string_view s, std::vector<std::string>& parts) {
   return true;
 }
 
-// The name on disk in `dir` matching `part` whatever its case: the exact
-// spelling when there is one, else the first in byte order. Empty if none.
-std::string findEntry(const fs::path& dir, const std::string& part) {
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return "";
-  std::string best;
-  for (const fs::directory_entry& e : it) {
-    std::string name = e.path().filename().string();
-    if (name == part) return name;
-    if (sameIgnoringCase(name, part) && (best.empty() || name < best)) best = name;
-  }
-  return best;
-}
-
 int errorFromErrno(int e) {
   switch (e) {
     case ENOSPC:
@@ -112,6 +90,15 @@ int errorFromErrno(int e) {
   }
 }
 
+// The folders whose files are read by people as well as by the station.
+bool operatorReadFolder(const fs::path& root, const fs::path& target) {
+  const fs::path relative = target.lexically_relative(root);
+  if (relative.empty() || std::distance(relative.begin(), relative.end()) < 2) return false;
+  std::string first = relative.begin()->string();
+  for (char& c : first) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return first == "LOGS" || first == "HSTS" || first == "BAKS";
+}
+
 std::string randomSuffix() {
   static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device rd;
@@ -129,6 +116,23 @@ void syncFolder(const fs::path& dir) {
   if (fd < 0) return;
   (void)::fsync(fd);
   ::close(fd);
+}
+
+void syncPath(const fs::path& path, bool folder) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A listing is only trusted when the folder's change time lies clearly
+// before it was read: file systems stamp changes with a coarse clock, so a
+// change made just after the reading may carry the same time.
+bool settledBefore(const timespec& changed, const timespec& now) {
+  const long long ns = (now.tv_sec - changed.tv_sec) * 1000000000LL + (now.tv_nsec - changed.tv_nsec);
+  return ns > 50000000LL;
 }
 
 bool lessIgnoringCase(const std::string& a, const std::string& b) {
@@ -221,6 +225,7 @@ bool TextReader::lineInput(std::string& line) {
 
 TextWriter::TextWriter(TextWriter&& o) noexcept
     : f_(o.f_),
+      syncLater_(o.syncLater_),
       temp_(std::move(o.temp_)),
       target_(std::move(o.target_)),
       pending_(std::move(o.pending_)),
@@ -246,6 +251,7 @@ TextWriter& TextWriter::operator=(TextWriter&& o) noexcept {
     mode_ = o.mode_;
     inPlace_ = o.inPlace_;
     oldSize_ = o.oldSize_;
+    syncLater_ = o.syncLater_;
     o.release();
   }
   return *this;
@@ -264,6 +270,7 @@ void TextWriter::release() {
   mode_ = 0;
   inPlace_ = false;
   oldSize_ = 0;
+  syncLater_ = nullptr;
 }
 
 namespace {
@@ -279,7 +286,19 @@ void writeOut(std::FILE* f, std::string_view text, bool& failed, int& failErrno)
 
 void TextWriter::print(std::string_view text, bool lineEnd) {
   if (!f_) return;
-  pending_.append(text);
+  if (visibleControls_) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        pending_ += "\r\n";
+        ++i;
+      } else {
+        pending_.push_back(c < 32 || c == 127 ? '.' : text[i]);
+      }
+    }
+  } else {
+    pending_.append(text);
+  }
   if (lineEnd) {
     size_t end = pending_.find_last_not_of(' ');
     pending_.resize(end == std::string::npos ? 0 : end + 1);
@@ -307,7 +326,9 @@ int TextWriter::close() {
     }
   };
   if (!failed_ && std::fflush(f_) != 0) fail(errno);
-  if (!failed_ && ::fsync(fileno(f_)) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno);
+  if (!failed_ && !syncLater_ && ::fsync(fileno(f_)) != 0 && errno != EINVAL && errno != ENOTSUP)
+    fail(errno);
+  if (syncLater_ && !failed_) syncLater_->syncLater(target_);
   if (inPlace_) {
     // What could not be appended whole is taken off again.
     if (failed_) (void)::ftruncate(fileno(f_), static_cast<off_t>(oldSize_));
@@ -327,8 +348,10 @@ int TextWriter::close() {
   } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     result = errorFromErrno(errno);
     ::unlink(temp_.c_str());
-  } else {
+  } else if (!syncLater_) {
     syncFolder(target_.parent_path());
+  } else {
+    syncLater_->noteCreated(target_);
   }
   release();
   return result;
@@ -351,13 +374,135 @@ void TextWriter::abandon() {
 
 Files::Files(fs::path root) : root_(std::move(root)) {}
 
+namespace {
+
+// ".NAME.tmpXXXXXX", the temporary name a save writes before its rename.
+bool isOwnTemporaryName(const std::string& name) {
+  constexpr size_t suffix = 6;
+  const size_t tmp = name.size() >= 4 + suffix ? name.size() - 4 - suffix : std::string::npos;
+  if (tmp == std::string::npos || tmp < 2 || name[0] != '.' || name.compare(tmp, 4, ".tmp") != 0) return false;
+  for (size_t i = tmp + 4; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// A save cut short (the program killed between write and rename) leaves its
+// temporary file behind; the real file is untouched, so the leftover goes.
+void removeStaleTemporaries(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (isOwnTemporaryName(name) && it->symlink_status(ec).type() == fs::file_type::regular)
+      ::unlink(it->path().c_str());
+  }
+}
+
+}  // namespace
+
+Files::~Files() { syncPending(); }
+
+std::string Files::findEntry(const fs::path& dir, const std::string& part) const {
+  struct stat st{};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string key = dir.string();
+  auto it = folders_.find(key);
+  if (it != folders_.end() && !sameTime(it->second.changed, st.st_mtim)) {
+    // The folder changed (a new log each minute does that): a name the
+    // listing knows is still good while it is there, so the folder is only
+    // read again for a name it does not know.
+    const FolderIndex& index = it->second;
+    std::string known = index.names.count(part) ? part : std::string();
+    if (known.empty()) {
+      auto u = index.byUpper.find(upperText(part));
+      if (u != index.byUpper.end()) known = u->second;
+    }
+    struct stat entry{};
+    if (!known.empty() && ::lstat((dir / known).c_str(), &entry) == 0) return known;
+  }
+  if (it == folders_.end() || !sameTime(it->second.changed, st.st_mtim)) {
+    timespec readAt{};
+    ::clock_gettime(CLOCK_REALTIME, &readAt);
+    FolderIndex index;
+    std::error_code ec;
+    fs::directory_iterator entries(dir, ec);
+    if (ec) return "";
+    for (const fs::directory_entry& e : entries) {
+      std::string name = e.path().filename().string();
+      std::string& first = index.byUpper[upperText(name)];
+      if (first.empty() || name < first) first = name;
+      index.names.insert(std::move(name));
+    }
+    // Looked up now; kept only if the folder cannot change unseen.
+    const std::string found = index.names.count(part) ? part : [&] {
+      auto u = index.byUpper.find(upperText(part));
+      return u == index.byUpper.end() ? std::string() : u->second;
+    }();
+    // A listing read while the folder may still change unseen is kept for
+    // the names it knows, but not trusted to say a name is missing.
+    index.changed = settledBefore(st.st_mtim, readAt) ? st.st_mtim : timespec{};
+    folders_[key] = std::move(index);
+    return found;
+  }
+  const FolderIndex& index = it->second;
+  if (index.names.count(part)) return part;
+  auto u = index.byUpper.find(upperText(part));
+  return u == index.byUpper.end() ? "" : u->second;
+}
+
+void Files::noteCreated(const fs::path& file) const {
+  struct stat st{};
+  if (::stat(file.parent_path().c_str(), &st) != 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = folders_.find(file.parent_path().string());
+  if (it == folders_.end()) return;
+  FolderIndex& index = it->second;
+  std::string name = file.filename().string();
+  std::string& first = index.byUpper[upperText(name)];
+  if (first.empty() || name < first) first = name;
+  index.names.insert(std::move(name));
+  index.changed = st.st_mtim;
+}
+
+void Files::syncLater(const fs::path& file) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  unsynced_.insert(file);
+}
+
+void Files::syncPending() const {
+  std::set<fs::path> files;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    files.swap(unsynced_);
+  }
+  std::set<fs::path> folders;
+  for (const fs::path& f : files) {
+    syncPath(f, false);
+    folders.insert(f.parent_path());
+  }
+  for (const fs::path& d : folders) syncPath(d, true);
+}
+
+void Files::syncAtMinute(int minute) const {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (minute == lastSyncMinute_) return;
+    lastSyncMinute_ = minute;
+  }
+  syncPending();
+}
+
 void Files::ensureLayout() {
   std::error_code ec;
   fs::create_directories(root_, ec);
+  removeStaleTemporaries(root_);
   for (const char* folder : {"MAPS", "BAKS", "LOGS", "HSTS"}) {
     fs::path p;
     if (resolve(folder, p) != 0) continue;
     if (!fs::exists(p, ec)) fs::create_directory(p, ec);
+    else removeStaleTemporaries(p);
   }
 }
 
@@ -394,9 +539,23 @@ int Files::openRead(std::string_view dosName, TextReader& reader) const {
   std::error_code ec;
   const fs::file_status st = fs::status(p, ec);
   if (!fs::exists(st)) return errFileNotFound;
-  if (fs::is_directory(st)) return errPathFileAccess;
-  std::FILE* f = std::fopen(p.c_str(), "rb");
-  if (!f) return errno == ENOENT ? errFileNotFound : errorFromErrno(errno);
+  if (!fs::is_regular_file(st)) return errPathFileAccess;
+  // Opened without waiting (a FIFO swapped in would block the open) and
+  // looked at again once open.
+  int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? errFileNotFound : errorFromErrno(errno);
+  struct stat opened{};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return errPathFileAccess;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    const int e = errno;
+    ::close(fd);
+    return errorFromErrno(e);
+  }
   reader.f_ = f;
   return 0;
 }
@@ -442,6 +601,7 @@ int Files::openAppend(const fs::path& target, TextWriter& writer) const {
   writer.target_ = target;
   writer.inPlace_ = true;
   writer.oldSize_ = length;
+  writer.visibleControls_ = operatorReadFolder(root_, target);
   return 0;
 }
 
@@ -453,7 +613,11 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append) 
   const bool hasOld = ::stat(target.c_str(), &old) == 0;
   if (hasOld && !S_ISREG(old.st_mode)) return errPathFileAccess;
 
-  if (append && hasOld) return openAppend(target, writer);
+  if (append && hasOld) {
+    if (int e = openAppend(target, writer)) return e;
+    writer.syncLater_ = this;
+    return 0;
+  }
 
   const fs::path dir = target.parent_path();
   std::string base = ".";
@@ -478,6 +642,8 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append) 
   writer.f_ = f;
   writer.temp_ = temp;
   writer.target_ = target;
+  if (append) writer.syncLater_ = this;
+  writer.visibleControls_ = operatorReadFolder(root_, target);
   if (hasOld) {
     writer.hasMode_ = true;
     writer.mode_ = old.st_mode & 07777;
@@ -504,6 +670,21 @@ int Files::remove(std::string_view dosName) const {
   if (fs::is_directory(st)) return errPathFileAccess;
   if (::unlink(p.c_str()) != 0) return errorFromErrno(errno);
   return 0;
+}
+
+int Files::copy(std::string_view from, std::string_view to) const {
+  TextReader in;
+  if (int e = openRead(from, in)) return e;
+  TextWriter out;
+  if (int e = openWrite(to, out)) return e;
+  char buf[8192];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in.f_)) > 0) writeOut(out.f_, std::string_view(buf, n), out.failed_, out.failErrno_);
+  if (std::ferror(in.f_)) {
+    out.abandon();
+    return errorFromErrno(EIO);
+  }
+  return out.close();
 }
 
 int Files::rename(std::string_view from, std::string_view to) const {

@@ -6,9 +6,13 @@
 // and new names are created upper-case. Every file written goes to a
 // temporary file first and is renamed into place when closed.
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kivo {
@@ -51,6 +55,8 @@ public:
   bool isOpen() const { return f_ != nullptr; }
   // Writes text; with lineEnd, trailing blanks of the whole line (including
   // text printed before without a line end) are removed and CR LF added.
+  // In LOGS, HSTS and BAKS every control character but a CR LF pair is
+  // written as ".".
   void print(std::string_view text, bool lineEnd = true);
   // Flushes, and renames the temporary file over the real one. Returns 0 or
   // an error number (the old file is then left as it was).
@@ -62,6 +68,8 @@ private:
   friend class Files;
   std::FILE* f_ = nullptr;
   void release();
+  // Set for appends: their durability is left to Files::syncPending.
+  const class Files* syncLater_ = nullptr;
   std::filesystem::path temp_, target_;
   std::string pending_;  // the line so far, until its line end
   bool failed_ = false;
@@ -72,14 +80,23 @@ private:
   // a failed or abandoned append cuts the file back to this length.
   bool inPlace_ = false;
   long long oldSize_ = 0;
+  // Files an operator reads with a pager or cat (logs, track histories,
+  // backups): control characters are written as a visible "." so that no
+  // received byte can drive the terminal or split a line.
+  bool visibleControls_ = false;
 };
 
 class Files {
 public:
   explicit Files(std::filesystem::path root);
+  // Makes what was appended durable.
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
   const std::filesystem::path& root() const { return root_; }
 
-  // Creates MAPS, BAKS, LOGS and HSTS when missing.
+  // Creates MAPS, BAKS, LOGS and HSTS when missing, and removes the
+  // temporary files that saves cut short left in them and in the root.
   void ensureLayout();
 
   // Maps a DOS name onto a path under the root. Existing folders and files
@@ -91,15 +108,25 @@ public:
   int resolve(std::string_view dosName, std::filesystem::path& out) const;
   bool exists(std::string_view dosName) const;
 
+  // Only regular files are read (a FIFO or a device would hang or flood
+  // the reader): anything else gives errPathFileAccess.
   int openRead(std::string_view dosName, TextReader& reader) const;
   // Write (replace) or append. A replaced file is written beside the old
   // one and renamed over it; appended lines go onto the end of the file,
   // and a failed append cuts the file back to what it held, so the old
-  // content is whole either way.
+  // content is whole either way. A replaced file is on disk for good when
+  // closed; appends (and a file an append creates) are synced later by
+  // syncPending, since logs grow many times a minute.
   int openWrite(std::string_view dosName, TextWriter& writer, bool append = false) const;
+  // Syncs the files appended to since the last call, and their folders.
+  void syncPending() const;
+  // syncPending once whenever `minute` differs from the last call's.
+  void syncAtMinute(int minute) const;
   // Whole file as lines (CR LF or LF); errFileNotFound when missing.
   int readLines(std::string_view dosName, std::vector<std::string>& lines) const;
   int remove(std::string_view dosName) const;
+  // Copies a file byte for byte (through a temporary file, as every write).
+  int copy(std::string_view from, std::string_view to) const;
   int rename(std::string_view from, std::string_view to) const;
   // Names (as on disk) of the files matching a DOS pattern like "BAKS\*.BK"
   // or "HSTS\TK??????.HST", sorted whatever the case; the folder part is not
@@ -107,8 +134,30 @@ public:
   std::vector<std::string> list(std::string_view dosPattern) const;
 
 private:
+  friend class TextWriter;
   int openAppend(const std::filesystem::path& target, TextWriter& writer) const;
+  // The name in `dir` that `part` matches whatever its case (see resolve),
+  // or empty. Folder listings are kept and used again while the folder's
+  // change time shows nothing has come or gone, so a folder of thousands
+  // of logs is not read for every line written.
+  std::string findEntry(const std::filesystem::path& dir, const std::string& part) const;
+  void syncLater(const std::filesystem::path& file) const;
+  // A file this station just made: its folder's listing learns the name
+  // and the folder's new change time, so the next new log does not read a
+  // folder of thousands of files again. (LOGS and HSTS are the station's
+  // own; nobody else adds to them in the same instant.)
+  void noteCreated(const std::filesystem::path& file) const;
+
+  struct FolderIndex {
+    timespec changed{};
+    std::set<std::string> names;                          // as on disk
+    std::unordered_map<std::string, std::string> byUpper;  // upper-cased -> first in byte order
+  };
   std::filesystem::path root_;
+  mutable std::mutex mutex_;  // folders_, unsynced_, lastSyncMinute_
+  mutable std::unordered_map<std::string, FolderIndex> folders_;
+  mutable std::set<std::filesystem::path> unsynced_;
+  mutable int lastSyncMinute_ = -1;
 };
 
 // DOS wildcard match, case-insensitive ("*" any run, "?" one character).

@@ -11,6 +11,8 @@ namespace {
 // 82 characters, so anything longer than this is not one.
 constexpr size_t maxSentence = 120;
 constexpr size_t linkCapacity = 65536;
+// Sentences kept beyond the receive buffer: a few seconds of a busy receiver.
+constexpr size_t keptBytes = 4096;
 
 bool isSentence(const std::string& line) {
   if (line.size() < 6 || (line[0] != '$' && line[0] != '!')) return false;
@@ -40,6 +42,8 @@ void GpsdPort::close() {
   link_->stop();
   open_ = false;
   rx_.clear();
+  sentences_.clear();
+  sentenceBytes_ = 0;
 }
 
 void GpsdPort::poll() {
@@ -52,7 +56,16 @@ void GpsdPort::poll() {
     }
     received(chunk.bytes);
   }
+  handOver();
   if (link_->takeOverflow()) overflow_ = true;
+}
+
+void GpsdPort::handOver() {
+  while (!sentences_.empty() && rx_.capacity() - rx_.size() >= sentences_.front().size()) {
+    rx_.push(sentences_.front());
+    sentenceBytes_ -= sentences_.front().size();
+    sentences_.pop_front();
+  }
 }
 
 void GpsdPort::received(std::string_view bytes) {
@@ -65,10 +78,16 @@ void GpsdPort::received(std::string_view bytes) {
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     if (!lineTooLong_ && isSentence(line_)) {
       line_ += "\r\n";
-      // A sentence fits whole or is lost whole, so no fragment is glued to
-      // the next one.
-      if (rx_.capacity() - rx_.size() >= line_.size()) rx_.push(line_);
-      else overflow_ = true;
+      // Sentences go to the station whole, so no fragment is glued to the
+      // next one.
+      sentenceBytes_ += line_.size();
+      sentences_.push_back(line_);
+      handOver();
+      while (sentenceBytes_ > keptBytes) {
+        sentenceBytes_ -= sentences_.front().size();
+        sentences_.pop_front();
+        overflow_ = true;
+      }
     } else if (!line_.empty() && line_[0] != '{') {
       ++dropped_;  // JSON reports are gpsd's talk, anything else is damage
     }
@@ -111,7 +130,7 @@ std::unique_ptr<SerialPort> makeGpsdPort(const std::string& device, std::string&
     error = "expected gpsd or gpsd:HOST:PORT, not \"" + device + "\"";
     return nullptr;
   }
-  return std::make_unique<GpsdPort>(makeTcpLink(host, port, linkCapacity));
+  return std::make_unique<GpsdPort>(makeTcpLink(host, port, linkCapacity, WhenFull::Drop));
 }
 
 }  // namespace kivo

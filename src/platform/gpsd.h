@@ -2,12 +2,17 @@
 // gpsd behind COM2: the device asks a gpsd daemon for the raw NMEA of its
 // receivers and hands the sentences to the station, each ended with CR LF,
 // as if a GPS were wired to the port. gpsd's own JSON reports are skipped.
+// Sentences are handed over whole as far as the receive buffer has room;
+// a few seconds' worth more wait in the device, and beyond that the oldest
+// give way, since a fix is only worth its freshness and gpsd drops a client
+// that stops reading.
 //
 // Device text: gpsd[:HOST:PORT] (localhost:2947).
+#include <deque>
 #include <memory>
 #include <string>
 
-#include "platform/kiss_link.h"
+#include "platform/byte_link.h"
 
 namespace kivo {
 
@@ -39,9 +44,12 @@ public:
 private:
   void poll();
   void received(std::string_view bytes);
+  void handOver();
 
   std::unique_ptr<ByteLink> link_;
   RingBuffer rx_{1024};
+  std::deque<std::string> sentences_;  // whole sentences waiting for room
+  size_t sentenceBytes_ = 0;
   bool open_ = false;
   bool overflow_ = false;
   int modemControl_ = mcrDtr | mcrRts;

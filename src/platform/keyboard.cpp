@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -152,19 +153,34 @@ bool loadKeyScript(const std::string& arg, std::string& script, std::string& err
     return true;
   }
   const std::string file = arg.substr(1);
+  // A script is a few pages of keys: a device (/dev/zero) or a FIFO would
+  // never end, and a huge file is not a script.
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    error = "The key script " + file + " is not a regular file";
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = "Cannot read the key script file " + file;
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  char buf[4096];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<size_t>(in.gcount()));
+    if (text.size() > maxKeyScriptBytes) {
+      error = "The key script file " + file + " is larger than " + std::to_string(maxKeyScriptBytes >> 20) + " MB";
+      return false;
+    }
+  }
   if (in.bad()) {
     error = "Cannot read the key script file " + file;
     return false;
   }
   script.clear();
-  for (char c : text.str())
+  for (char c : text)
     if (c != '\r' && c != '\n') script += c;
   return true;
 }

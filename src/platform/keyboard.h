@@ -1,6 +1,7 @@
 #pragma once
 // Keys as the PC gave them: an ordinary key is one character, an extended
 // key is a NUL followed by its scan code.
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -58,6 +59,8 @@ bool parseKeyScript(const std::string& script, std::vector<KeyStep>& steps, std:
 // The --keys argument: the script itself, or "@FILE" to read it from a file.
 // Line ends in a file are dropped (a script says {Enter} for Enter). Returns
 // false with a message when the file cannot be read.
+// A script file is at most this long, and only a regular file is read.
+constexpr size_t maxKeyScriptBytes = 16u << 20;
 bool loadKeyScript(const std::string& arg, std::string& script, std::string& error);
 
 // Keys from a script, paced by the station clock. Snapshots call `onSnapshot`.

@@ -126,7 +126,13 @@ bool ax25MonitorLine(std::string_view frame, std::string& line, std::string* why
     if (i == lastRepeated) out += "*";
   }
   out += ":";
-  out.append(frame.substr(at + 2));
+  // The info field is the sender's text: a line end in it would end this
+  // line and start one the sender wrote (a forged packet, a connect notice).
+  // Line ends at its very end (many senders close the text with one) only
+  // end the line and are dropped; any before other text become dots.
+  std::string_view info = std::string_view(frame).substr(at + 2);
+  while (!info.empty() && (info.back() == '\r' || info.back() == '\n')) info.remove_suffix(1);
+  for (char c : info) out.push_back(c == '\r' || c == '\n' ? '.' : c);
   line = out;
   return true;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_link.h"
 #include "platform/tnc_emulation.h"
 
 namespace kivo {

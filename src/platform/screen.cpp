@@ -39,7 +39,36 @@ Screen::Screen()
     : supported_{ScreenMode::Ega640x350, ScreenMode::Cga640x200, ScreenMode::Mono640x200},
       pixels_(size_t(640) * 350, 0),
       text_(textRows, std::string(textCols, ' ')),
-      textColour_(textRows, std::vector<int8_t>(textCols, 0)) {}
+      textColour_(textRows, std::vector<int8_t>(textCols, 0)) {
+  layoutCells();
+}
+
+void Screen::layoutCells() {
+  cellKey_.assign(size_t(textRows) * textCols, 0);
+  cellDirty_.assign(size_t(textRows) * textCols, 0);
+  cellPending_.assign(size_t(textRows) * textCols, 0);
+  pending_ = false;
+  topRow_ = 0;
+  cellRowOf_.assign(size_t(height()), 0);
+  cellLineBit_.assign(size_t(height()), 0);
+  for (int y = 0; y < height(); ++y) {
+    cellRowOf_[size_t(y)] = uint8_t(std::min(y / cellHeight(), textRows - 1));
+    cellLineBit_[size_t(y)] = uint16_t(1u << (y % cellHeight()));
+  }
+}
+
+void Screen::dirtyCells(int x1, int x2, int y1, int y2) {
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, 639);
+  y1 = std::max(y1, 0);
+  y2 = std::min(y2, height() - 1);
+  if (x1 > x2 || y1 > y2) return;
+  for (int y = y1; y <= y2; ++y) {
+    uint16_t* cell = &cellDirty_[cellRowOf_[size_t(y)] * textCols];
+    const uint16_t bit = cellLineBit_[size_t(y)];
+    for (int c = x1 >> 3; c <= x2 >> 3; ++c) cell[c] |= bit;
+  }
+}
 
 int Screen::height() const { return mode_ == ScreenMode::Ega640x350 ? 350 : 200; }
 int Screen::cellHeight() const { return mode_ == ScreenMode::Ega640x350 ? 14 : 8; }
@@ -50,6 +79,7 @@ bool Screen::setMode(ScreenMode mode) {
   if (std::find(supported_.begin(), supported_.end(), mode) == supported_.end()) return false;
   mode_ = mode;
   pixels_.assign(size_t(640) * size_t(height()), 0);
+  layoutCells();
   clear();
   return true;
 }
@@ -62,10 +92,15 @@ int Screen::shown(int colour) const {
 
 void Screen::clear() {
   std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
+  std::fill(cellKey_.begin(), cellKey_.end(), 0u);
+  std::fill(cellPending_.begin(), cellPending_.end(), uint16_t(0));
+  pending_ = false;
+  topRow_ = 0;
   for (auto& row : text_) row.assign(textCols, ' ');
   for (auto& row : textColour_) std::fill(row.begin(), row.end(), int8_t(0));
   cursorRow_ = cursorCol_ = 1;
   wrapPending_ = false;
+  scrollLocked_ = false;
   touch();
 }
 
@@ -78,7 +113,8 @@ void Screen::pset(int x, int y, int colour) {
 
 int Screen::point(int x, int y) const {
   if (x < 0 || x >= 640 || y < 0 || y >= height()) return -1;
-  return pixels_[size_t(y) * 640 + size_t(x)];
+  if (pending_) settleAt(x, y);
+  return pixels_[rowStart(y) + size_t(x)];
 }
 
 void Screen::span(int x1, int x2, int y, uint8_t colour) {
@@ -87,7 +123,19 @@ void Screen::span(int x1, int x2, int y, uint8_t colour) {
   x1 = std::max(x1, 0);
   x2 = std::min(x2, 639);
   if (x1 > x2) return;
-  std::fill_n(pixels_.begin() + std::ptrdiff_t(size_t(y) * 640 + size_t(x1)), x2 - x1 + 1, colour);
+  if (pending_) {
+    const size_t base = size_t(cellRowOf_[size_t(y)]) * textCols;
+    const uint16_t bit = cellLineBit_[size_t(y)];
+    for (int c = x1 >> 3; c <= x2 >> 3; ++c) {
+      uint16_t& lines = cellPending_[base + size_t(c)];
+      if (!(lines & bit)) continue;
+      lines &= uint16_t(~bit);
+      // A glyph row the span covers whole is overwritten anyway.
+      if (c * 8 < x1 || c * 8 + 7 > x2) drawGlyphRow(base + size_t(c), y % cellHeight());
+    }
+  }
+  std::fill_n(pixels_.begin() + std::ptrdiff_t(rowStart(y) + size_t(x1)), x2 - x1 + 1, colour);
+  dirtyCells(x1, x2, y, y);
 }
 
 void Screen::column(int x, int y1, int y2, uint8_t colour) {
@@ -95,7 +143,10 @@ void Screen::column(int x, int y1, int y2, uint8_t colour) {
   if (y1 > y2) std::swap(y1, y2);
   y1 = std::max(y1, 0);
   y2 = std::min(y2, height() - 1);
-  for (int y = y1; y <= y2; ++y) pixels_[size_t(y) * 640 + size_t(x)] = colour;
+  if (pending_)
+    for (int y = y1; y <= y2; ++y) settleAt(x, y);
+  for (int y = y1; y <= y2; ++y) pixels_[rowStart(y) + size_t(x)] = colour;
+  dirtyCells(x, x, y1, y2);
 }
 
 void Screen::line(int x1, int y1, int x2, int y2, int colour, uint16_t pattern) {
@@ -252,9 +303,11 @@ void Screen::paint(int x, int y, int fillColour, int borderColour) {
   penY = y;
   const int h = height();
   if (x < 0 || x >= 640 || y < 0 || y >= h) return;
-  auto at = [&](int px, int py) -> uint8_t& { return pixels_[size_t(py) * 640 + size_t(px)]; };
+  settle();
+  auto at = [&](int px, int py) -> uint8_t& { return pixels_[rowStart(py) + size_t(px)]; };
   if (at(x, y) == border) return;
   touch();
+  std::fill(cellKey_.begin(), cellKey_.end(), 0u);
 
   // Scan-line fill over a stack of seeds; `done` keeps pixels that already
   // have the fill colour from being visited again.
@@ -301,10 +354,21 @@ void Screen::setColour(int foreground, int background) {
 
 void Screen::drawChar(int row, int col, unsigned char ch, int fg, int bg) {
   if (row < 1 || row > textRows || col < 1 || col > textCols) return;
-  const int ch_h = cellHeight();
-  const uint8_t* glyph = ch_h == 14 ? glyph14(ch) : glyph8(ch);
   const uint8_t f = uint8_t(shown(fg)), b = uint8_t(shown(bg));
-  const size_t x0 = size_t(col - 1) * 8;
+  const size_t cell = size_t(row - 1) * textCols + size_t(col - 1);
+  const uint32_t want = 0x10000u | uint32_t(ch) | uint32_t(f) << 8 | uint32_t(b) << 12;
+  // The cell shows just this already, but for the lines drawn over since.
+  const uint16_t lines = cellKey_[cell] == want ? cellDirty_[cell] : uint16_t(0xFFFF);
+  if (lines == 0) return;
+  cellKey_[cell] = want;
+  cellDirty_[cell] = 0;
+  cellPending_[cell] |= lines;
+  pending_ = true;
+  text_[size_t(row - 1)][size_t(col - 1)] = char(ch);
+  textColour_[size_t(row - 1)][size_t(col - 1)] = int8_t(f);
+}
+
+void Screen::drawGlyphRow(size_t cell, int gy) const {
   // Eight pixels of a glyph row at once: each glyph byte selects, byte by
   // byte, between the foreground and the background colour.
   static const auto masks = [] {
@@ -316,21 +380,56 @@ void Screen::drawChar(int row, int col, unsigned char ch, int fg, int bg) {
     }
     return m;
   }();
+  const int ch_h = cellHeight();
+  const uint32_t key = cellKey_[cell];
+  const unsigned char ch = static_cast<unsigned char>(key & 0xFF);
+  const uint8_t f = uint8_t(key >> 8 & 15), b = uint8_t(key >> 12 & 15);
+  const uint8_t* glyph = ch_h == 14 ? glyph14(ch) : glyph8(ch);
   const uint64_t fgRow = 0x0101010101010101ULL * f, bgRow = 0x0101010101010101ULL * b;
-  for (int gy = 0; gy < ch_h; ++gy) {
-    uint8_t* out = &pixels_[(size_t(row - 1) * size_t(ch_h) + size_t(gy)) * 640 + x0];
-    const uint64_t m = masks[glyph[gy]];
-    const uint64_t px = (fgRow & m) | (bgRow & ~m);
-    std::memcpy(out, &px, 8);
+  const size_t row = cell / textCols, x0 = cell % textCols * 8;
+  uint8_t* out = &pixels_[rowStart(int(row) * ch_h + gy) + x0];
+  const uint64_t m = masks[glyph[gy]];
+  const uint64_t px = (fgRow & m) | (bgRow & ~m);
+  std::memcpy(out, &px, 8);
+}
+
+void Screen::unturnRows() const {
+  std::rotate(pixels_.begin(), pixels_.begin() + std::ptrdiff_t(size_t(topRow_) * 640), pixels_.end());
+  topRow_ = 0;
+}
+
+void Screen::drawPendingCells() const {
+  pending_ = false;
+  const int ch_h = cellHeight();
+  for (size_t cell = 0; cell < cellPending_.size(); ++cell) {
+    const uint16_t lines = cellPending_[cell];
+    if (lines == 0) continue;
+    cellPending_[cell] = 0;
+    for (int gy = 0; gy < ch_h; ++gy)
+      if (lines >> gy & 1) drawGlyphRow(cell, gy);
   }
-  text_[size_t(row - 1)][size_t(col - 1)] = char(ch);
-  textColour_[size_t(row - 1)][size_t(col - 1)] = int8_t(f);
+}
+
+void Screen::settleAt(int x, int y, bool whole) const {
+  const size_t cell = size_t(cellRowOf_[size_t(y)]) * textCols + size_t(x >> 3);
+  const uint16_t bit = cellLineBit_[size_t(y)];
+  if (!(cellPending_[cell] & bit)) return;
+  cellPending_[cell] &= uint16_t(~bit);
+  if (!whole) drawGlyphRow(cell, y % cellHeight());
 }
 
 void Screen::scrollUp() {
+  // The top text row's pixels become the new bottom row, blank.
   const size_t rowBytes = size_t(cellHeight()) * 640;
-  std::memmove(pixels_.data(), pixels_.data() + rowBytes, pixels_.size() - rowBytes);
-  std::fill(pixels_.end() - std::ptrdiff_t(rowBytes), pixels_.end(), uint8_t(0));
+  std::fill_n(pixels_.begin() + std::ptrdiff_t(rowStart(0)), rowBytes, uint8_t(0));
+  topRow_ += cellHeight();
+  if (topRow_ >= height()) topRow_ -= height();
+  // The cells move up with their pixels; the new bottom row is blank pixels.
+  std::move(cellKey_.begin() + textCols, cellKey_.end(), cellKey_.begin());
+  std::fill(cellKey_.end() - textCols, cellKey_.end(), 0u);
+  std::move(cellDirty_.begin() + textCols, cellDirty_.end(), cellDirty_.begin());
+  std::move(cellPending_.begin() + textCols, cellPending_.end(), cellPending_.begin());
+  std::fill(cellPending_.end() - textCols, cellPending_.end(), uint16_t(0));
   text_.erase(text_.begin());
   text_.emplace_back(textCols, ' ');
   textColour_.erase(textColour_.begin());
@@ -342,20 +441,43 @@ void Screen::newLine() {
   cursorCol_ = 1;
   if (cursorRow_ >= textRows) {
     cursorRow_ = textRows;
-    scrollUp();
+    if (!scrollLocked_) scrollUp();
   } else {
     ++cursorRow_;
   }
 }
 
 void Screen::print(std::string_view text, bool lineEnd) {
-  for (unsigned char ch : text) {
+  // What drawChar does, a row's run at a time with the colours worked out once.
+  const uint8_t f = uint8_t(shown(fg_)), b = uint8_t(shown(bg_));
+  const uint32_t colours = 0x10000u | uint32_t(f) << 8 | uint32_t(b) << 12;
+  size_t i = 0;
+  while (i < text.size()) {
     if (wrapPending_) newLine();
-    drawChar(cursorRow_, cursorCol_, ch, fg_, bg_);
-    if (cursorCol_ == textCols)
+    const size_t row = size_t(cursorRow_ - 1), col0 = size_t(cursorCol_ - 1);
+    const size_t n = std::min(text.size() - i, size_t(textCols) - col0);
+    std::string& rowText = text_[row];
+    std::vector<int8_t>& rowColour = textColour_[row];
+    for (size_t k = 0; k < n; ++k) {
+      const unsigned char ch = static_cast<unsigned char>(text[i + k]);
+      const size_t col = col0 + k, cell = row * textCols + col;
+      const uint32_t want = colours | ch;
+      const uint16_t lines = cellKey_[cell] == want ? cellDirty_[cell] : uint16_t(0xFFFF);
+      if (lines == 0) continue;
+      cellKey_[cell] = want;
+      cellDirty_[cell] = 0;
+      cellPending_[cell] |= lines;
+      pending_ = true;
+      rowText[col] = char(ch);
+      rowColour[col] = int8_t(f);
+    }
+    i += n;
+    if (col0 + n == size_t(textCols)) {
+      cursorCol_ = textCols;
       wrapPending_ = true;
-    else
-      ++cursorCol_;
+    } else {
+      cursorCol_ = int(col0 + n) + 1;
+    }
   }
   if (lineEnd) newLine();
   touch();

@@ -38,7 +38,7 @@ public:
   // 4:3: 350/480 on 640x350, 200/480 on 640x200.
   double defaultAspect() const { return height() / 480.0; }
 
-  void clear();  // all pixels colour 0, text grid blank, cursor to 1,1
+  void clear();  // all pixels colour 0, text grid blank, cursor to 1,1, scrolling on
 
   // Pixels. Off-screen coordinates are clipped silently.
   void pset(int x, int y, int colour);
@@ -71,15 +71,23 @@ public:
   int background() const { return bg_; }
   // Print at the cursor in the current colours; with lineEnd the cursor
   // moves to column 1 of the next row. Printing past row 25 scrolls the
-  // whole screen up by one text row.
+  // whole screen up by one text row, unless scrolling is locked: then the
+  // text goes on at column 1 of row 25 and the picture above stays put.
   void print(std::string_view text, bool lineEnd = true);
+  // A page drawn in graphics (the map) locks scrolling until the next clear.
+  void setScrollLock(bool locked) { scrollLocked_ = locked; }
+  bool scrollLocked() const { return scrollLocked_; }
   // Print at a position in given colours without moving the cursor.
   void printAt(int row, int col, std::string_view text, int foreground, int background = 0);
   std::string textAt(int row, int col, int len) const;  // blanks where nothing is
   int textColourAt(int row, int col) const;             // -1 off grid
 
   // The framebuffer, one byte per pixel holding the colour number.
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  const std::vector<uint8_t>& pixels() const {
+    settle();
+    if (topRow_ != 0) unturnRows();
+    return pixels_;
+  }
   // Grows every time something changes; the display redraws when it moves.
   uint64_t generation() const { return generation_; }
 
@@ -89,21 +97,60 @@ private:
   void newLine();
   void touch() { ++generation_; }
   int shown(int colour) const;  // the colour number a pixel really gets
-  void plot(int x, int y, uint8_t colour) {
-    if (x >= 0 && x < 640 && y >= 0 && y < height()) pixels_[size_t(y) * 640 + size_t(x)] = colour;
+  // Printed cells get their pixels only when pixels are next read or drawn
+  // on: text that scrolls by or is overwritten before then costs no glyphs.
+  void settle() const {
+    if (pending_) drawPendingCells();
   }
+  void drawPendingCells() const;
+  void unturnRows() const;
+  // Before pixel (x, y) is read or drawn on: its cell's glyph row is drawn
+  // if still pending, or only forgotten when the caller overwrites all 8
+  // pixels of it (`whole`).
+  void settleAt(int x, int y, bool whole = false) const;
+  void drawGlyphRow(size_t cell, int gy) const;
+  // Where pixel row y starts in pixels_: a text scroll turns the rows
+  // round instead of moving them; reading the framebuffer puts them back.
+  size_t rowStart(int y) const {
+    int r = y + topRow_;
+    if (r >= height()) r -= height();
+    return size_t(r) * 640;
+  }
+  void plot(int x, int y, uint8_t colour) {
+    if (x >= 0 && x < 640 && y >= 0 && y < height()) {
+      if (pending_) settleAt(x, y);
+      pixels_[rowStart(y) + size_t(x)] = colour;
+      cellDirty_[cellRowOf_[size_t(y)] * textCols + size_t(x >> 3)] |= cellLineBit_[size_t(y)];
+    }
+  }
+  // Forgets what the cells of these pixel rows and columns hold.
+  void dirtyCells(int x1, int x2, int y1, int y2);
+  void layoutCells();  // after a mode change
   void span(int x1, int x2, int y, uint8_t colour);    // clipped row of pixels
   void column(int x, int y1, int y2, uint8_t colour);  // clipped column of pixels
 
   ScreenMode mode_ = ScreenMode::Ega640x350;
   std::vector<ScreenMode> supported_;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
   std::vector<std::string> text_;          // 25 rows of 80 characters
+  // What each text cell's pixels show, as drawn by drawChar: character and
+  // colours (0: unknown), and the cell's pixel lines anything else drew on
+  // since. Printing what a cell already shows redraws only those lines.
+  std::vector<uint32_t> cellKey_;
+  std::vector<uint16_t> cellDirty_;
+  // Pixel lines of each cell still to be drawn from its key, and whether
+  // any cell has some.
+  mutable std::vector<uint16_t> cellPending_;
+  mutable bool pending_ = false;
+  mutable int topRow_ = 0;  // the pixel row of pixels_ that shows row 0
+  std::vector<uint8_t> cellRowOf_;     // pixel row -> text row (0-based)
+  std::vector<uint16_t> cellLineBit_;  // pixel row -> its line's bit within the cell
   std::vector<std::vector<int8_t>> textColour_;
   int cursorRow_ = 1, cursorCol_ = 1;
   // Set after a character went into column 80: the next character starts
   // the next row, but a line end right after it does not add a blank row.
   bool wrapPending_ = false;
+  bool scrollLocked_ = false;
   int fg_ = 15, bg_ = 0;
   uint64_t generation_ = 1;
 };

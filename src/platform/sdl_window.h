@@ -6,6 +6,11 @@
 
 namespace kivo {
 
+// The window's title and class (X11 WM_CLASS, Wayland app id), as the
+// desktop entry names them.
+constexpr const char* windowTitle = "KIVO";
+constexpr const char* windowClass = "kivo";
+
 // The PC key text for an SDL key press (keycode and modifier bits as SDL
 // gives them), or "" when the press is not a key of its own. Ordinary
 // printable characters come from the window's text input instead, so

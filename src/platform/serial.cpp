@@ -7,12 +7,8 @@
 
 #include "platform/aprsis.h"
 #include "platform/gpsd.h"
+#include "platform/input_wake.h"
 #include "platform/kiss.h"
-
-#if __has_include("tncsim/tncsim.h")
-#include "tncsim/tncsim.h"
-#define KIVO_HAVE_TNCSIM 1
-#endif
 
 namespace kivo {
 
@@ -34,6 +30,12 @@ size_t RingBuffer::capacity() const {
 }
 
 size_t RingBuffer::push(std::string_view bytes) {
+  const size_t n = pushLocked(bytes);
+  if (n > 0) wakeForInput();
+  return n;
+}
+
+size_t RingBuffer::pushLocked(std::string_view bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   const size_t cap = data_.size();
   const size_t room = cap - count_;
@@ -55,10 +57,12 @@ size_t RingBuffer::size() const {
 
 std::string RingBuffer::takeAll() {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::string out;
-  out.reserve(count_);
+  if (count_ == 0) return {};
+  // At most two pieces: up to the end of the storage, then from its start.
   const size_t cap = data_.size();
-  for (size_t i = 0; i < count_; ++i) out.push_back(data_[(head_ + i) % cap]);
+  const size_t first = std::min(count_, cap - head_);
+  std::string out(data_.data() + head_, first);
+  out.append(data_.data(), count_ - first);
   head_ = 0;
   count_ = 0;
   return out;
@@ -197,15 +201,11 @@ void FakeSerialPort::writeModemControl(int value) {
 // ------------------------------------------------------------- device texts
 
 std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clock,
-                                           std::string& error) {
+                                           std::string& error, SimulatorPortMaker simulator) {
   if (upperText(device.substr(0, 4)) == "SIM:" || upperText(device) == "SIM") {
-#ifdef KIVO_HAVE_TNCSIM
-    return makeSimulatorPort(device.size() > 4 ? device.substr(4) : std::string(), clock, error);
-#else
-    (void)clock;
+    if (simulator) return simulator(device.size() > 4 ? device.substr(4) : std::string(), clock, error);
     error = "simulator not built";
     return nullptr;
-#endif
   }
   // Today's TNCs and networks, each standing in for the device the
   // station expects on its port.

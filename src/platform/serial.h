@@ -43,6 +43,8 @@ public:
   bool takeOverflow();
 
 private:
+  size_t pushLocked(std::string_view bytes);
+
   mutable std::mutex mutex_;
   std::vector<char> data_;
   size_t head_ = 0, count_ = 0;
@@ -75,6 +77,9 @@ public:
   virtual int write(std::string_view bytes) = 0;
   // Returns and clears the receive-overflow flag.
   virtual bool takeOverflow() = 0;
+  // True when a loss drops whole lines only (devices that build the lines
+  // themselves); a byte stream loses what happens to arrive, mid-line too.
+  virtual bool losesWholeLines() const { return false; }
   // The UART modem-control register: bit 0 DTR, bit 1 RTS.
   virtual int readModemControl() = 0;
   virtual void writeModemControl(int value) = 0;
@@ -86,12 +91,17 @@ public:
   virtual int linkError() { return 0; }
   // Why the device last failed to open or went down, for notices.
   virtual std::string errorText() const { return {}; }
+  // A message the device has for the operator (a server refused the
+  // login, ...), once; empty when there is none.
+  virtual std::string takeNotice() { return {}; }
 };
 
 // The ports behind real devices (termios device, pty, TCP link). A reader
 // thread fills the receive buffer; when the device fails or vanishes the
 // port stays open, reads give what was buffered, writes give errDeviceIo,
-// and the reader tries to open the device again about once a second.
+// and the reader tries to open the device again: a termios device or a pty
+// once a second, a TCP link with the pauses of every network link (1 s,
+// doubling up to 30 s).
 // open() of a device that is not there returns errDeviceIo the same way and
 // keeps trying.
 class LinkSerialPort : public SerialPort {
@@ -100,8 +110,10 @@ public:
   virtual bool waitForData(double seconds) = 0;
   // Blocks up to `seconds` until the link is up (or down); true if it is.
   virtual bool waitForLink(bool up, double seconds) = 0;
-  // Pause between attempts to reopen a failed device (default 1 second).
-  virtual void setRetryInterval(double seconds) = 0;
+  // Pauses between attempts to reopen a failed device: `base` seconds,
+  // doubling up to `cap` on a TCP link (1 and 30 by default); a device or
+  // pty keeps to `base` (1).
+  virtual void setRetry(double base, double cap) = 0;
   // The slave side of a pty port ("/dev/pts/3") once made, else empty.
   virtual std::string ptySlavePath() const = 0;
 };
@@ -115,10 +127,13 @@ std::unique_ptr<LinkSerialPort> makeLinkSerialPort(const std::string& device,
 //   /dev/...           a termios device
 //   pty                a pseudo-terminal (its slave path is printed)
 //   tcp:HOST:PORT      a TNC reached over TCP
-//   sim:[FILE][,opt..] the built-in TNC simulator
+//   sim:[FILE][,opt..] the TNC simulator, made by `simulator`
 // Returns null with a message in `error` when the text is not understood.
+// The simulator lives outside the platform; the program passes its maker.
+using SimulatorPortMaker = std::unique_ptr<SerialPort> (*)(const std::string& options, Clock& clock,
+                                                          std::string& error);
 std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clock,
-                                           std::string& error);
+                                           std::string& error, SimulatorPortMaker simulator = nullptr);
 
 // An in-memory port for tests: what the station writes is collected, what
 // the far end sends is put into the receive buffer. A `farEnd` hook may

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/byte_link.h"
 #include "platform/tcp_connect.h"
 #include "platform/serial.h"
 
@@ -34,8 +35,6 @@ namespace {
 // no flow control drains at its baud rate, so a stall this long means
 // nobody is taking the data.
 constexpr int writeStallMillis = 2000;
-// How long a TCP connect may take before the attempt counts as failed.
-constexpr int connectMillis = 2000;
 
 std::string errnoText(const std::string& what, int err) {
   return what + ": " + std::strerror(err);
@@ -75,6 +74,11 @@ void closeFd(int& fd) {
   fd = -1;
 }
 
+double monotonicSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 void drainWake(int fd) {
   char buf[64];
   while (::read(fd, buf, sizeof buf) > 0) {
@@ -91,8 +95,9 @@ public:
 
   int open(const SerialParams& params, size_t bufferSize) override {
     // Opening a working pty or TCP link again keeps it: a new pty would
-    // strand the program playing the TNC on the old one.
-    if (open_ && up_ && kind_ != Kind::Tty) {
+    // strand the program playing the TNC on the old one, even while that
+    // program is away.
+    if (open_ && kind_ != Kind::Tty && (up_ || farGone_)) {
       std::lock_guard<std::mutex> lock(mutex_);
       params_ = params;
       rx_.setCapacity(bufferSize ? bufferSize : 2048);
@@ -128,7 +133,6 @@ public:
     }
     std::lock_guard<std::mutex> lock(mutex_);
     closeFd(fd_);
-    closeFd(slaveFd_);
     closeFd(wake_[0]);
     closeFd(wake_[1]);
     open_ = false;
@@ -137,7 +141,17 @@ public:
 
   bool isOpen() const override { return open_; }
   size_t waiting() override { return rx_.size(); }
-  std::string readAll() override { return rx_.takeAll(); }
+  std::string readAll() override {
+    std::string bytes = rx_.takeAll();
+    bool resume;
+    {
+      std::lock_guard<std::mutex> lock(notifyMutex_);
+      resume = full_;
+      full_ = false;
+    }
+    if (resume) wake();  // the reader waits for room
+    return bytes;
+  }
   bool takeOverflow() override { return rx_.takeOverflow(); }
   int linkError() override { return open_ && !up_ ? errDeviceIo : 0; }
 
@@ -145,39 +159,18 @@ public:
     if (!open_) return errBadFileNumber;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!up_ || fd_ < 0) return errDeviceIo;
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const char* p = bytes.data() + done;
-      const size_t len = bytes.size() - done;
-      // send() with MSG_NOSIGNAL so a closed peer gives EPIPE, not SIGPIPE.
-      ssize_t n = kind_ == Kind::Tcp ? ::send(fd_, p, len, MSG_NOSIGNAL | MSG_DONTWAIT)
-                                     : ::write(fd_, p, len);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd pf{fd_, POLLOUT, 0};
-        int r = ::poll(&pf, 1, writeStallMillis);
-        if (r < 0 && errno == EINTR) continue;
-        if (r == 0) {
-          error_ = describeLocked() + ": nobody takes the data";
-          return errDeviceIo;
-        }
-        if (r < 0 || (pf.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-          error_ = describeLocked() + ": link lost";
-          markDownLocked();
-          return errDeviceIo;
-        }
-        continue;
-      }
-      const int err = errno;
-      error_ = errnoText(describeLocked(), err);
-      markDownLocked();
-      return errDeviceIo;
+    int err = 0;
+    switch (writeAll(fd_, bytes, kind_ == Kind::Tcp, writeStallMillis, err)) {
+      case WriteOutcome::Written: return 0;
+      case WriteOutcome::Stalled:
+        error_ = describeLocked() + ": nobody takes the data";
+        return errDeviceIo;
+      case WriteOutcome::Lost:
+        error_ = err ? errnoText(describeLocked(), err) : describeLocked() + ": link lost";
+        markDownLocked();
+        return errDeviceIo;
     }
-    return 0;
+    return errDeviceIo;
   }
 
   int readModemControl() override {
@@ -220,7 +213,11 @@ public:
                             [this, up] { return up_ == up; });
   }
 
-  void setRetryInterval(double seconds) override { retrySeconds_ = seconds > 0.01 ? seconds : 0.01; }
+  void setRetry(double base, double cap) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    base = std::max(0.01, base);
+    backoff_.set(base, kind_ == Kind::Tcp ? cap : base);
+  }
 
   std::string ptySlavePath() const override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -273,11 +270,11 @@ private:
 
   // Opens the device; on success installs it and raises the link.
   void attemptOpen() {
-    int fd = -1, slave = -1;
+    int fd = -1;
     std::string name, why;
     switch (kind_) {
       case Kind::Tty: fd = openTty(why); break;
-      case Kind::Pty: fd = openPty(slave, name, why); break;
+      case Kind::Pty: fd = openPty(name, why); break;
       case Kind::Tcp: fd = openTcp(why); break;
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -287,14 +284,14 @@ private:
     }
     fd_ = fd;
     if (kind_ == Kind::Pty) {
-      closeFd(slaveFd_);
-      slaveFd_ = slave;
+      farGone_ = false;
       ptyName_ = name;
       // Another program plays the TNC on the slave side; tell the operator where.
       std::fprintf(stderr, "%s: is pty %s\n", params_.portName.c_str(), name.c_str());
     }
     if (kind_ == Kind::Tty) applyModemLines(fd_, mcr_);
     error_.clear();
+    upSince_ = monotonicSeconds();
     setUp(true);
   }
 
@@ -333,7 +330,7 @@ private:
     return fd;
   }
 
-  int openPty(int& slaveOut, std::string& name, std::string& why) {
+  int openPty(std::string& name, std::string& why) {
     int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0) {
       why = errnoText("posix_openpt");
@@ -348,25 +345,72 @@ private:
     }
     ::fcntl(master, F_SETFD, FD_CLOEXEC);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    // Holding the slave open keeps the pty alive between the programs that
-    // come and go on it, and lets us put it in raw mode before they arrive.
-    int slave = ::open(buf, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios t{};
-    if (slave < 0 || ::tcgetattr(slave, &t) != 0) {
+    // The slave side is never held open here: the master hears a hang-up
+    // only once the last program on the slave has closed it. The line
+    // settings are the slave's, set through the master before anyone comes.
+    if (!makePtyRaw(master)) {
       why = errnoText(buf);
-      if (slave >= 0) ::close(slave);
       ::close(master);
       return -1;
     }
-    makeRaw(t);
-    ::tcsetattr(slave, TCSANOW, &t);
-    slaveOut = slave;
     name = buf;
     return master;
   }
 
+  static bool makePtyRaw(int master) {
+    termios t{};
+    if (::tcgetattr(master, &t) != 0) return false;
+    makeRaw(t);
+    return ::tcsetattr(master, TCSANOW, &t) == 0;
+  }
+
+  // The program on the slave side closed it: the link is down until another
+  // opens it, and the pty stays so that it can. That program may have
+  // changed the line settings; the next one gets raw bytes again.
+  void farClosed() {
+    makePtyRaw(fd_);
+    farGone_ = true;
+    goDown(describe() + ": closed by the far end");
+  }
+
+  // With nobody on the slave side the master reports a hang-up all along,
+  // so it is looked at a few times a second rather than waited on.
+  void awaitFar() {
+    double base;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      base = backoff_.base();
+    }
+    pause(std::min(base, 0.25));
+    if (stop_) return;
+    const int fd = fd_;
+    char buf[512];
+    pollfd pf{fd, POLLIN, 0};
+    if (::poll(&pf, 1, 0) < 0) return;
+    // What a program wrote before it went is still there to be read.
+    ssize_t n;
+    while ((pf.revents & POLLIN) && (n = ::read(fd, buf, sizeof buf)) > 0) {
+      rx_.push(std::string_view(buf, static_cast<size_t>(n)));
+      {
+        std::lock_guard<std::mutex> lock(notifyMutex_);
+      }
+      notify_.notify_all();
+    }
+    if (pf.revents & POLLNVAL) {
+      farGone_ = false;  // the master itself is gone: make a new pty
+      return;
+    }
+    if (pf.revents & POLLHUP) return;
+    farGone_ = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      error_.clear();
+    }
+    setUp(true);
+  }
+
   int openTcp(std::string& why) {
-    return connectTcp(host_, service_, host_ + ":" + service_, wake_[0], connectMillis, stop_, why);
+    return connectTcp(host_, service_, host_ + ":" + service_, wake_[0], tcpConnectMillis, stop_, why);
   }
 
   // Waits on the wake pipe only; true when woken.
@@ -380,18 +424,42 @@ private:
   void readerLoop() {
     char buf[512];
     while (!stop_) {
+      if (!up_ && farGone_) {
+        awaitFar();
+        continue;
+      }
       if (!up_) {
+        double wait;
         {
           std::lock_guard<std::mutex> lock(mutex_);
           closeFd(fd_);
+          // After a drop the pause depends on how long the link was up;
+          // after a failed attempt it grows.
+          wait = upSince_ >= 0 ? backoff_.afterDrop(monotonicSeconds() - upSince_) : backoff_.next();
+          upSince_ = -1;
         }
-        pause(retrySeconds_);
+        pause(wait);
         if (stop_) break;
         attemptOpen();
         continue;
       }
       // Only this thread changes fd_ while the port is open.
       const int fd = fd_;
+      size_t want = sizeof buf;
+      if (kind_ == Kind::Tcp) {
+        // A TCP peer can be held back: with the buffer full the bytes stay
+        // in the socket until the station takes some. A serial line cannot
+        // wait, so there the buffer overflows as the PC's did.
+        {
+          std::lock_guard<std::mutex> lock(notifyMutex_);
+          want = std::min(want, rx_.capacity() - rx_.size());
+          full_ = want == 0;
+        }
+        if (want == 0) {
+          pause(1.0);
+          continue;
+        }
+      }
       pollfd pf[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
       int r = ::poll(pf, 2, 1000);
       if (r < 0) {
@@ -406,17 +474,21 @@ private:
         continue;
       }
       if (!(ev & (POLLIN | POLLHUP | POLLERR))) continue;
-      ssize_t n = ::read(fd, buf, sizeof buf);
+      ssize_t n = ::read(fd, buf, want);
       if (n > 0) {
         rx_.push(std::string_view(buf, static_cast<size_t>(n)));
         {
           std::lock_guard<std::mutex> lock(notifyMutex_);
         }
         notify_.notify_all();
+      } else if (kind_ == Kind::Pty && (n == 0 || errno == EIO)) {
+        farClosed();
       } else if (n == 0) {
         goDown(describe() + ": closed by the far end");
       } else if (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) &&
-                                    !(ev & (POLLHUP | POLLERR)))) {
+                                    (kind_ == Kind::Pty || !(ev & (POLLHUP | POLLERR))))) {
+        // A pty's hang-up is gone by the read when the next program has
+        // already opened it: nothing was lost, so keep the pty.
         continue;
       } else {
         const int err = errno;
@@ -437,19 +509,23 @@ private:
   speed_t speed_ = B9600;
   RingBuffer rx_;
 
-  mutable std::mutex mutex_;  // fd_, slaveFd_, ptyName_, mcr_, error_
+  mutable std::mutex mutex_;  // fd_, ptyName_, mcr_, error_, backoff_, upSince_
   int fd_ = -1;
-  int slaveFd_ = -1;
   std::string ptyName_;
   int mcr_ = mcrDtr | mcrRts;
   std::string error_;
+  // A TCP link backs off as every network link does; a device or pty is
+  // tried again each second.
+  Backoff backoff_{1.0, kind_ == Kind::Tcp ? 30.0 : 1.0};
+  double upSince_ = -1;  // when the link last came up; -1 after a failure
 
   std::mutex notifyMutex_;  // pairs with notify_ for data and link changes
   std::condition_variable notify_;
+  bool full_ = false;  // the reader stopped reading for want of room
   std::atomic<bool> up_{false};
   std::atomic<bool> open_{false};
   std::atomic<bool> stop_{false};
-  std::atomic<double> retrySeconds_{1.0};
+  std::atomic<bool> farGone_{false};  // a pty whose far program closed it
   int wake_[2] = {-1, -1};
   std::thread reader_;
 };

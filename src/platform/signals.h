@@ -1,5 +1,5 @@
 #pragma once
-// SIGINT and SIGTERM ask the station to stop the way closing the window
+// SIGINT, SIGTERM and SIGHUP ask the station to stop the way closing the window
 // does: it restores the TNC and saves what it knows before it ends.
 namespace kivo {
 

@@ -15,9 +15,14 @@ constexpr double ticksPerSecond = 18.2;
 class Speaker {
 public:
   virtual ~Speaker() = default;
-  // In background mode the tone is queued (waiting for room when the queue
-  // is full); otherwise it plays before returning.
+  // In background mode the tone is queued and the call returns at once:
+  // when the queue is full the tone merges with or replaces the last one
+  // waiting. Otherwise it plays before returning.
   virtual void tone(double frequency, double ticks) = 0;
+  // As tone(), but in background mode a full queue is waited on until there
+  // is room, so a sequence that must sound whole (Morse) keeps every element
+  // and paces itself by the sound device.
+  virtual void toneInTurn(double frequency, double ticks) { tone(frequency, ticks); }
   virtual void beep() = 0;
   virtual void setBackground(bool on) = 0;
 };
@@ -44,10 +49,15 @@ public:
     double ticks;
   };
   void tone(double frequency, double ticks) override { tones.push_back({frequency, ticks}); }
+  void toneInTurn(double frequency, double ticks) override {
+    tone(frequency, ticks);
+    ++inTurn;
+  }
   void beep() override { ++beeps; }
   void setBackground(bool on) override { background = on; }
   std::vector<Tone> tones;
   int beeps = 0;
+  int inTurn = 0;  // of the tones, those asked to wait for room
   bool background = false;
 };
 

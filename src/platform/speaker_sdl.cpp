@@ -25,11 +25,13 @@ public:
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
 
   bool open(std::string& error);
-  void tone(double frequency, double ticks) override;
+  void tone(double frequency, double ticks) override { play(frequency, ticks, false); }
+  void toneInTurn(double frequency, double ticks) override { play(frequency, ticks, true); }
   void beep() override { tone(800, 0.25 * ticksPerSecond); }
   void setBackground(bool on) override { background_ = on; }
 
 private:
+  void play(double frequency, double ticks, bool waitForRoom);
   static void callback(void* self, Uint8* stream, int len);
   bool playing() const { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING; }
   template <class Done>
@@ -66,7 +68,10 @@ bool SdlSpeaker::open(std::string& error) {
   want.freq = wantedRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  want.samples = 512;  // about 12 ms, so tones start and stop on time
+  // About 46 ms: tones keep their exact lengths (they are counted in
+  // samples), start at most that late, and the audio thread wakes only
+  // some 20 times a second while nothing sounds.
+  want.samples = 2048;
   want.callback = &SdlSpeaker::callback;
   want.userdata = this;
   SDL_AudioSpec have{};
@@ -111,7 +116,7 @@ void SdlSpeaker::waitUntil(Done done) {
   }
 }
 
-void SdlSpeaker::tone(double frequency, double ticks) {
+void SdlSpeaker::play(double frequency, double ticks, bool waitForRoom) {
   if (!(ticks > 0) || !std::isfinite(ticks)) return;
   const double seconds = ticks / ticksPerSecond;
   if (!playing()) {
@@ -121,6 +126,11 @@ void SdlSpeaker::tone(double frequency, double ticks) {
     return;
   }
   uint64_t number = 0;
+  if (background_ && !waitForRoom) {
+    // A full queue must not hold the station to the pace of the sound.
+    queue_->pushOrMerge(frequency, seconds, number);
+    return;
+  }
   if (!queue_->push(frequency, seconds, number)) {
     waitUntil([&] { return queue_->size() < queue_->capacity(); });
     if (!queue_->push(frequency, seconds, number)) return;

@@ -7,6 +7,10 @@
 
 namespace kivo {
 
+// How long every TCP link gives one connect before the attempt counts as
+// failed.
+constexpr int tcpConnectMillis = 2000;
+
 // Returns the connected, non-blocking socket (TCP_NODELAY and keepalive
 // on), or -1 with the reason in `why`. `label` names the link in reasons.
 int connectTcp(const std::string& host, const std::string& service, const std::string& label, int wakeFd,

@@ -441,7 +441,7 @@ namespace kivo {
 EmulatedTncPort::EmulatedTncPort(Clock& clock, std::unique_ptr<ByteLink> link, std::string dialect)
     : clock_(clock), tnc_(clock, std::move(dialect)), link_(std::move(link)) {
   tnc_.output = [this](std::string_view bytes) {
-    if (open_) rx_.push(bytes);
+    if (open_) say(std::string(bytes));
   };
   tnc_.transmit = [this](const std::string& text) {
     if (int rc = transmitText(text)) transmitError_ = rc;
@@ -453,6 +453,7 @@ EmulatedTncPort::~EmulatedTncPort() { link_->stop(); }
 int EmulatedTncPort::open(const SerialParams&, size_t bufferSize) {
   rx_.setCapacity(bufferSize > 0 ? bufferSize : 2048);
   open_ = true;
+  handOver();
   tnc_.dropTypedLine();
   tnc_.restartBeacon(clock_.localMicros());
   // A link already up stays up: reopening the port is not a reconnection.
@@ -466,15 +467,22 @@ void EmulatedTncPort::close() {
   link_->stop();
   open_ = false;
   rx_.clear();
+  waiting_.clear();
+  waitingBytes_ = 0;
   tnc_.dropTypedLine();
 }
 
 void EmulatedTncPort::poll() {
   if (!open_) return;
-  for (LinkBytes& chunk : link_->take()) {
-    bool fresh = chunk.connection != connection_ || chunk.afterLoss;
-    connection_ = chunk.connection;
-    received(chunk.bytes, fresh);
+  handOver();
+  // Lines still waiting for room: the link keeps the rest meanwhile.
+  if (waiting_.empty()) {
+    for (LinkBytes& chunk : link_->take()) {
+      bool fresh = chunk.connection != connection_ || chunk.afterLoss;
+      connection_ = chunk.connection;
+      received(chunk.bytes, fresh);
+    }
+    handOver();
   }
   if (link_->takeOverflow()) overflow_ = true;
   tnc_.pollBeacon(clock_.localMicros());
@@ -483,11 +491,49 @@ void EmulatedTncPort::poll() {
 
 void EmulatedTncPort::deliver(std::string_view line) {
   if (!open_ || !tnc_.monitor()) return;
+  // This TNC never connects, so a line that reads like its connect notice
+  // came from the far side and is not handed over.
+  if (line.substr(0, 3) == "***") return;
   std::string text(line);
+  // A received line is one line: a line end inside it (a packet's payload
+  // is anybody's text) must not end it early and start a forged one.
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = '.';
   text += "\r\n";
-  // A line fits whole or is lost whole, so no fragment is glued to the next.
-  if (rx_.capacity() - rx_.size() >= text.size()) rx_.push(text);
-  else overflow_ = true;
+  say(std::move(text));
+}
+
+void EmulatedTncPort::say(std::string bytes) {
+  // What waits is bounded by one take from the link and the dialogue's
+  // answers; this only guards against a station that never reads.
+  constexpr size_t limit = 1 << 20;
+  if (waitingBytes_ + bytes.size() > limit) {
+    overflow_ = true;
+    return;
+  }
+  waitingBytes_ += bytes.size();
+  waiting_.push_back(std::move(bytes));
+  handOver();
+}
+
+void EmulatedTncPort::handOver() {
+  const size_t capacity = rx_.capacity();
+  while (!waiting_.empty()) {
+    std::string& piece = waiting_.front();
+    const size_t room = capacity - rx_.size();
+    // A line goes in whole, so the station never sees half of one; only a
+    // piece larger than the whole buffer goes in parts.
+    if (piece.size() > room) {
+      if (piece.size() <= capacity || room == 0) break;
+      rx_.push(std::string_view(piece).substr(0, room));
+      piece.erase(0, room);
+      waitingBytes_ -= room;
+      break;
+    }
+    rx_.push(piece);
+    waitingBytes_ -= piece.size();
+    waiting_.pop_front();
+  }
 }
 
 size_t EmulatedTncPort::waiting() {

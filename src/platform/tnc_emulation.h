@@ -94,9 +94,10 @@ private:
 
 }  // namespace kivo
 
+#include <deque>
 #include <memory>
 
-#include "platform/kiss_link.h"
+#include "platform/byte_link.h"
 
 namespace kivo {
 
@@ -104,7 +105,11 @@ namespace kivo {
 // go to the command dialogue, converse-mode lines go out on the link in the
 // link's own form, and what comes in is turned into monitor lines ended with
 // CR LF. The link is looked at whenever the station uses the port, so
-// everything happens on the station's thread. While the link is down the
+// everything happens on the station's thread. What the TNC has to say is
+// handed to the receive buffer only as far as it fits, whole lines at a
+// time; the rest waits in the device, and while anything waits no more is
+// taken from the link, so a busy station slows the link down instead of
+// losing lines. While the link is down the
 // dialogue still answers (the TNC is there; its radio side is not), writes
 // report the I/O error and nothing is transmitted.
 class EmulatedTncPort : public SerialPort {
@@ -119,6 +124,7 @@ public:
   std::string readAll() override;
   int write(std::string_view bytes) override;
   bool takeOverflow() override;
+  bool losesWholeLines() const override { return true; }
   int readModemControl() override { return modemControl_; }
   void writeModemControl(int value) override { modemControl_ = value; }
   int linkError() override { return open_ && !link_->up() ? errDeviceIo : 0; }
@@ -141,13 +147,20 @@ protected:
   virtual void afterPoll() {}
   // Hands one monitor line to the station (when monitoring is on).
   void deliver(std::string_view line);
+  // Queues bytes for the receive buffer behind what already waits.
+  void say(std::string bytes);
 
   Clock& clock_;
   TncEmulator tnc_;
   std::unique_ptr<ByteLink> link_;
 
 private:
+  // Moves waiting pieces into the receive buffer while they fit whole.
+  void handOver();
+
   RingBuffer rx_{2048};
+  std::deque<std::string> waiting_;
+  size_t waitingBytes_ = 0;
   bool open_ = false;
   bool overflow_ = false;
   int modemControl_ = mcrDtr | mcrRts;

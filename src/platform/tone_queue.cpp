@@ -26,6 +26,30 @@ bool ToneQueue::push(double frequency, double seconds, uint64_t& number) {
   return true;
 }
 
+void ToneQueue::pushOrMerge(double frequency, double seconds, uint64_t& number) {
+  if (push(frequency, seconds, number)) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int64_t samples = std::llround(std::clamp(seconds, 0.0, 3600.0) * rate_);
+  if (tones_.size() < capacity_) {  // room came free meanwhile
+    number = ++lastNumber_;
+    tones_.push_back({frequency, samples, number});
+    return;
+  }
+  Tone& last = tones_.back();
+  if (last.frequency == frequency && last.samples == samples) {
+    number = last.number;
+    return;
+  }
+  if (tones_.size() < 2) {  // the only tone is already sounding
+    number = last.number;
+    return;
+  }
+  // The newer tone numbers after every earlier one, so tones still finish
+  // in order.
+  number = ++lastNumber_;
+  last = {frequency, samples, number};
+}
+
 size_t ToneQueue::size() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return tones_.size();

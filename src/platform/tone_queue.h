@@ -23,6 +23,10 @@ public:
   // full. `number` is the tone's number for finished(); a tone too short
   // for one sample is not added and counts as finished at once.
   bool push(double frequency, double seconds, uint64_t& number);
+  // Adds a tone without ever waiting for room. When the queue is full the
+  // tone merges with the last one waiting if that is the same tone, and
+  // otherwise takes its place (the tone playing now is never cut short).
+  void pushOrMerge(double frequency, double seconds, uint64_t& number);
   size_t size() const;
   // Number of the last tone played to its end (tones finish in order).
   uint64_t finished() const;

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/clock_fields.h"
+#include "base/text.h"
 #include "map/map_list.h"
 #include "messaging/incoming.h"
 #include "messaging/messages.h"
+#include "messaging/standard_messages.h"
 #include "morse/morse.h"
 #include "reception/dx_spots.h"
 #include "reception/modern_formats.h"
@@ -27,8 +29,8 @@ char charAt(const std::string& s, int col) {
   return col >= 1 && static_cast<size_t>(col) <= s.size() ? s[static_cast<size_t>(col - 1)] : '\0';
 }
 
-bool endsWith(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+bool endsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
 double randomUnit() { return std::rand() / (RAND_MAX + 1.0); }
@@ -38,7 +40,8 @@ bool acceptedPrefix(const std::string& p) {
   return std::any_of(std::begin(prefixes), std::end(prefixes), [&](const char* q) { return p == q; });
 }
 
-// Step 9e-f: the sender's LATEST entry, raw header and heard count.
+// Every heard packet: the sender's LATEST entry, its raw header and the
+// count of packets heard from it this hour.
 void countHeard(Kivo& kivo, const std::string& line) {
   Reception& r = kivo.reception;
   StationLists& l = kivo.lists;
@@ -53,27 +56,33 @@ void countHeard(Kivo& kivo, const std::string& line) {
   }
 }
 
-// Step 10: a message.
+// A message addressed to someone (the payload starts with ":").
 void handleMessage(Kivo& kivo) {
   Reception& r = kivo.reception;
   StationLists& l = kivo.lists;
   r.receiveTag = "Msg:";
   std::string messageLine;
-  if (!HandleIncomingMessage(kivo, kivo.tnc.lineText, r.colonPosition, left(r.paddedCall, 9), messageLine)) return;
+  if (!HandleIncomingMessage(kivo, kivo.reception.lineText, r.colonPosition, left(r.paddedCall, 9), messageLine)) return;
   EchoNewEntry(kivo);
   if (kivo.settings.dxClusterMode) return;
   int a = AdvanceAllList(kivo);
   int n = static_cast<int>(messageLine.size());
-  l.all[a] = padTo(left(messageLine, 9) + " " + mid(messageLine, 10, n - 11), latestRecordWidth);
+  // Today's numbers run to 5 characters: the whole "{" tail is left out.
+  int tail = 2;
+  if (kivo.settings.modernFormats) {
+    std::string id = trailingMessageId(messageLine);
+    tail = id.empty() ? 0 : static_cast<int>(id.size()) + 1;
+  }
+  l.all[a] = padTo(left(messageLine, 9) + " " + mid(messageLine, 10, n - 9 - tail), latestRecordWidth);
   EchoNewEntry(kivo);
 }
 
-// Step 15: no position was decoded.
+// The payload held no position: queries, beacon texts, DX-cluster lines.
 void handleOtherPayload(Kivo& kivo) {
   Reception& r = kivo.reception;
   StationLists& l = kivo.lists;
   Settings& st = kivo.settings;
-  const std::string& line = kivo.tnc.lineText;
+  const std::string& line = kivo.reception.lineText;
   if (upper(left(r.payload, 6)) == "?APRS?") {
     ScheduleQueryReply(kivo, 1);
     return;
@@ -85,7 +94,8 @@ void handleOtherPayload(Kivo& kivo) {
   if (left(r.payload, 6) == "Ping! ") return;
 
   int li = r.latestIndex;
-  std::string stored = li >= 0 ? rtrim(mid(l.latest[li], 18)) : std::string();
+  std::string_view stored =
+      li >= 0 && l.latest[li].size() >= 18 ? rtrimView(std::string_view(l.latest[li]).substr(17)) : std::string_view();
   int n = static_cast<int>(line.size()) - r.colonPosition;
   r.sameText = li >= 0 && right(r.payload, n) == right(stored, n);
   int c = r.colonPosition;
@@ -100,7 +110,7 @@ void handleOtherPayload(Kivo& kivo) {
   } else if (st.dxClusterMode && (w == "User  " || w == "Locati")) {
     ParseClusterUserInfo(kivo, w == "User  " ? 0 : 1);
   } else if (li > 0 &&
-             (r.destinationPrefix != "ID" || endsWith(rtrim(l.latest[li]), "NEW") || r.sameText)) {
+             (r.destinationPrefix != "ID" || endsWith(rtrimView(l.latest[li]), "NEW") || r.sameText)) {
     // A beacon. Entry 0 is the own beacon record and never takes a
     // received text.
     r.receiveTag = "BCN:";
@@ -121,6 +131,7 @@ void handleOtherPayload(Kivo& kivo) {
 bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length) {
   Reception& r = kivo.reception;
   Settings& st = kivo.settings;
+  r.modernTranslated = false;
   r.headerEnd = instr(4, line, ">") - 1;
   if (r.headerEnd < 3 || r.headerEnd > 9) {
     r.receiveTag = "No>:";
@@ -158,7 +169,7 @@ bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length) {
   char first = charAt(line, c + 1);
   if (length - c == 14 && (first == '*' || first == '#')) accept = true;
   // A Mic-E destination is encoded latitude, never one of the prefixes.
-  if (!accept && st.modernFormats && ModernPayloadAccepted(kivo, line)) accept = true;
+  if (!accept && st.modernFormats && modernPayloadAccepted(kivo, line)) accept = true;
   if (!accept) {
     r.receiveTag = "To?:";
     return false;
@@ -168,7 +179,7 @@ bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length) {
 
 void RewriteObjectLine(Kivo& kivo) {
   Reception& r = kivo.reception;
-  std::string& line = kivo.tnc.lineText;
+  std::string& line = kivo.reception.lineText;
   int c = r.colonPosition;
   r.paddedCall = padTo(mid(line, c + 1, 9), 9) + " ";
   std::string header = mid(line, r.headerEnd + 1, c - r.headerEnd);
@@ -180,7 +191,7 @@ void RewriteObjectLine(Kivo& kivo) {
 
 void DetectBareGga(Kivo& kivo) {
   Reception& r = kivo.reception;
-  std::string& line = kivo.tnc.lineText;
+  std::string& line = kivo.reception.lineText;
   int c = r.colonPosition;
   char seventh = charAt(line, c + 7);
   if (seventh != ',' && seventh != '.') return;
@@ -217,7 +228,7 @@ void ScheduleQueryReply(Kivo& kivo, int factor) {
 
 void ShowStatusRow(Kivo& kivo, int column, const std::string& text) {
   // TODO(map): the alternate-map display also silences the status row.
-  if (kivo.core.screenName == "VIEW" || kivo.lists.hooked) return;
+  if (kivo.core.screenName == screenView || kivo.lists.hooked) return;
   Screen& s = kivo.dev.screen;
   std::string shown = left(text, 80 - column);
   if (column != 1) {
@@ -234,8 +245,8 @@ void ShowStatusRow(Kivo& kivo, int column, const std::string& text) {
 void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& kind, int index) {
   Screen& s = kivo.dev.screen;
   const std::string& screen = kivo.core.screenName;
-  bool latestUp = screen == "LSL" && kind == "Bcn";
-  bool positionsUp = screen == "POSITS" && kind == "Pos";
+  bool latestUp = screen == screenLatest && kind == "Bcn";
+  bool positionsUp = screen == screenPositions && kind == "Pos";
   if (latestUp || positionsUp) {
     int top = latestUp ? kivo.lists.latestTop : kivo.lists.positionTop;
     int row = index - top + 6;
@@ -250,7 +261,7 @@ void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& k
   if (kivo.reception.sameText) return;
   s.locate(24, 1);
   s.print(kind + ":" + left(text, 75), false);
-  rowBox(kivo, 24, 10);
+  rowBox(kivo, 24, colours::lightGreen);
 }
 
 void EchoNewEntry(Kivo& kivo) {
@@ -261,13 +272,14 @@ void EchoNewEntry(Kivo& kivo) {
   SendMorse(kivo, "de " + rtrim(entry), 15);
 }
 
-void ClassifyLine(Kivo& kivo) {
+void classifyLine(Kivo& kivo, const std::string& received) {
   Reception& r = kivo.reception;
   Settings& st = kivo.settings;
   StationLists& l = kivo.lists;
-  std::string& line = kivo.tnc.lineText;
+  r.lineText = received;
+  std::string& line = r.lineText;
 
-  if (kivo.core.screenName == "VIEW") {
+  if (kivo.core.screenName == screenView) {
     kivo.dev.screen.locate(24, 1);
     kivo.dev.screen.print(line);
   }
@@ -305,7 +317,13 @@ void ClassifyLine(Kivo& kivo) {
   if (left(r.paddedCall, 6) == "SATFAC") r.satfacLastHeard = kivo.core.now;
   // Today's formats are rewritten into the station's own before anything
   // reads the payload.
-  r.modernLine = st.modernFormats && RewriteModernLine(kivo);
+  r.modernLine = st.modernFormats && rewriteModernLine(kivo);
+  // A standard ":ADDRESSEE:" message goes to the message handling in the
+  // station's own layout; a malformed one is dropped, never answered.
+  if (st.modernFormats && charAt(line, c + 1) == ':' && !rewriteStandardMessage(kivo, line)) {
+    r.receiveTag = "Msg?";
+    return finish();
+  }
   r.typeCharacter = charAt(line, c + 10);
   if (r.typeCharacter == '_') line[static_cast<size_t>(c + 9)] = '-';
   countHeard(kivo, line);
@@ -323,7 +341,7 @@ void ClassifyLine(Kivo& kivo) {
   if (r.typeCharacter == '$') {
     std::string name = ParseNmeaSentence(kivo, line, r.colonPosition, r.paddedCall);
     r.receiveTag = left(name, 3) + ":";
-    if (kivo.core.screenName == "VIEW") rowBox(kivo, 23, 14);
+    if (kivo.core.screenName == screenView) rowBox(kivo, 23, colours::yellow);
     return finish();
   }
 
@@ -336,10 +354,10 @@ void ClassifyLine(Kivo& kivo) {
   if (type("*-/#")) DecodePositionReport(kivo);
   // A "!" position anywhere from column 7 on.
   int b = instr(7, line, "!");
-  bool table = mid(line, b + 9, 1) == "/" || (r.modernLine && IsSymbolTable(charAt(line, b + 9)));
+  bool table = mid(line, b + 9, 1) == "/" || (r.modernLine && isSymbolTable(charAt(line, b + 9)));
   if (b > 0 && table && mid(line, b + 5, 1) == ".") DecodeBangPosition(kivo, b);
-  if (!rtrim(r.recordBuffer).empty()) {
-    if (kivo.core.screenName == "VIEW") rowBox(kivo, 23, 14);
+  if (!rtrimView(r.recordBuffer).empty()) {
+    if (kivo.core.screenName == screenView) rowBox(kivo, 23, colours::yellow);
     return finish();
   }
   handleOtherPayload(kivo);
@@ -351,12 +369,13 @@ void ProcessTncInput(Kivo& kivo) {
   std::string lastRead;
   // Lines already taken from the port wait in lineBuffer; they are handled
   // now rather than when the next characters arrive.
-  while ((port && port->waiting() > 0) || kivo.tnc.lineBuffer.find('\r') != std::string::npos) {
+  while ((port && port->waiting() > 0) || tncLineWaiting(kivo)) {
     kivo.tnc.lastLineTime = now(kivo);
     kivo.reception.receiveTag = "Hrd:";
     readTncLine(kivo, 1);
     lastRead = kivo.tnc.lineText;
-    ClassifyLine(kivo);
+    ++kivo.tnc.linesClassified;
+    classifyLine(kivo, kivo.tnc.lineText);
   }
   if (left(lastRead, 8) == "*** CONN") {
     for (int i = 0; i < 3; ++i)

@@ -11,8 +11,9 @@ struct Kivo;
 // Reads and handles lines while characters wait on the TNC port; a connect
 // notice as the last line read starts terminal mode.
 void ProcessTncInput(Kivo& kivo);
-// Classifies the line in tnc.lineText (everything after reading it).
-void ClassifyLine(Kivo& kivo);
+// Classifies one received line (everything after reading it); the line is
+// kept, and rewritten as the decoders need, in reception.lineText.
+void classifyLine(Kivo& kivo, const std::string& line);
 // Splits the monitor header of `line` into reception.sourceCall,
 // destinationPrefix, headerEnd and colonPosition. Returns false for a line
 // to ignore, with the reason in reception.receiveTag.

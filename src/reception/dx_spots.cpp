@@ -6,10 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "core/error_trap.h"
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/error_trap.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/text.h"
 #include "map/projection.h"
 #include "messaging/messages.h"
 #include "morse/morse.h"
@@ -101,9 +102,19 @@ bool passesSpotFilter(int filter, const std::string& spot) {
 // Row for a new spot on the screen: below the last ALL entry shown when the
 // ALL screen is up, else row 23.
 int spotRow(Kivo& kivo) {
-  if (kivo.core.screenName != "ALL") return 23;
+  if (kivo.core.screenName != screenAll) return 23;
   const int row = kivo.lists.allCount - kivo.screens.allTop + 7;
   return row < 1 || row > 23 ? 23 : row;
+}
+
+// A United States call of an entity outside the 48 states: A, K, N or W,
+// then H (Pacific islands), L (Alaska) or P (Caribbean), then the digit.
+// AP and the rest of A above AL belong to other countries.
+bool usOverseasCall(const std::string& first3) {
+  if (first3.size() < 3 || !isDigit(first3[2])) return false;
+  const char a = first3[0], b = first3[1];
+  if (a == 'A') return b == 'H' || b == 'L';
+  return (a == 'K' || a == 'N' || a == 'W') && (b == 'H' || b == 'L' || b == 'P');
 }
 
 }  // namespace
@@ -168,7 +179,7 @@ namespace kivo {
 void ParseDxSpot(Kivo& kivo) {
   Reception& r = kivo.reception;
   StationLists& l = kivo.lists;
-  const std::string s = left(mid(kivo.tnc.lineText, r.colonPosition + 1), spotWidth);
+  const std::string s = left(mid(kivo.reception.lineText, r.colonPosition + 1), spotWidth);
 
   // The cluster shows in the LATEST list under its path, as "DXcluster user".
   // The key is padded to the full 9 characters so a short path finds its
@@ -194,7 +205,7 @@ void ParseDxSpot(Kivo& kivo) {
       Screen& screen = kivo.dev.screen;
       screen.locate(row, 1);
       screen.print(s);
-      if (row == 23) rowBox(kivo, 23, 12);
+      if (row == 23) rowBox(kivo, 23, colours::lightRed);
     }
     // Only a spot line names a spotted call at column 27; announcements and
     // WX/WWV bulletins carry text there and are filed without a position.
@@ -209,7 +220,13 @@ void ParseDxSpot(Kivo& kivo) {
       if (positionString.empty()) {
         const char c = mid(s, 27, 1).empty() ? ' ' : s[26];
         std::string key;
-        if (c == 'A' || c == 'K' || c == 'W' || c == 'N') {
+        // United States calls of entities outside the 48 states (KH6
+        // Hawaii, KL7 Alaska, KP4 Puerto Rico...) have records of their own
+        // under "K"; the call-area digit would put them on the mainland.
+        if (usOverseasCall(mid(s, 27, 3))) positionString = LookupDxPrefix(kivo, "K" + mid(s, 28, 8));
+        if (!positionString.empty()) {
+          key.clear();  // placed by its own record
+        } else if (c == 'A' || c == 'K' || c == 'W' || c == 'N') {
           // United States: by the call-area digit.
           const std::string second = mid(s, 28, 1);
           key = "#" + (!second.empty() && isDigit(second[0]) ? second : mid(s, 29, 1));
@@ -220,7 +237,7 @@ void ParseDxSpot(Kivo& kivo) {
           key = "*" + mid(s, 29, 1);
           SendMorse(kivo, "VE", dxMorseSpeed);
         }
-        positionString = LookupDxPrefix(kivo, key);
+        if (!key.empty()) positionString = LookupDxPrefix(kivo, key);
         enteredField = "*ByCall/";
         symbol = "c";
       }
@@ -231,11 +248,11 @@ void ParseDxSpot(Kivo& kivo) {
   const int index = AdvanceAllList(kivo);
   if (index >= 1 && index <= allLastIndex) l.all[index] = padTo(s, latestRecordWidth);
   StoreDerivedPosition(kivo, positionString, enteredField, symbolComment);
-  if (kivo.core.screenName == "ALL") ShowAllList(kivo, false);
+  if (kivo.core.screenName == screenAll) ShowAllList(kivo, false);
 }
 
 void ParseDxMailLine(Kivo& kivo, int offset) {
-  const std::string& line = kivo.tnc.lineText;
+  const std::string& line = kivo.reception.lineText;
   const int o = offset;
   if (mid(line, o + 37, 1) != "-" || mid(line, o + 23, 2) != "  ") return;
   const std::string record = padTo(mid(line + repeat(' ', 34), o + 1, positionRecordWidth), positionRecordWidth);
@@ -255,7 +272,7 @@ void ParseDxMailLine(Kivo& kivo, int offset) {
 
 void ParseClusterTalk(Kivo& kivo) {
   Reception& r = kivo.reception;
-  std::string& line = kivo.tnc.lineText;
+  std::string& line = kivo.reception.lineText;
   const int colon = r.colonPosition;
   const int d = instr(colon + 5, line, " de ");
   const int a = instr(colon + 13, line, ": ");
@@ -270,7 +287,7 @@ void ParseClusterTalk(Kivo& kivo) {
 
 void ParseClusterUserInfo(Kivo& kivo, int kind) {
   Reception& r = kivo.reception;
-  const std::string& line = kivo.tnc.lineText;
+  const std::string& line = kivo.reception.lineText;
   const int colon = r.colonPosition;
   r.positionString.clear();
   if (kind == 0) {

@@ -28,7 +28,7 @@ int dxMailCount(const Kivo& kivo);
 namespace kivo {
 
 // Hand-offs from the classifier for DX-cluster lines; each reads the line
-// in tnc.lineText and the colon position in reception.colonPosition.
+// in reception.lineText and the colon position in reception.colonPosition.
 void ParseDxSpot(Kivo& kivo);
 // A mail-directory line whose fields start after `offset`.
 void ParseDxMailLine(Kivo& kivo, int offset);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "base/text.h"
 
 namespace kivo {
 
@@ -91,7 +91,7 @@ std::optional<Position> uncompressedAt(std::string_view p, size_t i) {
   std::string_view lat = p.substr(i, 8), lon = p.substr(i + 9, 9);
   char table = p[i + 8], symbol = p[i + 18];
   if (!validCoordinate(lat, 2, 90, 'N', 'S') || !validCoordinate(lon, 3, 180, 'E', 'W')) return std::nullopt;
-  if (!IsSymbolTable(table) || !isSymbolCode(symbol)) return std::nullopt;
+  if (!isSymbolTable(table) || !isSymbolCode(symbol)) return std::nullopt;
   return Position{std::string(p.substr(i, 19)), "", i + 19};
 }
 
@@ -233,7 +233,7 @@ std::string translateMicE(std::string_view p, std::string_view destination) {
   if (course >= 400) course -= 400;
   if (course > 360) course = 0;  // no usable course
   char symbol = p[7], table = p[8];
-  if (!isSymbolCode(symbol) || !IsSymbolTable(table)) return "";
+  if (!isSymbolCode(symbol) || !isSymbolTable(table)) return "";
   std::string lon = digits(d, 3) + digits(m, 2) + "." + digits(h, 2) + (pToZ(destination[5]) ? 'W' : 'E');
   Position pos{lat + table + lon + symbol, "", 9};
   if (course != 0 || speed != 0) pos.ext = courseSpeed(course, speed);
@@ -261,14 +261,14 @@ std::string translateItem(std::string_view p) {
 
 }  // namespace
 
-bool IsSymbolTable(char c) { return c == '/' || c == '\\' || isUpper(c) || isDigit(c); }
+bool isSymbolTable(char c) { return c == '/' || c == '\\' || isUpper(c) || isDigit(c); }
 
-bool IsMicEType(char c) { return c == '`' || c == '\'' || c == '\x1c' || c == '\x1d'; }
+bool isMicEType(char c) { return c == '`' || c == '\'' || c == '\x1c' || c == '\x1d'; }
 
-std::string TranslateModernPayload(std::string_view p, std::string_view destination, const ModernClock& clock) {
+std::string translateModernPayload(std::string_view p, std::string_view destination, const ModernClock& clock) {
   if (p.empty()) return "";
   const char type = p[0];
-  if (IsMicEType(type)) return translateMicE(p, destination);
+  if (isMicEType(type)) return translateMicE(p, destination);
   if (type == '!' || type == '=') {
     std::optional<Position> pos = positionAt(p, 1);
     return pos ? bangForm(*pos, p.substr(pos->end)) : "";
@@ -312,18 +312,26 @@ std::string destinationOf(const Reception& r, const std::string& line) {
 
 }  // namespace
 
-bool ModernPayloadAccepted(Kivo& kivo, const std::string& line) {
-  const Reception& r = kivo.reception;
+bool modernPayloadAccepted(Kivo& kivo, const std::string& line) {
+  Reception& r = kivo.reception;
   std::string payload = mid(line, r.colonPosition + 1);
-  if (!payload.empty() && IsMicEType(payload[0])) return true;
-  return !TranslateModernPayload(payload, destinationOf(r, line), {kivo.core.dtg, kivo.settings.utcOffset}).empty();
+  if (!payload.empty() && isMicEType(payload[0])) return true;
+  r.modernTranslation = translateModernPayload(payload, destinationOf(r, line), {kivo.core.dtg, kivo.settings.utcOffset});
+  r.modernTranslated = true;
+  return !r.modernTranslation.empty();
 }
 
-bool RewriteModernLine(Kivo& kivo) {
+bool rewriteModernLine(Kivo& kivo) {
   Reception& r = kivo.reception;
-  std::string& line = kivo.tnc.lineText;
-  std::string payload = mid(line, r.colonPosition + 1);
-  std::string t = TranslateModernPayload(payload, destinationOf(r, line), {kivo.core.dtg, kivo.settings.utcOffset});
+  std::string& line = kivo.reception.lineText;
+  std::string t;
+  if (r.modernTranslated) {
+    t = std::move(r.modernTranslation);
+    r.modernTranslated = false;
+  } else {
+    t = translateModernPayload(mid(line, r.colonPosition + 1), destinationOf(r, line),
+                               {kivo.core.dtg, kivo.settings.utcOffset});
+  }
   if (t.empty()) return false;
   line = left(line, r.colonPosition) + t;
   return true;

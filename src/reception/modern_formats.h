@@ -13,7 +13,7 @@ namespace kivo {
 struct Kivo;
 
 // "/" primary table, "\" alternate, or an overlay "A"-"Z" / "0"-"9".
-bool IsSymbolTable(char c);
+bool isSymbolTable(char c);
 
 // The time the translation needs: the station's DDHHMM (local) and the UTC
 // offset (hours, local minus UTC) for turning zulu time stamps local.
@@ -29,20 +29,20 @@ struct ModernClock {
 // where position is DDMM.mmN + table + DDDMM.mmW + symbol. Empty when the
 // payload is none of these formats or any of its fields is out of range.
 // `destination` is the frame's destination (Mic-E carries its latitude there).
-std::string TranslateModernPayload(std::string_view payload, std::string_view destination,
+std::string translateModernPayload(std::string_view payload, std::string_view destination,
                                    const ModernClock& clock);
 
 // True for a Mic-E data type byte ("`", "'", 0x1c, 0x1d).
-bool IsMicEType(char c);
+bool isMicEType(char c);
 
 // With the switch on, the header filter passes a frame whose payload is one
 // of these formats (or any Mic-E frame) whatever its destination. Reads
 // reception.headerEnd and colonPosition.
-bool ModernPayloadAccepted(Kivo& kivo, const std::string& line);
+bool modernPayloadAccepted(Kivo& kivo, const std::string& line);
 
-// The classifier's one call: rewrites the payload of tnc.lineText into the
+// The classifier's one call: rewrites the payload of reception.lineText into the
 // station's layout. True when it did (the line is then a modern one, whose
 // table character may be other than "/").
-bool RewriteModernLine(Kivo& kivo);
+bool rewriteModernLine(Kivo& kivo);
 
 }  // namespace kivo

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "datafiles/logs.h"
 #include "map/map_list.h"
 #include "map/projection.h"
@@ -30,8 +30,8 @@ bool isDigit(int code) { return code >= '0' && code <= '9'; }
 std::string record80(const std::string& text) { return padTo(text, positionRecordWidth); }
 
 bool endsWithNew(const std::string& record) {
-  std::string t = rtrim(record);
-  return t.size() >= 3 && t.compare(t.size() - 3, 3, "NEW") == 0;
+  std::string_view t = rtrimView(record);
+  return t.size() >= 3 && t.substr(t.size() - 3) == "NEW";
 }
 
 // The map follows the tracked station: when it leaves the middle of the
@@ -71,13 +71,12 @@ void PositionFromRecord(const std::string& record, std::string& name, double& la
   if (upper(mid(record, 43, 1)) == "E") lon = -lon;
 }
 
-double PositionMoved(Kivo& kivo, const std::string& record) {
-  const Reception& r = kivo.reception;
+double PositionMoved(Kivo& kivo, int index, const std::string& record) {
   double threshold = kivo.settings.filterOff ? 0.005 : 0.04;
   double result = threshold;
   std::string symbol = mid(record, 44, 1);
   if (kivo.settings.filterOff && (symbol == "_" || symbol == "\\")) result = 2;
-  int p = r.positionIndex;
+  int p = index;
   const std::string& old = (p >= 0 && p <= pListLastIndex) ? kivo.lists.pList[p] : record;
   if (std::fabs(val(mid(record, 26, 7)) - val(mid(old, 26, 7))) > threshold) result = 2;
   if (std::fabs(val(mid(record, 35, 8)) - val(mid(old, 35, 8))) > threshold) result = 2;
@@ -85,13 +84,13 @@ double PositionMoved(Kivo& kivo, const std::string& record) {
   return result;
 }
 
-void StorePositionRecord(Kivo& kivo) {
+void StorePositionRecord(Kivo& kivo, int index, const std::string& newRecord) {
   Reception& r = kivo.reception;
   StationLists& l = kivo.lists;
-  int p = r.positionIndex;
+  int p = index;
   if (p < 0 || p > pListLastIndex) return;
-  std::string record = record80(r.recordBuffer);
-  r.moved = PositionMoved(kivo, record);
+  std::string record = record80(newRecord);
+  r.moved = PositionMoved(kivo, p, record);
   l.pList[p] = record;
   if (r.moved > 1) {
     if (l.historyCount >= historyWriteCount) WriteTrackHistory(kivo);
@@ -100,7 +99,7 @@ void StorePositionRecord(Kivo& kivo) {
     l.historyCount = std::clamp(l.historyCount, 0, historyLastIndex - 1) + 1;
     l.history[l.historyCount] = record;
   }
-  if (kivo.core.screenName != "MAP") {
+  if (kivo.core.screenName != screenMap) {
     ShowReceivedEntry(kivo, l.pList[p], "Pos", p);
   } else {
     LoadStationFields(kivo, p);
@@ -121,7 +120,7 @@ void StorePositionRecord(Kivo& kivo) {
 void FinishPositionRecord(Kivo& kivo) {
   Reception& r = kivo.reception;
   StationLists& l = kivo.lists;
-  const std::string& line = kivo.tnc.lineText;
+  const std::string& line = kivo.reception.lineText;
   r.commentText = r.commentPrefix + mid(line, r.colonPosition + r.commentStart);
   r.commentLength = std::max(0, static_cast<int>(line.size()) - r.colonPosition - r.commentStart + 1);
   r.receiveTag = "Pos:";
@@ -137,8 +136,7 @@ void FinishPositionRecord(Kivo& kivo) {
     return;
   }
   if (p < 0) p = AddPositionStation(kivo, r.paddedCall, r.receiveTag);
-  r.positionIndex = p;
-  StorePositionRecord(kivo);
+  StorePositionRecord(kivo, p, r.recordBuffer);
   if (p == kivo.sensors.weatherDisplayIndex) ShowWeatherLine(kivo, p);
   int li = r.latestIndex;
   if (li <= 0 || li > latestLastIndex) return;
@@ -149,7 +147,7 @@ void FinishPositionRecord(Kivo& kivo) {
     r.recordBuffer.assign(positionRecordWidth, ' ');
   }
   int n = r.commentLength;
-  if (right(rtrim(latest), n) == right(r.commentText, n)) setMid(latest, 11, kivo.core.dtg);
+  if (right(rtrimView(latest), n) == right(r.commentText, n)) setMid(latest, 11, kivo.core.dtg);
 }
 
 void StoreDerivedPosition(Kivo& kivo, const std::string& positionString, const std::string& enteredField,
@@ -205,7 +203,7 @@ GridPosition GridToPosition(Kivo& kivo, const std::string& line, int colonPositi
 
 void DecodeGridBeacon(Kivo& kivo) {
   Reception& r = kivo.reception;
-  const std::string& line = kivo.tnc.lineText;
+  const std::string& line = kivo.reception.lineText;
   const std::string& payload = r.payload;
   if (mid(payload, 6, 1) == "]") r.commentStart = 7;
   else if (mid(payload, 8, 1) == "]") r.commentStart = 9;
@@ -234,17 +232,17 @@ void DecodePositionReport(Kivo& kivo) {
       r.commentStart = 1;
     }
   } else if (mid(payload, 8, 1) == "/" &&
-             (mid(payload, 17, 1) == "/" || (r.modernLine && IsSymbolTable(mid(payload, 17, 1)[0])))) {
+             (mid(payload, 17, 1) == "/" || (r.modernLine && isSymbolTable(mid(payload, 17, 1)[0])))) {
     r.recordBuffer = record80(r.paddedCall + kivo.core.dtgPadded + payload);
     r.commentPrefix = left(payload, 7) + "/";
     r.commentStart = mid(payload, 31, 1) == "/" ? 36 : 28;
   }
-  if (!rtrim(r.recordBuffer).empty()) FinishPositionRecord(kivo);
+  if (!rtrimView(r.recordBuffer).empty()) FinishPositionRecord(kivo);
 }
 
 void DecodeBangPosition(Kivo& kivo, int bang) {
   Reception& r = kivo.reception;
-  const std::string& line = kivo.tnc.lineText;
+  const std::string& line = kivo.reception.lineText;
   if (bang < 1) return;
   r.commentStart = bang - 1 == r.colonPosition ? 21 : r.colonPosition - bang + 2;
   r.colonPosition = bang - 1;

@@ -27,12 +27,12 @@ void StoreDerivedPosition(Kivo& kivo, const std::string& positionString, const s
                           const std::string& symbolComment);
 // The common tail of every decoder.
 void FinishPositionRecord(Kivo& kivo);
-// Stores reception.recordBuffer at reception.positionIndex: movement
-// filter, track memory, display.
-void StorePositionRecord(Kivo& kivo);
-// 2 when `record` moved from the stored record at reception.positionIndex,
-// otherwise the threshold (below 1).
-double PositionMoved(Kivo& kivo, const std::string& record);
+// Stores `record` (blank-padded or cut to 80) as P-list entry `index`:
+// movement filter, track memory, display. Other indices change nothing.
+void StorePositionRecord(Kivo& kivo, int index, const std::string& record);
+// 2 when `record` moved from the stored P-list record `index`, otherwise the
+// threshold (below 1).
+double PositionMoved(Kivo& kivo, int index, const std::string& record);
 
 // Name and position of a record (north and west positive). The latitude is
 // left as it is when column 33 is neither N nor S.

@@ -18,10 +18,16 @@ struct Reception {
   std::string payload;
   char typeCharacter = ' ';
   bool modernLine = false;  // the payload was rewritten from today's formats
+  // The translation made while deciding to accept the line, kept so the
+  // rewrite that follows does not translate the same payload again.
+  bool modernTranslated = false;
+  std::string modernTranslation;
   bool sameText = false;  // the payload repeats the tail of the LATEST text
   int latestIndex = -1;   // the sending station's LATEST index
   std::string lastTncLine;  // the line that announced a connection
   double satfacLastHeard = 0;  // when SATFAC was last heard
+
+  std::string lineText;  // the line being classified, as the decoders rewrite it
 
   // Position decoding.
   std::string recordBuffer;  // P-list record being built; blank = none
@@ -33,7 +39,6 @@ struct Reception {
   std::string enteredField;    // columns 18-25 of a derived record
   std::string symbolComment;   // from column 44 of a derived record
   int gridSizeCode = 0;        // 128 four-character grid, 8 six-character
-  int positionIndex = -1;      // the station's P-list index
   double moved = 0;            // movement filter result: 2 when moved
 };
 

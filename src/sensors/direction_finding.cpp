@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/clock_fields.h"
+#include "base/text.h"
 #include "reception/position_decoding.h"
 #include "stations/lists.h"
 
@@ -51,7 +52,9 @@ void readDoppler(std::string& buf, Sums& sums) {
     buf.erase(0, end + 1);
     if (!isNumber(item)) continue;  // an empty item (CR LF) or noise
     double value = val(item);
-    if (value >= 361) continue;
+    // A bearing outside the compass (or no number at all) is noise, and
+    // would be undefined behaviour once turned into a whole degree.
+    if (!(value >= 0 && value <= 360)) continue;
     sums.add(northAngle - static_cast<float>(value) / degreesPerRadian);
   }
 }
@@ -137,7 +140,7 @@ void ReadDfUnit(Kivo& kivo) {
   s.print(repeat(' ', 34), false);
   s.locate(1, 17);
   s.print(" DF Bearing/Hits-Quality = " + text, false);
-  s.box(132, 0, 402, s.cellHeight(), 13);
+  s.box(132, 0, 402, s.cellHeight(), colours::lightMagenta);
 }
 
 void BeamHeadingOwn(Kivo& kivo) {
@@ -145,9 +148,7 @@ void BeamHeadingOwn(Kivo& kivo) {
   std::string buffer = padTo(left(own, 10) + kivo.core.dtgPadded + "+" + kivo.core.dtg + mid(own, 25),
                              positionRecordWidth);
   BeamHeadingEntry(kivo, buffer);
-  kivo.reception.recordBuffer = buffer;
-  kivo.reception.positionIndex = 0;
-  StorePositionRecord(kivo);
+  StorePositionRecord(kivo, 0, buffer);
 }
 
 void BeamHeadingEntry(Kivo& kivo, std::string& record) {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/error_trap.h"
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/error_trap.h"
+#include "base/kivo.h"
+#include "base/clock_fields.h"
+#include "base/text.h"
 #include "reception/position_decoding.h"
 #include "sensors/nmea.h"
 #include "stations/lists.h"
@@ -56,7 +57,7 @@ void ReadGpsPort(Kivo& kivo) {
   SerialPort* port = kivo.dev.channel[2];
   s.locate(1, 60);
   s.print(" Getting NMEA fix... ", false);
-  s.box(404, 0, 639, s.cellHeight(), 10);
+  s.box(404, 0, 639, s.cellHeight(), colours::lightGreen);
   // Only recent data is parsed: what piled up beyond 500 goes, 250 at a time.
   sensorWaiting(kivo, port);
   std::string& buf = g.gpsLineBuffer;
@@ -70,20 +71,17 @@ void ReadGpsPort(Kivo& kivo) {
     std::string line = readSensorLine(kivo, port, start, budget);
     ParseNmeaSentence(kivo, line, 1, own);
   }
-  housekeeping(kivo);
+  runHousekeeping(kivo);
 }
 
 void CommitPendingFix(Kivo& kivo) {
   Sensors& g = kivo.sensors;
-  Reception& r = kivo.reception;
   g.pendingFixTime = 0;
   // The lists may have moved on since the fix was built (a full P-list drops
   // its oldest entry): the fix goes to its own station or nowhere.
   int index = LookupPosition(kivo, left(g.pendingFix, 10));
   if (g.pendingFix.empty() || index < 0) return;
-  r.positionIndex = index;
-  r.recordBuffer = padTo(g.pendingFix, positionRecordWidth);
-  StorePositionRecord(kivo);
+  StorePositionRecord(kivo, index, padTo(g.pendingFix, positionRecordWidth));
 }
 
 void WriteStreetsFile(Kivo& kivo) {
@@ -116,8 +114,8 @@ void WriteStreetsFile(Kivo& kivo) {
   if (e != 0) trapError(kivo, e);
 }
 
-void ToggleInfoGga(Kivo& kivo) { kivo.sensors.infoGgaEnabled = kivo.sensors.infoGgaEnabled ? 0 : -1; }
+void toggleInfoGga(Kivo& kivo) { kivo.sensors.infoGgaEnabled = kivo.sensors.infoGgaEnabled ? 0 : -1; }
 
-void RequestGpsTimeSync(Kivo& kivo) { kivo.sensors.timeSyncRequested = -1; }
+void requestGpsTimeSync(Kivo& kivo) { kivo.sensors.timeSyncRequested = -1; }
 
 }  // namespace kivo

@@ -20,7 +20,7 @@ void AddObjectAtPosition(Kivo& kivo, const std::string& positionText);
 // mode "FIX", "ADD" or "MOVE": new symbol, course, speed and comment.
 void EditStationEntry(Kivo& kivo, int index, const std::string& mode);
 // GPS OPTIONS I and T.
-void ToggleInfoGga(Kivo& kivo);
-void RequestGpsTimeSync(Kivo& kivo);
+void toggleInfoGga(Kivo& kivo);
+void requestGpsTimeSync(Kivo& kivo);
 
 }  // namespace kivo

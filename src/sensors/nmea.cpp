@@ -1,10 +1,15 @@
 #include "sensors/nmea.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/clock_fields.h"
+#include "base/text.h"
 #include "reception/position_decoding.h"
 #include "sensors/gps.h"
 #include "stations/lists.h"
@@ -24,6 +29,85 @@ char charAt(const std::string& s, int col) {
 std::string field(const std::string& line, int col, int width) { return padTo(mid(line, col, width), width); }
 
 double rowPixels(Kivo& kivo) { return kivo.dev.screen.cellHeight(); }
+
+// A course or speed field rounded to whole degrees or knots in three digits
+// ("077.3" -> "077", "5.6" -> "006"); what is no plain number is cut to
+// three characters as it stands.
+std::string wholeField(const std::string& line, int col) {
+  std::string f = mid(line, col, 12);
+  size_t end = f.find_first_of(",*");
+  if (end != std::string::npos) f.resize(end);
+  bool digit = false, point = false, plain = !f.empty();
+  for (char ch : f) {
+    if (ch >= '0' && ch <= '9') digit = true;
+    else if (ch == '.' && !point) point = true;
+    else plain = false;
+  }
+  if (!plain || !digit || f.size() > 7) return field(line, col, 3);
+  long n = std::min(std::lround(std::atof(f.c_str())), 999L);
+  std::string t = std::to_string(n);
+  return std::string(3 - std::min<size_t>(3, t.size()), '0') + t;
+}
+
+// The shapes of the fields a position sentence is read by. An empty field
+// passes: the handlers have their own rule for a missing one.
+bool numberField(const std::string& f, size_t intDigits, bool signedOk) {
+  size_t i = 0;
+  if (signedOk && i < f.size() && f[i] == '-') ++i;
+  size_t start = i;
+  while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+  size_t whole = i - start;
+  if (intDigits ? whole != intDigits : whole == 0) return false;
+  if (i < f.size() && f[i] == '.') ++i;
+  while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+  return i == f.size();
+}
+
+bool angleField(const std::string& f, size_t degreeDigits, int maxDegrees) {
+  if (!numberField(f, degreeDigits + 2, false)) return false;
+  return std::stoi(f.substr(0, degreeDigits)) <= maxDegrees && std::stoi(f.substr(degreeDigits, 2)) < 60;
+}
+
+// A sentence that starts at `offset`: its checksum, when it has one, must
+// match, and its time, position, hemisphere, course, speed and altitude
+// fields must be what they claim to be. Anything else is line noise or a
+// forged sentence and must not become a position.
+bool soundSentence(const std::string& line, int offset) {
+  if (offset < 0 || static_cast<size_t>(offset) >= line.size() || line[static_cast<size_t>(offset)] != '$')
+    return false;
+  std::string body = line.substr(static_cast<size_t>(offset) + 1);
+  size_t star = body.find('*');
+  if (star != std::string::npos) {
+    auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (body.size() < star + 3 || !hex(body[star + 1]) || !hex(body[star + 2])) return false;
+    unsigned sum = 0;
+    for (size_t i = 0; i < star; ++i) sum ^= static_cast<unsigned char>(body[i]);
+    if (sum != std::stoul(body.substr(star + 1, 2), nullptr, 16)) return false;
+    body.resize(star);
+  }
+  std::vector<std::string> f;
+  for (size_t start = 0;;) {
+    size_t comma = body.find(',', start);
+    f.push_back(body.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  auto at = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
+  auto empty = [&](size_t i) { return at(i).empty(); };
+  auto time = [&](size_t i) { return empty(i) || numberField(at(i), 6, false); };
+  auto number = [&](size_t i, bool signedOk) { return empty(i) || numberField(at(i), 0, signedOk); };
+  auto position = [&](size_t lat) {
+    return (empty(lat) || angleField(at(lat), 2, 90)) && (empty(lat + 1) || at(lat + 1) == "N" || at(lat + 1) == "S") &&
+           (empty(lat + 2) || angleField(at(lat + 2), 3, 180)) &&
+           (empty(lat + 3) || at(lat + 3) == "E" || at(lat + 3) == "W");
+  };
+  std::string name = f[0].size() >= 5 ? f[0].substr(2, 3) : std::string();
+  if (name == "GGA") return time(1) && position(2) && number(9, true);
+  if (name == "GLL") return position(1) && time(5);
+  if (name == "RMC") return time(1) && position(3) && number(7, false) && number(8, false);
+  if (name == "VTG") return number(1, false) && number(5, false);
+  return true;
+}
 
 bool digits(const std::string& s) {
   if (s.empty()) return false;
@@ -103,12 +187,13 @@ bool ParseGgaFields(Kivo& kivo, const std::string& line, std::string& timeText, 
     s.locate(24, 1);
     s.print(left(" GGA DATA:  " + mid(line, cursor + 1) + repeat(' ', 70), 80), false);
     double h = rowPixels(kivo);
-    s.box(0, static_cast<int>(23 * h), 639, static_cast<int>(24 * h - 1), 15);
+    s.box(0, static_cast<int>(23 * h), 639, static_cast<int>(24 * h - 1), colours::white);
   }
   bool error = false;
   ParseNmeaTime(kivo, line, cursor, timeText);
   ParseNmeaLatLon(kivo, line, cursor, positionText, error);
   if (error) return false;
+  if (charAt(line, cursor + 2) == '0') return false;  // fix quality 0: no fix, the position is no position
   comment = charAt(line, cursor + 2) == '1' ? "/GGA FIX" : "/Last gps fix";
   cursor += 7;  // the E/W letter to the HDOP field, for the usual widths
   if (static_cast<int>(line.size()) > cursor) {
@@ -175,7 +260,7 @@ void ParseNmeaLatLon(Kivo& kivo, const std::string& line, int& cursor, std::stri
     s.locate(1, 17);
     s.print(" BAD NMEA L/L: ", false);
     s.print(left(positionText + "    ", 19), true);
-    s.box(132, 0, 402, static_cast<int>(rowPixels(kivo)), 12);
+    s.box(132, 0, 402, static_cast<int>(rowPixels(kivo)), colours::lightRed);
   }
 }
 
@@ -217,6 +302,10 @@ void HandleGll(Kivo& kivo, const std::string& line) {
   std::string positionText;
   ParseNmeaLatLon(kivo, line, g.nmeaCursor, positionText, error);
   if (error) return;
+  // Status V after the time: the receiver has no fix.
+  int timeComma = instr(g.nmeaCursor, line, ",");
+  int statusComma = timeComma > 0 ? instr(timeComma + 1, line, ",") : 0;
+  if (statusComma > 0 && charAt(line, statusComma + 1) == 'V') return;
   if (mid(line, g.nmeaOffset + 2, 2) == "LC") {  // a LORAN-C receiver
     comment = "/Last LORAN fix";
     kivo.reception.receiveTag = "LOR:";
@@ -230,38 +319,38 @@ void HandleRmc(Kivo& kivo, const std::string& line) {
   std::string timeText, positionText;
   ParseNmeaTime(kivo, line, cursor, timeText);
   bool error = false;
-  FindNextComma(kivo, line, cursor, error);  // the status field, not examined
+  FindNextComma(kivo, line, cursor, error);
+  const bool noFix = charAt(line, cursor) == 'V';  // the receiver says its position is void
   ParseNmeaLatLon(kivo, line, cursor, positionText, error);
   bool fieldError = false;
   FindNextComma(kivo, line, cursor, fieldError);
-  std::string speed = field(line, cursor, 3);
+  std::string speed = wholeField(line, cursor);
   FindNextComma(kivo, line, cursor, fieldError);
-  std::string course = field(line, cursor, 3);
+  std::string course = wholeField(line, cursor);
   std::string courseSpeed = fieldError ? "NUL/NUL" : course + "/" + speed;
-  if (error) return;
+  if (error || noFix) return;
   const std::string& owner = g.nmeaOwner;
   int index = LookupPosition(kivo, owner);
   if (index < 0) index = AddPositionStation(kivo, owner, kivo.reception.receiveTag);
   char symbol = SymbolForStation(kivo, owner, index);
-  Reception& r = kivo.reception;
-  r.recordBuffer = padTo(owner + kivo.core.dtgPadded + timeText + positionText + symbol + courseSpeed + "/RMC Fix",
-                         positionRecordWidth);
-  r.positionIndex = index;
-  StorePositionRecord(kivo);
+  StorePositionRecord(kivo, index,
+                      padTo(owner + kivo.core.dtgPadded + timeText + positionText + symbol + courseSpeed + "/RMC Fix",
+                            positionRecordWidth));
 }
 
 void HandleVtg(Kivo& kivo, const std::string& rawLine, int cursor, const std::string& rawOwner) {
   Sensors& g = kivo.sensors;
   std::string line = printableText(rawLine);
+  if (!soundSentence(line, cursor - 7)) return;
   std::string owner = padTo(rawOwner, 10);
   int index = LookupPosition(kivo, owner);
   if (index < 0 || g.pendingFixTime == 0) return;
   if (now(kivo) - g.pendingFixTime > 3 || g.pendingFixIndex != index) return;
   bool error = false;
   FindNextComma(kivo, line, cursor, error);
-  std::string course = field(line, cursor, 3);
+  std::string course = wholeField(line, cursor);
   for (int i = 0; i < 4; ++i) FindNextComma(kivo, line, cursor, error);
-  std::string speed = field(line, cursor, 3);
+  std::string speed = wholeField(line, cursor);
   std::string courseSpeed = error ? "VTG/ERR" : course + "/" + speed;
   g.pendingFix = padTo(g.pendingFix, positionRecordWidth);
   setMid(g.pendingFix, 45, courseSpeed);
@@ -282,7 +371,9 @@ std::string ParseNmeaSentence(Kivo& kivo, const std::string& rawLine, int offset
   g.nmeaOwner = padTo(owner, 10);
   std::string name = mid(line, offset + 4, 3);
   g.nmeaCursor = offset + 7;
-  if (name == "GGA") {
+  if (name != "VTG" && !soundSentence(line, offset)) {
+    // garbled or forged: nothing of it is used
+  } else if (name == "GGA") {
     HandleGga(kivo, line);
     g.positionSentenceSeen = true;
     waitSeconds(kivo, 0.2);

@@ -1,10 +1,11 @@
 #include "sensors/position_entry.h"
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/station.h"
-#include "core/status.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/clock_fields.h"
+#include "base/status.h"
+#include "base/text.h"
 #include "map/plotting.h"
 #include "reception/position_decoding.h"
 #include "sensors/direction_finding.h"
@@ -20,7 +21,7 @@ void clearPromptRow(Kivo& kivo) {
   int h = s.cellHeight();
   s.locate(23, 1);
   s.print(repeat(' ', 80), false);
-  s.box(0, 22 * h - 1, 639, 23 * h, 11);
+  s.box(0, 22 * h - 1, 639, 23 * h, colours::lightCyan);
   s.locate(23, 2);
 }
 
@@ -30,7 +31,7 @@ void showEntry(Kivo& kivo, const std::string& buffer) {
   int h = s.cellHeight();
   s.locate(24, 1);
   s.print(" POS: " + left(buffer, 74), false);
-  s.box(0, 22 * h - 1, 639, 24 * h - 1, 11);
+  s.box(0, 22 * h - 1, 639, 24 * h - 1, colours::lightCyan);
 }
 
 // A question at row 23, column 2, answered from `answerColumn`.
@@ -50,9 +51,7 @@ void storeAsMoved(Kivo& kivo, int index, const std::string& buffer) {
   stored = padTo(stored, positionRecordWidth);
   setMid(stored, 26, val(mid(buffer, 26, 7)) > 4000 ? "0000.00" : "9000.00");
   int alarm = kivo.core.alarmOn;
-  kivo.reception.recordBuffer = buffer;
-  kivo.reception.positionIndex = index;
-  StorePositionRecord(kivo);
+  StorePositionRecord(kivo, index, buffer);
   kivo.core.alarmOn = alarm;
 }
 
@@ -132,9 +131,7 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
   bool df = mid(buffer, 44, 1) == "\\";
   if (df) {
     BeamHeadingEntry(kivo, buffer);
-    kivo.reception.recordBuffer = buffer;
-    kivo.reception.positionIndex = index;
-    StorePositionRecord(kivo);
+    StorePositionRecord(kivo, index, buffer);
     showEntry(kivo, buffer);
   }
 
@@ -185,7 +182,7 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
   if (mode != "FIX") {
     l.hooked = true;
     l.hookedPosition = index;
-    if (c.screenName == "MAP") DrawHookMarker(kivo, 14);
+    if (c.screenName == screenMap) DrawHookMarker(kivo, colours::yellow);
   }
   double t = now(kivo);
   if (index == 0) {

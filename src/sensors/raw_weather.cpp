@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "stations/lists.h"
 
 namespace kivo {
@@ -91,7 +92,7 @@ void ShowWeatherLine(Kivo& kivo, int index) {
   } else {
     s.print(at(9, 30), true);
   }
-  s.box(132, 0, 402, s.cellHeight(), 9);
+  s.box(132, 0, 402, s.cellHeight(), colours::lightBlue);
 }
 
 }  // namespace kivo

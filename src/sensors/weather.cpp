@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/error_trap.h"
-#include "core/kivo.h"
-#include "core/menus.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/error_trap.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/text.h"
 #include "map/plotting.h"
 #include "map/projection.h"
 #include "map/station_fields.h"
@@ -33,7 +34,7 @@ void row25Notice(Kivo& kivo, const std::string& text) {
   int h = s.cellHeight();
   s.locate(25, 1);
   s.print(padTo(text, 79), false);
-  s.box(0, 24 * h - 1, 639, 25 * h - 1, 9);
+  s.box(0, 24 * h - 1, 639, 25 * h - 1, colours::lightBlue);
 }
 
 void blankRow25(Kivo& kivo) {
@@ -81,7 +82,7 @@ void ReadWeatherStation(Kivo& kivo) {
     // Shown as it came, cut to what the top line holds.
     s.locate(1, 17);
     s.print(left(line, 64), true);
-    s.box(132, 0, 402, s.cellHeight(), 13);
+    s.box(132, 0, 402, s.cellHeight(), colours::lightMagenta);
   }
 }
 
@@ -102,7 +103,7 @@ void NextWeatherStation(Kivo& kivo) {
     PositionFromRecord(record, name, lat, lon);
     kivo.map.cursorLat = lat;
     kivo.map.cursorLon = lon;
-    if (kivo.core.screenName == "MAP") DrawCursor(kivo);
+    if (kivo.core.screenName == screenMap) DrawCursor(kivo);
     return;
   }
   g.weatherDisplayIndex = -1;
@@ -140,7 +141,7 @@ void EnterWeatherReport(Kivo& kivo) {
   sc.nextPositionTime = t0;
   sc.nextBeaconTime = t0;
   ShowWeatherLine(kivo, 0);
-  if (c.screenName == "MAP") PlotStation(kivo, 0);
+  if (c.screenName == screenMap) PlotStation(kivo, 0);
 }
 
 void LoadNwsStations(Kivo& kivo) {
@@ -176,7 +177,7 @@ void LoadNwsStations(Kivo& kivo) {
     l.latest[static_cast<size_t>(l.latestCount)] = padTo(left(record, 25) + mid(line, 20), latestRecordWidth);
   }
   blankRow25(kivo);
-  if (c.screenName == "MAP") PlotAllStations(kivo);
+  if (c.screenName == screenMap) PlotAllStations(kivo);
 }
 
 void LoadNwsData(Kivo& kivo) {
@@ -236,7 +237,7 @@ void LoadNwsData(Kivo& kivo) {
     }
   }
   blankRow25(kivo);
-  if (c.screenName == "MAP") PlotAllStations(kivo);
+  if (c.screenName == screenMap) PlotAllStations(kivo);
 }
 
 }  // namespace kivo

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/text.h"
 #include "map/map_list.h"
 #include "map/navigation.h"
 #include "map/plotting.h"
@@ -32,7 +33,7 @@ void printRow(Kivo& kivo, int row, int col, const std::string& text) {
 
 // The frame every list screen shares: title on row 2, heading on row 4,
 // rule on row 5, and the box around the title in the screen's colour.
-void listHeader(Kivo& kivo, const std::string& mode, int boxColour, int titleCol,
+void listHeader(Kivo& kivo, std::string_view mode, int boxColour, int titleCol,
                 const std::string& title, const std::string& heading, const std::string& rule) {
   Screen& s = kivo.dev.screen;
   s.clear();
@@ -46,14 +47,14 @@ void listHeader(Kivo& kivo, const std::string& mode, int boxColour, int titleCol
 
 void allHeader(Kivo& kivo) {
   if (kivo.settings.dxClusterMode) {
-    listHeader(kivo, "ALL", 12, 3, " ALL DX SPOTS, ANNOUNCEMENTS & WEATHER  ",
+    listHeader(kivo, screenAll, 12, 3, " ALL DX SPOTS, ANNOUNCEMENTS & WEATHER  ",
                "DX de SPOTTER    FREQ     DX STATION   COMMENTS                       TIME       ",
                "---------------  -------  ------------ ------------------------------ -----      ");
     int filter = dxSpotFilter(kivo);
     if (filter == 1 || filter == 2)
       printRow(kivo, 2, 21, std::string(filter == 1 ? " HF " : " VHF") + " spots only! ");
   } else {
-    listHeader(kivo, "ALL", 12, 4, " ALL BEACONS, SHOWN AT TIME OF FIRST RECEIPT ",
+    listHeader(kivo, screenAll, 12, 4, " ALL BEACONS, SHOWN AT TIME OF FIRST RECEIPT ",
                "STATION   RECVED BEACON TEXT                      ",
                "--------  ------ ---------------------------------------------------------------");
     if (!kivo.settings.beaconsOnly)
@@ -63,21 +64,21 @@ void allHeader(Kivo& kivo) {
 
 void positionHeader(Kivo& kivo) {
   bool off = kivo.settings.filterOff != 0;
-  listHeader(kivo, "POSITS", off ? 1 : 3, 3,
+  listHeader(kivo, screenPositions, off ? 1 : 3, 3,
              off ? " P-Filter = 30 ft  (all WX/DF data will be saved) "
                  : " POSITIONS  (80 yard Pos filter is on)  ",
              "UNIT      RECVED ENTERED   LAT      LONG    CSE SPD Comments ",
              "--------- ------ ------- ------------------$--- --- ----------------------------");
   printRow(kivo, 2, 54, " Hook with cursr & Enter ");
   if (kivo.map.gridMode) {
-    kivo.dev.screen.box(0, 0, 200, static_cast<int>(32 * kivo.core.verticalScale), 12);
+    kivo.dev.screen.box(0, 0, 200, static_cast<int>(32 * kivo.core.verticalScale), colours::lightRed);
     printRow(kivo, 2, 2, "  POSIT VIA GRIDSQUARE  (");
   }
 }
 
 std::string positionRowText(Kivo& kivo, int index) {
   const std::string& r = kivo.lists.pList[static_cast<size_t>(index)];
-  return left(r, 9) + std::string(1, PositionMarkLetter(kivo, index)) + mid(r, 11, 70);
+  return left(r, 9) + std::string(1, positionMarkLetter(kivo, index)) + mid(r, 11, 70);
 }
 
 std::string name9(const std::string& record) { return left(record, 9); }
@@ -177,7 +178,7 @@ void DrawLatestRows(Kivo& kivo, int first, int last) {
 
 void ShowLatestList(Kivo& kivo) {
   StationLists& l = kivo.lists;
-  listHeader(kivo, "LSL", 2, 5,
+  listHeader(kivo, screenLatest, 2, 5,
              kivo.settings.dxClusterMode ? " LATEST  packet  from  each  station  "
                                          : " LATEST BCNS time of latest receipt ",
              "UNIT      RECVED BEACON  TEXT               (Use > key to see full length lines)",
@@ -191,7 +192,7 @@ void ShowLatestList(Kivo& kivo) {
 void ShowHeardLog(Kivo& kivo) {
   StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
-  listHeader(kivo, "LSH", 4, 5, " HEARD LOG (per hour for last 24 hrs) ", "",
+  listHeader(kivo, screenHeardLog, 4, 5, " HEARD LOG (per hour for last 24 hrs) ", "",
              "--------- ----------------------------------------------------------------------");
   printRow(kivo, 2, 60, " Use F1 for HELP ");
   int count = std::min(l.latestCount, heardLastStation);
@@ -227,14 +228,14 @@ void ShowDigipeaters(Kivo& kivo) {
   const std::string dashes = repeat('-', 80);
   int top, bottom;
   if (kivo.settings.dxClusterMode) {
-    listHeader(kivo, "DXmsgs", 6, 5, " DX Active MAIL MESSAGES accumulated  ",
+    listHeader(kivo, screenDxMail, 6, 5, " DX Active MAIL MESSAGES accumulated  ",
                "MSG     SIZE      TO        FROM  DATE   TIME  SUBJECT    ", dashes);
     ListScreens& w = kivo.screens;
     w.dxMailBottom = SetListWindow(kivo, w.dxMailTop, std::min(dxMailCount(kivo), latestLastIndex));
     top = w.dxMailTop;
     bottom = w.dxMailBottom;
   } else {
-    listHeader(kivo, "LSD", 6, 5, " DIGIPEATERS USED (raw packet headers) ",
+    listHeader(kivo, screenDigipeaters, 6, 5, " DIGIPEATERS USED (raw packet headers) ",
                "FROM>TO..,DIGI-1,DIGI-2*,DIGI-3....:      (* shows last digi heard by you)", dashes);
     l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, latestLastIndex));
     top = l.latestTop;
@@ -263,7 +264,7 @@ void ShowPositionList(Kivo& kivo) {
   printRow(kivo, 23, 1, pListLegend1);
   printRow(kivo, 24, 1, pListLegend2);
   int h = kivo.dev.screen.cellHeight();
-  kivo.dev.screen.box(0, 22 * h, 639, 24 * h - 1, 14);
+  kivo.dev.screen.box(0, 22 * h, 639, 24 * h - 1, colours::yellow);
   drawListCursor(kivo);
 }
 
@@ -282,21 +283,21 @@ void ShowSymbolOnly(Kivo& kivo, char symbol) {
     ++shown;
   }
   printRow(kivo, 24, 1, "Just the selected station or object types are shown...                          ");
-  rowBox(kivo, 24, 14);
+  rowBox(kivo, 24, colours::yellow);
 }
 
 bool onListScreen(const Kivo& kivo) {
   const std::string& n = kivo.core.screenName;
-  return n == "ALL" || n == "LSL" || n == "LSH" || n == "LSD" || n == "DXmsgs" || n == "POSITS";
+  return n == screenAll || n == screenLatest || n == screenHeardLog || n == screenDigipeaters || n == screenDxMail || n == screenPositions;
 }
 
 void reshowListScreen(Kivo& kivo) {
   const std::string& n = kivo.core.screenName;
-  if (n == "LSL") ShowLatestList(kivo);
-  else if (n == "LSH") ShowHeardLog(kivo);
-  else if (n == "LSD" || n == "DXmsgs") ShowDigipeaters(kivo);
-  else if (n == "POSITS") ShowPositionList(kivo);
-  else if (n == "ALL") ShowAllList(kivo);
+  if (n == screenLatest) ShowLatestList(kivo);
+  else if (n == screenHeardLog) ShowHeardLog(kivo);
+  else if (n == screenDigipeaters || n == screenDxMail) ShowDigipeaters(kivo);
+  else if (n == screenPositions) ShowPositionList(kivo);
+  else if (n == screenAll) ShowAllList(kivo);
 }
 
 bool PageList(Kivo& kivo, int scanCode) {
@@ -313,11 +314,11 @@ bool PageList(Kivo& kivo, int scanCode) {
   const std::string& n = kivo.core.screenName;
   if (n.rfind("LS", 0) == 0) {
     kivo.lists.latestTop += lines;
-  } else if (n == "DXmsgs") {
+  } else if (n == screenDxMail) {
     kivo.screens.dxMailTop += lines;
-  } else if (n == "POSITS") {
+  } else if (n == screenPositions) {
     kivo.lists.positionTop += lines;
-  } else if (n == "ALL") {
+  } else if (n == screenAll) {
     kivo.screens.allTop += lines;
   } else {
     zoomMap(kivo, factor);
@@ -329,17 +330,17 @@ bool PageList(Kivo& kivo, int scanCode) {
 
 void drawListCursor(Kivo& kivo) {
   const std::string& n = kivo.core.screenName;
-  if (n != "LSL" && n != "POSITS") return;
+  if (n != screenLatest && n != screenPositions) return;
   int& row = kivo.screens.cursorRow;
   row = std::clamp(row, firstListRow, lastListRow);
   int h = kivo.dev.screen.cellHeight();
-  kivo.dev.screen.box(0, (row - 1) * h, 639, row * h - 1, 14);
+  kivo.dev.screen.box(0, (row - 1) * h, 639, row * h - 1, colours::yellow);
 }
 
 void moveListCursor(Kivo& kivo, int rows) {
   int& row = kivo.screens.cursorRow;
   int h = kivo.dev.screen.cellHeight();
-  kivo.dev.screen.box(0, (row - 1) * h, 639, row * h - 1, 0);
+  kivo.dev.screen.box(0, (row - 1) * h, 639, row * h - 1, colours::black);
   row = std::clamp(row + rows, firstListRow, lastListRow);
   drawListCursor(kivo);
 }
@@ -348,12 +349,12 @@ void listEnter(Kivo& kivo) {
   StationLists& l = kivo.lists;
   int row = kivo.screens.cursorRow;
   if (row < firstListRow || row > lastListRow) return;
-  if (kivo.core.screenName == "LSL") {
+  if (kivo.core.screenName == screenLatest) {
     int index = l.latestTop + row - firstListRow;
     if (index < 0 || index > l.latestCount) return;
     l.hookedLatest = index;
     LatestHookedCommand(kivo, index);
-  } else if (kivo.core.screenName == "POSITS") {
+  } else if (kivo.core.screenName == screenPositions) {
     int index = l.positionTop + row - firstListRow;
     if (index < 0 || index > l.pCount) return;
     l.hookedPosition = index;
@@ -379,16 +380,16 @@ void showStationOnMap(Kivo& kivo, int index) {
   PositionFromRecord(r, name, lat, lon);
   m.centerLat = lat;
   m.centerLon = lon;
-  kivo.core.screenName = "MAP";
+  kivo.core.screenName = screenMap;
   SelectMapForView(kivo);
 }
 
 void hookOnMap(Kivo& kivo, int index) {
-  kivo.core.screenName = "MAP";
+  kivo.core.screenName = screenMap;
   SelectMapForView(kivo);
   kivo.lists.hooked = true;
   kivo.lists.hookedPosition = index;
-  DrawHookMarker(kivo, 14);
+  DrawHookMarker(kivo, colours::yellow);
 }
 
 }  // namespace
@@ -398,14 +399,14 @@ void LatestHookedCommand(Kivo& kivo, int index) {
   Screen& s = kivo.dev.screen;
   s.locate(25, 1);
   s.print("*****|   HOOKED COMMANDS:   Show,  All beacons,  Create posit,  Delete   |*****", false);
-  rowBox(kivo, 25, 11);
+  rowBox(kivo, 25, colours::lightCyan);
   std::string key = waitKey(kivo);
   clearRow25(kivo);
-  rowBox(kivo, 25, 0);
+  rowBox(kivo, 25, colours::black);
   std::string name = name9(l.latest[static_cast<size_t>(index)]);
   int p = LookupPosition(kivo, name);
   if (key == "D") {
-    if (index > 0 && kivo.core.screenName == "LSL") {
+    if (index > 0 && kivo.core.screenName == screenLatest) {
       DeleteLatestEntry(kivo, index);
       DrawLatestRows(kivo, index, l.latestBottom);
       moveListCursor(kivo, -1);
@@ -430,10 +431,10 @@ void PositionHookedCommand(Kivo& kivo, int index) {
   Screen& s = kivo.dev.screen;
   s.locate(25, 1);
   s.print(" CMDS:  Alarm, Change, Delete, Kill, Move, QuitXmit, Show, Track, Uplink, #Mark", false);
-  rowBox(kivo, 25, 11);
+  rowBox(kivo, 25, colours::lightCyan);
   std::string key = waitKey(kivo);
   clearRow25(kivo);
-  rowBox(kivo, 25, 0);
+  rowBox(kivo, 25, colours::black);
   if (key.size() != 1) return;
   char c = key[0];
   if (c == 'C' || c == 'M') {
@@ -446,12 +447,12 @@ void PositionHookedCommand(Kivo& kivo, int index) {
   }
   if (c == 'D') {
     if (index == 0) return;
-    PositionHookedChange(kivo, index, 'D');
+    positionHookedChange(kivo, index, 'D');
     DrawPositionRows(kivo, index, l.positionBottom);
     return;
   }
   if (std::string("QKUTA#").find(c) == std::string::npos) return;
-  char mark = PositionHookedChange(kivo, index, c);
+  char mark = positionHookedChange(kivo, index, c);
   int row = index - l.positionTop + firstListRow;
   if (row < firstListRow || row > lastListRow) {
     ShowPositionList(kivo);

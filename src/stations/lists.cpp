@@ -1,12 +1,17 @@
 #include "stations/lists.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <utility>
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/text.h"
 #include "datafiles/logs.h"
+#include "map/plotting.h"
+#include "reception/position_decoding.h"
 
 namespace kivo {
 
@@ -15,6 +20,9 @@ namespace {
 // Columns 1-9 of a record against the call's first 9 characters, both
 // read as blank-padded to 9.
 bool sameKey(std::string_view record, std::string_view call) {
+  // Most calls differ in the first character; full-width keys compare at once.
+  if (!record.empty() && !call.empty() && record[0] != call[0]) return false;
+  if (record.size() >= 9 && call.size() >= 9) return std::memcmp(record.data(), call.data(), 9) == 0;
   for (size_t i = 0; i < 9; ++i) {
     char a = i < record.size() ? record[i] : ' ';
     char b = i < call.size() ? call[i] : ' ';
@@ -23,19 +31,39 @@ bool sameKey(std::string_view record, std::string_view call) {
   return true;
 }
 
-int clampCount(int count, int last) { return std::clamp(count, 0, last); }
-
-// Moves LATEST entry `from` into slot `to` with what travels with it.
-void moveLatest(Kivo& kivo, int to, int from) {
-  StationLists& l = kivo.lists;
-  l.latest[to] = l.latest[from];
-  if (!kivo.settings.dxClusterMode) l.rawHeaders[to] = l.rawHeaders[from];
-  if (to <= heardLastStation && from <= heardLastStation)
-    for (int h = 1; h <= std::min(l.hourColumn, heardLastHour); ++h) l.heard[h][to] = l.heard[h][from];
+// A new entry: the call in 10 columns, the time stamp, a text, all cut or
+// blank-padded to the record width, built in the slot's own storage.
+void buildRecord(std::string& record, std::string_view call, std::string_view stamp, std::string_view text,
+                 int width) {
+  record.assign(call.substr(0, std::min<size_t>(call.size(), 10)));
+  record.resize(10, ' ');
+  record += stamp;
+  record += text;
+  record.resize(static_cast<size_t>(std::max(width, 0)), ' ');
 }
 
+int clampCount(int count, int last) { return std::clamp(count, 0, last); }
+
+// Moves LATEST entries first+1..last down one slot each, with what travels
+// with them; the entry that was in `first` ends up in `last` for the caller
+// to overwrite. The records trade places instead of being copied, so
+// making room costs a few pointers per entry whatever the records hold.
+void shiftLatest(Kivo& kivo, int first, int last) {
+  StationLists& l = kivo.lists;
+  const bool headers = !kivo.settings.dxClusterMode;
+  const int hours = std::min(l.hourColumn, heardLastHour);
+  for (int i = first; i < last; ++i) {
+    std::swap(l.latest[i], l.latest[i + 1]);
+    if (headers) std::swap(l.rawHeaders[i], l.rawHeaders[i + 1]);
+    if (i + 1 <= heardLastStation)
+      for (int h = 1; h <= hours; ++h) l.heard[h][i] = l.heard[h][i + 1];
+  }
+}
+
+// Swapped rather than copied: every caller moves a run of entries down by
+// one and then overwrites or blanks the entry at the end of the run.
 void movePosition(StationLists& l, int to, int from) {
-  l.pList[to] = l.pList[from];
+  std::swap(l.pList[to], l.pList[from]);
   if (to < pListLastIndex && from < pListLastIndex) {
     l.objectDue[to] = l.objectDue[from];
     l.objectDecay[to] = l.objectDecay[from];
@@ -88,13 +116,13 @@ int AddLatestStation(Kivo& kivo, std::string_view paddedCall, std::string& tag) 
   l.latestCount = clampCount(l.latestCount, latestCapacity - 1) + 1;
   if (l.latestCount >= latestCapacity) {
     l.latestCount = latestCapacity - 1;
-    for (int i = 1; i < l.latestCount; ++i) moveLatest(kivo, i, i + 1);
+    shiftLatest(kivo, 1, l.latestCount);
   }
   int n = l.latestCount;
   std::string text = "NEW";
   if (tag == "DX") text = "DXcluster user";
   else tag = "Add:";
-  l.latest[n] = padTo(padTo(paddedCall, 10) + kivo.core.dtgPadded + text, latestRecordWidth);
+  buildRecord(l.latest[n], paddedCall, kivo.core.dtgPadded, text, latestRecordWidth);
   // The new station starts with no header and no counts of its own.
   if (!kivo.settings.dxClusterMode) l.rawHeaders[n].assign(positionRecordWidth, ' ');
   if (n <= heardLastStation)
@@ -107,8 +135,11 @@ void DeleteLatestEntry(Kivo& kivo, int index) {
   if (index < 1 || index > l.latestCount) return;
   --l.latestCount;
   if (l.latestBottom > l.latestCount) l.latestBottom = l.latestCount;
-  for (int i = index; i <= l.latestCount; ++i) moveLatest(kivo, i, i + 1);
-  l.latest[l.latestCount + 1].assign(latestRecordWidth, ' ');
+  const int last = l.latestCount + 1;
+  shiftLatest(kivo, index, last);
+  l.latest[last].assign(latestRecordWidth, ' ');
+  // The slot past the end keeps the header it had, as a copy would leave it.
+  if (!kivo.settings.dxClusterMode && last > index) l.rawHeaders[last] = l.rawHeaders[last - 1];
 }
 
 int LookupPosition(Kivo& kivo, std::string_view paddedCall) {
@@ -128,7 +159,7 @@ int AddPositionStation(Kivo& kivo, std::string_view paddedCall, std::string& tag
     for (int i = 1; i < l.pCount; ++i) movePosition(l, i, i + 1);
   }
   int n = l.pCount;
-  l.pList[n] = padTo(padTo(paddedCall, 10) + kivo.core.dtgPadded + newStationText, positionRecordWidth);
+  buildRecord(l.pList[n], paddedCall, kivo.core.dtgPadded, newStationText, positionRecordWidth);
   l.objectDue[n] = 0;
   l.objectDecay[n] = 8;
   return n;
@@ -163,7 +194,7 @@ NewObject AddObject(Kivo& kivo, const std::string& cursorPositionText, const std
     Screen& s = kivo.dev.screen;
     s.locate(23, 1);
     s.print("***  ARRAYS ARE FULL.  DELETE SOME STATIONS FROM EITHER THE  P  or L  LISTS ***", false);
-    rowBox(kivo, 23, 12);
+    rowBox(kivo, 23, colours::lightRed);
     return made;
   }
   int p = l.pCount + 1, q = l.latestCount + 1;
@@ -217,7 +248,7 @@ void Unhook(Kivo& kivo) {
   kivo.core.alarmOn = 0;
 }
 
-char PositionMarkLetter(Kivo& kivo, int index) {
+char positionMarkLetter(Kivo& kivo, int index) {
   const StationLists& l = kivo.lists;
   char mark = ' ';
   if (index >= 0 && index <= pListLastIndex && l.markFlags[index]) mark = '#';
@@ -226,7 +257,7 @@ char PositionMarkLetter(Kivo& kivo, int index) {
   return mark;
 }
 
-char PositionHookedChange(Kivo& kivo, int index, char command) {
+char positionHookedChange(Kivo& kivo, int index, char command) {
   StationLists& l = kivo.lists;
   if (index < 0 || index > l.pCount) return ' ';
   std::string& r = l.pList[index];
@@ -271,6 +302,46 @@ char PositionHookedChange(Kivo& kivo, int index, char command) {
     default:
       return ' ';
   }
+}
+
+void stationLatLon(const std::string& record, double& lat, double& lon) {
+  std::string name;
+  lat = 0;
+  lon = 0;
+  PositionFromRecord(record, name, lat, lon);
+}
+
+void selectOnMap(Kivo& kivo, int index, bool hooked) {
+  StationLists& l = kivo.lists;
+  l.hookedPosition = index;
+  l.hooked = hooked;
+  double lat, lon;
+  stationLatLon(l.pList[static_cast<size_t>(index)], lat, lon);
+  if (lat != 0 || lon != 0) {
+    kivo.map.cursorLat = lat;
+    kivo.map.cursorLon = lon;
+  }
+  int colour = hooked ? 14 : (mid(l.pList[static_cast<size_t>(index)], 44, 1) == "_" ? 9 : 10);
+  // The marker also draws the station's panel on rows 22-25.
+  DrawHookMarker(kivo, colour);
+}
+
+void HookAtCursor(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  MapView& m = kivo.map;
+  double reach = 0.0008 * m.range;
+  int count = std::min(l.pCount, pListLastIndex);
+  for (int i = 0; i <= count; ++i) {
+    double lat, lon;
+    stationLatLon(l.pList[static_cast<size_t>(i)], lat, lon);
+    if (lat == 0 && lon == 0) continue;
+    if (std::fabs(lat - m.cursorLat) <= reach && std::fabs(lon - m.cursorLon) <= reach) {
+      selectOnMap(kivo, i, true);
+      return;
+    }
+  }
+  kivo.dev.screen.locate(22, 1);
+  kivo.dev.screen.print(padTo("Nothing found...", 16), false);
 }
 
 }  // namespace kivo

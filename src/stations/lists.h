@@ -58,12 +58,20 @@ void OrderLists(Kivo& kivo);
 
 // Drops the hook (the alarm sounding stops with it).
 void Unhook(Kivo& kivo);
+// Enter on the map: hooks the first station near the cursor, or shows
+// "Nothing found...".
+void HookAtCursor(Kivo& kivo);
+// Puts the map cursor on P-list station `index` and draws its marker and
+// panel, hooked (colour 14) or only selected.
+void selectOnMap(Kivo& kivo, int index, bool hooked);
+// The position of a P-list record; 0, 0 when it has none.
+void stationLatLon(const std::string& record, double& lat, double& lon);
 
 // The list changes of the P-list screen's hooked commands Q, K, U, T, A,
 // "#" and D for the station at `index`; returns the mark letter to show in
 // column 10 (" ", "#", "A" or "T"). Other letters change nothing.
-char PositionHookedChange(Kivo& kivo, int index, char command);
+char positionHookedChange(Kivo& kivo, int index, char command);
 // The mark letter of a P-list row: "#" marked, "A" alarm, "T" tracked.
-char PositionMarkLetter(Kivo& kivo, int index);
+char positionMarkLetter(Kivo& kivo, int index);
 
 }  // namespace kivo

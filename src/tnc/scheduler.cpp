@@ -4,13 +4,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/clock_fields.h"
+#include "base/text.h"
 #include "map/station_fields.h"
 #include "messaging/messages.h"
 #include "stations/lists.h"
+#include "tnc/modern_send.h"
 #include "tnc/tnc_link.h"
 
 namespace kivo {
@@ -77,7 +79,7 @@ void sendNotice(Kivo& kivo) {
   if (st.hfBand || instr(upper(st.unprotoPath), "GATE") == 0) return;
   kivo.dev.speaker->beep();
   double vs = kivo.core.verticalScale;
-  s.fillBox(120, static_cast<int>(118 * vs), 526, static_cast<int>(246 * vs), 12);
+  s.fillBox(120, static_cast<int>(118 * vs), 526, static_cast<int>(246 * vs), colours::lightRed);
   for (int i = 0; i < 8; ++i) {
     s.locate(10 + i, 17);
     s.print(gateWarning[i], false);
@@ -113,7 +115,7 @@ void beaconStep(Kivo& kivo) {
   }
   sendTnc(kivo, "conv");
   pacedWait(kivo, 0.1);
-  sendTnc(kivo, beaconFrame(kivo));
+  sendFrame(kivo, FrameKind::Beacon, beaconFrame(kivo));
   if (!forcedX(kivo)) {
     sc.beaconPeriod = std::min(2 * sc.beaconPeriod + 2, kivo.settings.maxTxPeriod);
     sc.nextBeaconTime = now(kivo) + sc.beaconPeriod;
@@ -132,17 +134,27 @@ void positionStep(Kivo& kivo) {
     // was sent; a moving or weather one is redrawn instead.
     if (endsWith(rtrim(own), "(auto)")) restampOwnRecord(kivo);
     else if (mid(own, 44, 1) != "_" && speed == 0) restampOwnRecord(kivo);
-    else replot = kivo.core.screenName == "MAP";
+    else replot = kivo.core.screenName == screenMap;
   }
   std::string text = positionFrame(kivo);
   sendNotice(kivo);
   // A position never placed is never sent; the schedule still advances.
-  if (mid(own, 26, 7) != "0000.00") sendTnc(kivo, text);
+  if (mid(own, 26, 7) != "0000.00") {
+    if (!kivo.map.gridMode) sendFrame(kivo, FrameKind::Position, text);
+    else if (st.modernFormats) sendFrame(kivo, FrameKind::GridPosition, rtrim(mid(own, 18)));
+    else sendTnc(kivo, text);
+  }
 
   if (mid(text, 8) != mid(sc.lastPositionText, 8)) {
     sc.positionPeriod = 8;
     if (st.gpsAttached || st.port2At600Baud || st.spmMode) sc.positionPeriod = st.sensorTxPeriod;
     sc.pendingTncCommand = "BT /" + rtrim(mid(text, 2));
+    if (st.modernFormats) {
+      std::string standard = kivo.map.gridMode
+                                 ? standardFrame(FrameKind::GridPosition, rtrim(mid(own, 18)), sendClockOf(kivo))
+                                 : standardFrame(FrameKind::TncBeacon, text, sendClockOf(kivo));
+      if (!standard.empty()) sc.pendingTncCommand = "BT " + standard;
+    }
   } else {
     if (!forcedX(kivo)) sc.positionPeriod = 2 * sc.positionPeriod + 2;
     sc.positionPeriod = std::min(sc.positionPeriod, st.maxTxPeriod);
@@ -163,7 +175,7 @@ void sendObject(Kivo& kivo, int index, char mark) {
   }
   sendNotice(kivo);
   waitSeconds(kivo, 0.4 * kivo.core.bandFactor);
-  sendTnc(kivo, objectFrame(record, mark));
+  sendFrame(kivo, FrameKind::Object, objectFrame(record, mark));
   if (!forcedX(kivo)) {
     setObjectPeriod(kivo, index, std::min(1.5 * objectPeriod(kivo, index) + 2, kivo.settings.maxTxPeriod));
     double period = objectPeriod(kivo, index);
@@ -182,7 +194,7 @@ void objectStepFor(Kivo& kivo, int index, char mark) {
   double d = due - t;
   if (d > 0 && d < sc.nextObjectWake - t) sc.nextObjectWake = t + d;
   if ((due < t && kivo.settings.txEnabled) || forcedX(kivo)) {
-    if (kivo.core.screenName == "MAP") PlotStation(kivo, index);
+    if (kivo.core.screenName == screenMap) PlotStation(kivo, index);
     sendObject(kivo, index, mark);
   }
 }
@@ -219,7 +231,7 @@ void messageStepOver(Kivo& kivo, OutgoingQueue& q) {
     if (d > 0 && d < sc.nextMessageWake - t) sc.nextMessageWake = t + d;
     if (q.due[k] < t || force == "X" || (force == "T" && q.windowShown)) {
       sendNotice(kivo);
-      sendTnc(kivo, line);
+      sendFrame(kivo, FrameKind::Message, line);
       if (force != "X" && force != "T") {
         q.period[k] = std::min(1.5 * q.period[k] + 2, kivo.settings.maxTxPeriod);
         double after = now(kivo);
@@ -263,7 +275,7 @@ void schedulerPass(Kivo& kivo) {
 
 void sendPing(Kivo& kivo) {
   sendNotice(kivo);
-  if (kivo.settings.txEnabled) sendTnc(kivo, pingFrame(kivo));
+  if (kivo.settings.txEnabled) sendFrame(kivo, FrameKind::Ping, pingFrame(kivo));
 }
 
 void showBeaconText(Kivo& kivo) {
@@ -274,7 +286,7 @@ void showBeaconText(Kivo& kivo) {
   s.locate(25, 1);
   s.print(mid(rec, 81, 46) + repeat(' ', 26), false);
   int h = s.cellHeight();
-  s.box(0, 23 * h, 639, 25 * h - 1, 10);
+  s.box(0, 23 * h, 639, 25 * h - 1, colours::lightGreen);
 }
 
 void enterBeaconText(Kivo& kivo) {
@@ -297,7 +309,7 @@ void enterBeaconText(Kivo& kivo) {
   }
   closePrompt(kivo);
   int h = s.cellHeight();
-  s.box(0, 23 * h, 639, 25 * h - 1, 0);
+  s.box(0, 23 * h, 639, 25 * h - 1, colours::black);
   showBeaconText(kivo);
   kivo.schedule.beaconPeriod = 8;
   kivo.schedule.nextBeaconTime = now(kivo);

@@ -1,9 +1,10 @@
 #include "tnc/terminal.h"
 
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/clock_fields.h"
+#include "base/text.h"
 #include "tnc/tnc_link.h"
 
 namespace kivo {
@@ -123,7 +124,7 @@ void tncTerminal(Kivo& kivo, const std::string& header) {
   kivo.tnc.lineBuffer.clear();
   flushTnc(kivo);
   bool ega = kivo.core.screenType == "EGA";
-  if (ega) s.setColour(15, 1);
+  if (ega) s.setColour(colours::white, colours::blue);
   t.stillConnected = false;
   s.locate(1, 1);
   double timeout = idleTimeout(kivo);
@@ -165,7 +166,7 @@ void tncTerminal(Kivo& kivo, const std::string& header) {
       t.afterBackspace = false;
     }
   }
-  if (ega) s.setColour(15, 0);
+  if (ega) s.setColour(colours::white, colours::black);
   if (!t.stillConnected) {
     sendCtrlC(kivo);
     pacedWait(kivo, 0.02);

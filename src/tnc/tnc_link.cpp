@@ -1,12 +1,15 @@
 #include "tnc/tnc_link.h"
 
-#include "core/error_trap.h"
-#include "core/kivo.h"
-#include "core/prompts.h"
-#include "core/station.h"
-#include "core/status.h"
-#include "core/text.h"
+#include "base/colours.h"
+#include "base/error_trap.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "base/clock_fields.h"
+#include "base/status.h"
+#include "base/text.h"
+#include "platform/tnc_emulation.h"
 #include "stations/lists.h"
+#include "tnc/modern_send.h"
 
 namespace kivo {
 
@@ -66,6 +69,60 @@ void flushTnc(Kivo& kivo) {
   if (SerialPort* port = tncPort(kivo)) port->readAll();
 }
 
+namespace {
+
+// Where the first line in the buffer ends, or npos. An LF at the front is
+// the second half of a CR LF whose CR ended the line before.
+// The first CR or LF from `from` on (a plain scan: find_first_of looks the
+// pair up again for every byte).
+size_t firstLineEnd(const std::string& buffer, size_t from) {
+  for (size_t i = from; i < buffer.size(); ++i)
+    if (buffer[i] == '\r' || buffer[i] == '\n') return i;
+  return std::string::npos;
+}
+
+size_t lineEnd(std::string& buffer) {
+  size_t lead = 0;
+  while (lead < buffer.size() && buffer[lead] == '\n') ++lead;
+  buffer.erase(0, lead);
+  return firstLineEnd(buffer, 0);
+}
+
+// Appends what the port holds to the line buffer; after a loss the bytes
+// up to the next line end are the rest of a cut line and are dropped.
+void takePortBytes(TncLink& t, SerialPort& port) {
+  std::string more = port.readAll();
+  if (t.skipToLineEnd) {
+    size_t end = more.find_first_of("\r\n");
+    if (end == std::string::npos) return;
+    more.erase(0, end + 1);
+    t.skipToLineEnd = false;
+  }
+  t.lineBuffer += more;
+}
+
+}  // namespace
+
+bool tncLineWaiting(const Kivo& kivo) {
+  const std::string& b = kivo.tnc.lineBuffer;
+  size_t lead = b.find_first_not_of('\n');
+  return lead != std::string::npos && firstLineEnd(b, lead) != std::string::npos;
+}
+
+void takeTncOverflow(Kivo& kivo) {
+  SerialPort* port = tncPort(kivo);
+  if (!port || !port->takeOverflow()) return;
+  trapError(kivo, errBufferOverflow);
+  TncLink& t = kivo.tnc;
+  // What the port holds ends where the bytes were lost: whole lines are
+  // kept, the line cut there is not, nor its rest when it comes.
+  t.skipToLineEnd = false;
+  t.lineBuffer += port->readAll();
+  size_t end = t.lineBuffer.find_last_of("\r\n");
+  t.lineBuffer.resize(end == std::string::npos ? 0 : end + 1);
+  t.skipToLineEnd = !port->losesWholeLines();
+}
+
 void readTncLine(Kivo& kivo, double timeout) {
   TncLink& t = kivo.tnc;
   double start = now(kivo);
@@ -80,15 +137,15 @@ void readTncLine(Kivo& kivo, double timeout) {
       t.lineTimedOut = -1;
       break;
     }
-    size_t cr = t.lineBuffer.find('\r');
+    size_t cr = lineEnd(t.lineBuffer);
     if (cr != std::string::npos) {
       t.lineText = t.lineBuffer.substr(0, cr);
       t.lineBuffer.erase(0, cr + 1);
       break;
     }
     if (port && port->waiting() > 0) {
-      if (port->takeOverflow()) trapError(kivo, errBufferOverflow);
-      t.lineBuffer += port->readAll();
+      takeTncOverflow(kivo);
+      takePortBytes(t, *port);
     } else {
       keepWindowAlive(kivo);
       kivo.dev.clock->sleep(0.01);
@@ -139,7 +196,7 @@ void initTnc(Kivo& kivo) {
   cmd("HEA off");
   cmd("DIGi on");
   cmd("B E 0");
-  sendTnc(kivo, "UN APRS via " + st.unprotoPath);
+  sendTnc(kivo, "UN " + destinationCall(kivo) + " via " + st.unprotoPath);
   pace();
   sendTnc(kivo, "MYCALL " + t.myCall);
   if (st.hfBand) {
@@ -156,6 +213,17 @@ void initTnc(Kivo& kivo) {
   }
   cmd("conv");
   showNotice(kivo, repeat(' ', 21), 14);
+  // A TNC (and the APRS-IS login) takes 1-6 letters and digits and an SSID
+  // 0-15; anything else it refuses without a word, and the station would
+  // go on as NOCALL or not log in at all.
+  if (!t.myCall.empty() && tncCallsign(t.myCall).empty()) {
+    showNotice(kivo, " MYCALL-refused", 12);
+    if (t.refusedCallTold != t.myCall && kivo.dev.report)
+      kivo.dev.report("the TNC refuses MYCALL \"" + t.myCall +
+                            "\": a callsign is 1-6 letters and digits with an optional SSID -1 to -15; "
+                            "nothing is sent under it");
+    t.refusedCallTold = t.myCall;
+  }
 
   // The alias is no longer WIDE once the TNC has been set up again.
   std::string& own = ownStationRecord(kivo);
@@ -182,7 +250,7 @@ void changeUnprotoPath(Kivo& kivo) {
   std::string answer = inputLine(
       kivo, "Current path is via " + kivo.settings.unprotoPath + ".  Enter new path (or CR)? ", 60);
   if (!answer.empty()) {
-    sendTnc(kivo, "UNPROTO APRS VIA " + answer);
+    sendTnc(kivo, "UNPROTO " + destinationCall(kivo) + " VIA " + answer);
     pacedWait(kivo, 0.2);
     pacedWait(kivo, 0.003 * static_cast<double>(answer.size()));
     readUnprotoPath(kivo);
@@ -193,10 +261,18 @@ void changeUnprotoPath(Kivo& kivo) {
   drawStatusLine(kivo);
 }
 
+void setTncDestination(Kivo& kivo) {
+  sendCtrlC(kivo);
+  pacedWait(kivo, 0.02);
+  sendTnc(kivo, "UN " + destinationCall(kivo) + " via " + kivo.settings.unprotoPath);
+  pacedWait(kivo, 0.02);
+  sendTnc(kivo, "conv");
+}
+
 void setAliasWide(Kivo& kivo) {
   Screen& s = kivo.dev.screen;
   s.clear();
-  s.setColour(15, 0);
+  s.setColour(colours::white, colours::black);
   say(s, 3, 2, "SETTING YOUR STATION ALIAS TO  WIDE");
   say(s, 5, 2, "WIDE is meant for a few well-situated digipeaters that cover a wide area.");
   say(s, 6, 2, "Only set it when your station is one of them and your area has agreed to it.");
@@ -223,7 +299,11 @@ void setAliasWide(Kivo& kivo) {
 void restoreTncSettings(Kivo& kivo, const std::string& beaconEvery) {
   sendTnc(kivo, "B E " + beaconEvery);
   pacedWait(kivo, 0.02);
-  if (instr(kivo.settings.unprotoPath, "GATE") > 0) sendTnc(kivo, "UN APRS VIA RELAY");
+  if (instr(kivo.settings.unprotoPath, "GATE") > 0) {
+    // Today's digipeaters act only on WIDEn-N.
+    if (kivo.settings.modernFormats) sendTnc(kivo, "UN APZKVO VIA WIDE1-1,WIDE2-1");
+    else sendTnc(kivo, "UN APRS VIA RELAY");
+  }
   kivo.core.currentFileName = "RESTORE.TNC";
   TextReader reader;
   if (kivo.dev.files->openRead("RESTORE.TNC", reader) == 0) {
@@ -245,7 +325,7 @@ bool restoreTncAtQuit(Kivo& kivo) {
   kivo.core.currentFileName = "RESTORE.TNC";
   bool haveRestore = kivo.dev.files->exists("RESTORE.TNC");
   s.clear();
-  s.setColour(15, 0);
+  s.setColour(colours::white, colours::black);
   if (!haveRestore) {
     trapError(kivo, errFileNotFound);
     s.locate(21, 2);
@@ -256,13 +336,13 @@ bool restoreTncAtQuit(Kivo& kivo) {
   say(s, 5, 2, "another name before quitting. Those files are named:");
   say(s, 7, 2, "       BKddhhmm.BK,      BLddhhmm.LOG     and     TKddhhmm.HST");
   say(s, 10, 1, " Hit RETURN to go back to program.  Hit Q to quit..");
-  rowBox(kivo, 10, 14);
+  rowBox(kivo, 10, colours::yellow);
   std::string k = waitKey(kivo, 1e9);
   if (k != "Q") return false;
 
   s.locate(10, 1);
   s.print(repeat(' ', 80), false);
-  rowBox(kivo, 10, 0);
+  rowBox(kivo, 10, colours::black);
   sendCtrlC(kivo);
   kivo.dev.speaker->beep();
   say(s, 12, 3, "KIVO has enabled your TNC BEACON (with your position) every 20 mins (B E 120)");

@@ -13,11 +13,19 @@ void writeTnc(Kivo& kivo, std::string_view bytes);  // exactly these bytes
 void pacedWait(Kivo& kivo, double seconds);
 void flushTnc(Kivo& kivo);
 // Next line into kivo.tnc.lineText; lineTimedOut when it ran out of time.
+// CR, LF or CR LF ends a line.
 void readTncLine(Kivo& kivo, double timeout);
+// True when a whole line waits in the line buffer.
+bool tncLineWaiting(const Kivo& kivo);
+// Shows the overflow notice when the TNC port lost received bytes, and
+// drops the line cut by the loss on both sides of the gap.
+void takeTncOverflow(Kivo& kivo);
 void initTnc(Kivo& kivo);
 void readUnprotoPath(Kivo& kivo);
 void changeUnprotoPath(Kivo& kivo);
 void setAliasWide(Kivo& kivo);
+// Sends the UNPROTO command again with the destination of the current mode.
+void setTncDestination(Kivo& kivo);
 // The quit dialogue and TNC restore; true when the operator confirmed.
 bool restoreTncAtQuit(Kivo& kivo);
 

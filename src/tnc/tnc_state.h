@@ -1,5 +1,6 @@
 #pragma once
 // TNC link state and the transmission schedule.
+#include <cstdint>
 #include <string>
 
 namespace kivo {
@@ -8,10 +9,15 @@ struct TncLink {
   std::string lineBuffer;  // received but not yet returned as a line
   std::string lineText;    // the last line read (and typed answers)
   int lineTimedOut = 0;
+  // Bytes were lost: what arrives up to the next line end is the cut rest
+  // of a line and is dropped.
+  bool skipToLineEnd = false;
   std::string myAlias = "RELAY";
   int afterCutover = 0;
   std::string myCall;
+  std::string refusedCallTold;  // a call the TNC refused, told once
   double lastLineTime = 0;  // when the last line was taken from the TNC
+  uint64_t linesClassified = 0;  // lines handed to the classifier since start
 };
 
 // The decaying transmission schedule. Times are clock values (seconds

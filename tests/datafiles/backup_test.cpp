@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "datafiles_fixture.h"
-#include "core/keys.h"
+#include "app/keys.h"
 #include "map/projection.h"
 
 namespace kivo::test {
@@ -327,7 +327,8 @@ TEST(BackupLoad, NameRulesByBand) {
     StationRig r;
     Kivo& k = r.k;
     k.settings.hfBand = c.hf;
-    r.st.dir.write(c.file, " 1 0 0 0\r\n 39 77 64\r\nMARKER    211130 from " + std::string(c.file) + "\r\n0,0,0\r\n");
+    r.st.dir.write(c.file, " 1 0 0 0\r\n 39 77 64\r\nMARKER    211130 from " + std::string(c.file) + "\r\n0,0,0\r\n" +
+                               emptyLines(mailLogLastIndex));
     r.st.type(std::string(c.answer) + "{Enter}");
     LoadBackup(k, "L");
     EXPECT_EQ(rtrim(k.lists.latest[1]), "MARKER    211130 from " + std::string(c.file)) << c.answer;
@@ -468,8 +469,8 @@ TEST(BackupAppend, PastCapacityTheRestIsDroppedNotTakenForTheNextSection) {
   for (int i = 1; i <= 77; ++i) l.pList[i] = positionRecord("OLD" + std::to_string(i), '!', "old");
   // Ten more of each in the file.
   std::string t = " 10  10  1  0 \r\n 40  80  16 \r\n";
-  for (int i = 1; i <= 10; ++i) t += "NEWL" + std::to_string(i) + "     211100 new\r\n";
-  for (int i = 1; i <= 10; ++i) t += "NEWP" + std::to_string(i) + "     211100 !new\r\n";
+  for (int i = 1; i <= 10; ++i) t += padTo("NEWL" + std::to_string(i), 10) + "211100 new\r\n";
+  for (int i = 1; i <= 10; ++i) t += padTo("NEWP" + std::to_string(i), 10) + "211100 !new\r\n";
   t += "ALLONE    211100 all\r\n0,1,0\r\n";
   for (int i = 1; i <= 23; ++i) t += "\r\n";
   t += "W3ABC    :in{1\r\n";
@@ -508,8 +509,8 @@ TEST(BackupDamage, CountsLargerThanTheListsAndLongLines) {
   StationRig r;
   Kivo& k = r.k;
   std::string t = " 100  100  100  30 \r\n 40  80  16 \r\n";
-  for (int i = 1; i <= 100; ++i) t += "L" + std::to_string(i) + std::string(300, 'x') + "\r\n";
-  for (int i = 1; i <= 100; ++i) t += "P" + std::to_string(i) + std::string(300, 'y') + "\r\n";
+  for (int i = 1; i <= 100; ++i) t += padTo("L" + std::to_string(i), 10) + "211130 " + std::string(300, 'x') + "\r\n";
+  for (int i = 1; i <= 100; ++i) t += padTo("P" + std::to_string(i), 10) + "211130 " + std::string(300, 'y') + "\r\n";
   for (int i = 1; i <= 100; ++i) t += "A" + std::to_string(i) + std::string(300, 'z') + "\r\n";
   for (int h = 1; h <= 30; ++h)
     for (int i = 0; i <= 100; ++i) t += " 123456789 ";
@@ -574,8 +575,8 @@ TEST(BackupDamage, GarbageNumbers) {
 }
 
 // Every cut of a sound file, at a line end and in the middle of a line:
-// what came before the cut is taken, the rest keeps its contents, the end
-// is reported as harmless, and nothing breaks.
+// a file cut before its last line loads nothing (its counts promise more
+// than it holds), says so and is kept; a last line cut short is still a line.
 TEST(BackupDamage, TruncatedAnywhere) {
   StationRig a;
   fillByTraffic(a);
@@ -585,8 +586,6 @@ TEST(BackupDamage, TruncatedAnywhere) {
   const std::vector<std::string> lines = crlfLines(full);
   const int latestLines = a.k.lists.latestCount;
   const size_t lastStart = full.size() - lines.back().size() - 2;
-  size_t thirdStart = 0;  // where the third LATEST line begins
-  for (int i = 0; i < 4; ++i) thirdStart = full.find("\r\n", thirdStart) + 2;
 
   std::vector<size_t> cuts;
   for (size_t at = 0; at <= full.size(); at = full.find("\r\n", at) + 2) {
@@ -597,20 +596,25 @@ TEST(BackupDamage, TruncatedAnywhere) {
   for (size_t cut : cuts) {
     StationRig b;
     Kivo& k = b.k;
+    std::vector<std::string> told;
+    b.st.dev.report = [&](const std::string& t) { told.push_back(t); };
+    k.lists.latestCount = 3;
     k.lists.latest[3] = latestRecord("PREVIOUS", "contents");
     b.st.dir.write("BAKS/CUT.BK", full.substr(0, cut));
     b.st.type("cut{Enter}");
     LoadBackup(k, "L");
     expectSoundLists(k);
-    // A last line cut short is still a line; a cut before it is an early end.
     if (cut <= lastStart) {
-      EXPECT_EQ(k.core.lastErrorCode, errPastEnd) << cut;
+      EXPECT_EQ(k.lists.latestCount, 3) << cut;
+      EXPECT_EQ(rtrim(k.lists.latest[3]), rtrim(latestRecord("PREVIOUS", "contents"))) << cut;
+      ASSERT_EQ(told.size(), 1u) << cut;
+      EXPECT_EQ(told[0].rfind("CUT.BK not loaded: ", 0), 0u) << told[0];
+      EXPECT_EQ(b.file("BAKS/CUT.BK"), full.substr(0, cut));
+      EXPECT_EQ(b.file("BAKS/CUT.BK.DAMAGED"), full.substr(0, cut));
+    } else {
+      EXPECT_EQ(k.lists.latestCount, latestLines) << cut;
+      EXPECT_TRUE(told.empty()) << cut;
     }
-    // The third LATEST line is taken as far as the file goes, or keeps
-    // what it held when the file ends before it.
-    const std::string expected = cut <= thirdStart ? rtrim(latestRecord("PREVIOUS", "contents"))
-                                                   : full.substr(thirdStart, std::min(cut - thirdStart, lines[4].size()));
-    EXPECT_EQ(rtrim(k.lists.latest[3]), expected) << cut;
   }
   EXPECT_GT(cuts.size(), size_t(latestLines) * 2);
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "datafiles/backup.h"
 #include "datafiles/logs.h"
 #include "reception/classifier.h"

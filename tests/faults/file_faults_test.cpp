@@ -37,6 +37,9 @@ struct FileFaults : ::testing::Test {
     // More stations: the next backup is larger than the one on disk.
     hear(30, 40);
     ASSERT_EQ(st.kivo->lists.latestCount, 59);
+    // The burst overflows the receive buffer; its notice would show through
+    // the end of the shorter notices looked at here.
+    st.dev.screen.printAt(1, 60, std::string(21, ' '), 15);
   }
 
   void hear(int from, int count) {

@@ -34,7 +34,7 @@ struct LinkFaults : ::testing::Test {
     std::string error;
     auto port = makeLinkSerialPort(device, error);
     ASSERT_TRUE(port) << error;
-    port->setRetryInterval(0.05);
+    port->setRetry(0.05, 0.2);
     link = port.get();
     st.dev.ports["COM1"] = std::move(port);
     st.com1 = nullptr;

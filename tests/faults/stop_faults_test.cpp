@@ -1,4 +1,4 @@
-// Stopping the station in the middle of traffic: SIGTERM and SIGINT to the
+// Stopping the station in the middle of traffic: SIGTERM, SIGINT and SIGHUP to the
 // real program (headless, on the TNC simulator playing the demo capture
 // fast), and the window closed under a running station. Each time the
 // backup on disk afterwards is whole: its sections add up to its counts.
@@ -13,8 +13,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/keys.h"
+#include "app/keys.h"
 #include "faults_fixture.h"
+#include "tncsim/tncsim.h"
 
 namespace kivo::test {
 namespace {
@@ -122,8 +123,10 @@ TEST_P(StopSignals, BackupIsWholeAfterTheSignal) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndInt, StopSignals, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
+INSTANTIATE_TEST_SUITE_P(TermIntAndHup, StopSignals, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                           return info.param == SIGTERM ? "SIGTERM" : info.param == SIGINT ? "SIGINT" : "SIGHUP";
+                         });
 
 // A window that the operator closes after a number of frames.
 class ClosingWindow final : public Display {
@@ -141,7 +144,7 @@ TEST(WindowClosed, DuringTrafficTheStationSavesAWholeBackup) {
   ClosingWindow* w = window.get();
   st.dev.display = std::move(window);
   std::string error;
-  auto sim = makeSerialPort("sim:" + sourceDir() + "/data/demo.txt,pace=0.05,loop", *st.clock, error);
+  auto sim = makeSerialPort("sim:" + sourceDir() + "/data/demo.txt,pace=0.05,loop", *st.clock, error, makeSimulatorPort);
   ASSERT_TRUE(sim) << error;
   st.dev.ports["COM1"] = std::move(sim);
   ASSERT_TRUE(startUp(*st.kivo));

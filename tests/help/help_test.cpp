@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "support/console_station.h"
 
 namespace kivo {
@@ -38,7 +38,7 @@ TEST(Help, TheMenuPromptListsItsLettersAndOtherLettersDoNothing) {
   st.pause();
   st.press("z");
   st.run();
-  EXPECT_EQ(prompt, padTo(" HELP:  Allkeys, Digipaths, Hooking, Info-files, Map, Notes(msgs), Onscreen, Symbols ? _", 80));
+  EXPECT_EQ(prompt, padTo(" HELP:  Allkeys, Digipaths, Hooking, Info, Map, Notes, Onscreen, Symbols ? _", 80));
   EXPECT_EQ(st.kivo->core.screenName, "MAP");
 }
 

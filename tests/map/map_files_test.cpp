@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "map/map_list.h"
 #include "map/map_values.h"
 #include "map/navigation.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "map/map_list.h"
 #include "support/station.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "map/map_files.h"
 #include "map_fixture.h"
 #include "support/station.h"
@@ -66,16 +66,18 @@ TEST(MapList, UnsoundLinesAreSkippedAndReportedOnce) {
   EXPECT_DOUBLE_EQ(map.range, 8192);  // an unusable header starts on the whole world
 }
 
-TEST(MapList, StopsAt140EntriesAndWarnsFrom138) {
-  for (int n : {137, 138, 150}) {
+TEST(MapList, StopsWhenTheTableIsFullAndWarnsTwoBefore) {
+  const int cap = maxMapListEntries;
+  EXPECT_GE(cap, 1600);  // room for the shipped maps of the whole world
+  for (int n : {cap - 3, cap - 2, cap + 10}) {
     TestStation st;
     std::vector<std::string> entries;
     for (int i = 1; i <= n; ++i) entries.push_back("M" + std::to_string(i) + ".MAP,1,1,100");
     st.dir.write("MAPLIST.kvo", mapListText(39, 96, 256, entries));
     const double before = st.clock->now();
     LoadMapList(*st.kivo);
-    EXPECT_EQ(st.kivo->map.lastMapIndex, std::min(n, 140));
-    const bool warned = n >= 138;
+    EXPECT_EQ(st.kivo->map.lastMapIndex, std::min(n, cap));
+    const bool warned = n >= cap - 2;
     EXPECT_EQ(st.textAt(12, 25, 33) == "Too many MAPS in MAPLIST.map file", warned) << n;
     EXPECT_EQ(rtrim(st.textAt(14, 16, 60)) == "Remove mapnames for maps you dont need from the file.", warned);
     EXPECT_NEAR(st.clock->now() - before, warned ? 4 : 0, 0.5) << n;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "support/station.h"
 
 namespace kivo::test {

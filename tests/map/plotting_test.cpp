@@ -5,9 +5,9 @@
 #include <cmath>
 #include <random>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "map/dead_reckoning.h"
 #include "map/plotting.h"
 #include "map/projection.h"
@@ -321,7 +321,7 @@ TEST(ShapeString, Moves) {
     s.clear();
     s.penX = 100, s.penY = 100;
     int colour = 14;
-    DrawShape(s, c.shape, colour);
+    drawShape(s, c.shape, colour);
     EXPECT_EQ(s.penX, c.endX) << c.shape;
     EXPECT_EQ(s.penY, c.endY) << c.shape;
     for (auto [x, y] : c.lit) EXPECT_EQ(s.point(x, y), 14) << c.shape << " " << x << "," << y;
@@ -333,19 +333,19 @@ TEST(ShapeString, ColourCarriesOnAndHugeMovesAreClipped) {
   Screen s;
   s.penX = 10, s.penY = 10;
   int colour = 14;
-  DrawShape(s, "r2c4r2", colour);
+  drawShape(s, "r2c4r2", colour);
   EXPECT_EQ(s.point(11, 10), 14);
   EXPECT_EQ(s.point(13, 10), 4);
   EXPECT_EQ(colour, 4);
-  DrawShape(s, "d2", colour);  // the next string goes on in colour 4
+  drawShape(s, "d2", colour);  // the next string goes on in colour 4
   EXPECT_EQ(s.point(14, 12), 4);
-  DrawShape(s, "c99r1", colour);  // colours are 0-15
+  drawShape(s, "c99r1", colour);  // colours are 0-15
   EXPECT_EQ(colour, 99 & 15);
 
   s.clear();
   s.penX = 320, s.penY = 175;
   colour = 15;
-  DrawShape(s, "r99999999999999999999u88888888888888888888m-99999999999,+99999999999e77777777777777", colour);
+  drawShape(s, "r99999999999999999999u88888888888888888888m-99999999999,+99999999999e77777777777777", colour);
   EXPECT_EQ(s.point(639, 175), 15);
   EXPECT_EQ(s.point(319, 175), 0);
   EXPECT_LE(std::abs(s.penX), 2000000);

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "map/map_files.h"
 #include "map/map_list.h"
 #include "map/navigation.h"
@@ -120,20 +120,20 @@ TEST_F(MapStation, ViewOneKeepsItsRangeAsWrittenAndSavedViews) {
 TEST_F(MapStation, SaveMapAsksForTheViewNumber) {
   k.map.centerLat = 45, k.map.centerLon = 120, k.map.range = 32;
   st.type("7{Enter}");
-  SaveMap(k);
+  saveMap(k);
   EXPECT_DOUBLE_EQ(k.settings.savedViews[2].lat, 45);
   EXPECT_DOUBLE_EQ(k.settings.savedViews[2].range, 32);
   st.type("1{Enter}");  // view 1 belongs to the map list
   k.map.range = 64;
-  SaveMap(k);
+  saveMap(k);
   EXPECT_DOUBLE_EQ(k.map.savedView1.range, 300);
   st.type("{Enter}");
-  SaveMap(k);
+  saveMap(k);
   for (int i : {0, 1, 3}) EXPECT_DOUBLE_EQ(k.settings.savedViews[i].lat, 0);
 }
 
 TEST_F(MapStation, DefaultMapNotice) {
-  ShowDefaultMapNotice(k);
+  showDefaultMapNotice(k);
   EXPECT_EQ(rtrim(st.row(23)), "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.kvo file **");
   EXPECT_EQ(rtrim(st.row(24)), "** Non-US stations should use text editor to center this map on your country **");
   EXPECT_EQ(k.dev.screen.point(0, 22 * 14 + 3), 14);
@@ -221,19 +221,19 @@ TEST_F(MapStation, RangeRingsBearingAndDistance) {
   st.clock->advance(5);
   k.map.cosLat = 1;  // keep the arithmetic plain
   k.map.cursorLon = k.map.centerLon + 1;  // one degree west
-  RangeRings(k);
+  rangeRings(k);
   EXPECT_EQ(st.textAt(4, 1, 13), " B/R 270 73 m");
   EXPECT_EQ(k.dev.screen.point(126, 50), 9);
   EXPECT_GT(countColour(k.dev.screen, 7), 500);
   k.dev.screen.clear();
   k.map.range = 512;
-  RangeRings(k);
+  rangeRings(k);
   EXPECT_EQ(rtrim(st.row(4)), "");  // no read-out at 512 and above
 }
 
 TEST_F(MapStation, GridSquaresAndTheCapGridWithoutItsFile) {
   k.map.cursorLat = 39.0, k.map.cursorLon = 76.0;
-  GridSquares(k);
+  gridSquares(k);
   EXPECT_EQ(st.textAt(4, 1, 15), " Grid-SQ FM29aa");
   EXPECT_GT(countColour(k.dev.screen, 1), 300);
   k.tnc.afterCutover = 0;

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "map/dead_reckoning.h"
 #include "map/plotting.h"
 #include "map/projection.h"
@@ -242,7 +242,7 @@ TEST(Replay, FromAFileToItsEnd) {
   ASSERT_EQ(k.dev.files->openRead("HSTS\\TRIP.HST", file), 0);
   f.st.type("{Enter}");
   const double start = now(k);
-  ReplayTrackFile(k, std::move(file));
+  replayTrackFile(k, std::move(file));
   EXPECT_NEAR(now(k) - start, 5 * 0.15, 1e-3);
   EXPECT_EQ(rtrim(f.st.row(25)), rtrim(stationRecord("N3LAST", "211100", '/', "211100", "3920.00N/09540.00W", 'k')));
   EXPECT_EQ(k.plot.replaySource, ReplaySource::Memory);  // OPERATIONS R replays the memory again

@@ -7,9 +7,9 @@
 
 #include <random>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "support/station.h"
 #include "tnc/scheduler.h"
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "messaging/messages.h"
 #include "platform/clock.h"
 #include "support/station.h"
@@ -49,7 +49,7 @@ std::string dataFile(const std::string& name) {
 std::string demoConfig(const std::string& call) {
   std::string text = dataFile("demo/CFIG506.KVO");
   std::string padded = padTo(call, 10);
-  for (size_t at = text.find("KV0DEMO   "); at != std::string::npos; at = text.find("KV0DEMO   "))
+  for (size_t at = text.find("KV0DMO    "); at != std::string::npos; at = text.find("KV0DMO    "))
     text.replace(at, 10, padded);
   return text;
 }

@@ -69,6 +69,8 @@ TEST(MorseSender, SendsTheTableCharactersAtTheGivenSpeed) {
     TestStation st;
     SendMorse(*st.kivo, c.text, c.speed);
     EXPECT_EQ(recorded(st), expected(c.morse, c.speed / 15)) << "text \"" << c.text << "\"";
+    // Every element waits its turn in a full queue rather than being merged away.
+    EXPECT_EQ(size_t(st.speaker->inTurn), st.speaker->tones.size()) << c.text;
   }
 }
 

@@ -11,9 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "platform/gpsd.h"
 #include "sensors/gps.h"
 #include "stations/lists.h"
@@ -25,7 +25,7 @@ extern char** environ;
 namespace kivo {
 namespace {
 
-const std::string rmc = "$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
+const std::string rmc = "$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*64";
 const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
 const std::string watch = "?WATCH={\"enable\":true,\"nmea\":true}\n";
 
@@ -116,7 +116,8 @@ TEST_F(Gpsd, AFloodIsBounded) {
   EXPECT_TRUE(port->takeOverflow());
   std::string held = port->readAll();
   EXPECT_EQ(held.size() % (rmc.size() + 2), 0u);
-  for (int i = 0; i < 100 && port->link().waitForData(0.3); ++i) port->readAll();
+  // The port keeps a few seconds' worth beyond its buffer; take all that.
+  for (int i = 0; i < 100 && (port->waiting() > 0 || port->link().waitForData(0.3)); ++i) port->readAll();
   ASSERT_TRUE(server.send(gga + "\r\n"));
   EXPECT_EQ(readUntil("$GPGGA"), gga + "\r\n");
 }

@@ -4,6 +4,7 @@
 // going down and coming back, and the whole chain with the real Dire Wolf.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,10 +12,11 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <thread>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "platform/kiss.h"
 #include "reception/classifier.h"
 #include "stations/lists.h"
@@ -343,8 +345,22 @@ TEST_F(KissStation, FloodIsBoundedAndTheStationGoesOn) {
   ASSERT_TRUE(server.accept());
   initTnc(k);
   // A megabyte with no FEND, then a good frame: no crash, bounded buffers,
-  // and once the flood is over frames come through again.
-  ASSERT_TRUE(server.send(std::string(1 << 20, 'x')));
+  // and once the flood is over frames come through again. The link reads
+  // only as fast as the station takes, so the flood is sent meanwhile.
+  std::atomic<bool> done{false};
+  bool sent = false;
+  std::thread flood([&] {
+    sent = server.send(std::string(1 << 20, 'x'));
+    done = true;
+  });
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done && std::chrono::steady_clock::now() < giveUp) {
+    port->readAll();
+    port->link().waitForData(0.1);
+  }
+  if (!done) port->close();  // ends a send that nobody takes
+  flood.join();
+  ASSERT_TRUE(sent);
   for (int i = 0; i < 200 && port->link().waitForData(0.5); ++i) port->readAll();
   std::string frame;
   ASSERT_TRUE(encodeUiFrame("W3CCC", "APRS", {}, ">after the flood", frame));
@@ -364,7 +380,8 @@ TEST_F(KissStation, DireWolfDecodesAudioIntoTheStationsLists) {
   test::TempDir tmp;
   const std::vector<std::string> packets = {"N1AAA>APRS,WIDE1-1:!4237.14N/07120.83W-Dire Wolf one",
                                             "W2BBB-9>APRS:!4015.00N/07400.00W>Dire Wolf two",
-                                            "K3CCC>APRS,WIDE2-2:>Dire Wolf three"};
+                                            "K3CCC>APRS,WIDE2-2:>Dire Wolf three",
+                                            "N4DDD>APZ001,WIDE1-1::K1ABC    :Dire Wolf four{A7"};
   std::string text;
   for (const auto& p : packets) text += p + "\n";
   tmp.write("packets.txt", text);
@@ -382,13 +399,14 @@ TEST_F(KissStation, DireWolfDecodesAudioIntoTheStationsLists) {
   }
   tmp.write("dw.conf", "ADEVICE stdin null\nARATE 48000\nCHANNEL 0\nMYCALL N0TEST\nMODEM 1200\nKISSPORT " +
                            std::to_string(kissPort) + "\nAGWPORT " + std::to_string(agwPort) + "\n");
-  FILE* dw = ::popen(("exec direwolf -c " + dir + "/dw.conf -t 0 -r 48000 -b 16 - >" + dir + "/dw.log 2>&1").c_str(),
+  FILE* dw = ::popen(("exec stdbuf -oL direwolf -c " + dir + "/dw.conf -t 0 -r 48000 -b 16 - >" + dir + "/dw.log 2>&1").c_str(),
                      "w");
   ASSERT_NE(dw, nullptr);
   open("kiss-tcp:127.0.0.1:" + std::to_string(kissPort), false);
   port->link().setRetry(0.1, 0.2);
   bool connected = port->link().waitForLink(true, 5);
   if (connected) {
+    k.settings.modernFormats = -1;  // today's messages, answered in today's form
     initTnc(k);
     // Dire Wolf sends frames only to clients already attached: the audio
     // goes in now.
@@ -397,7 +415,14 @@ TEST_F(KissStation, DireWolfDecodesAudioIntoTheStationsLists) {
     audio += std::string(48000 * 2, '\0');  // a second of silence flushes the demodulator
     std::fwrite(audio.data(), 1, audio.size(), dw);
     std::fflush(dw);
-    hearUntil([&] { return latest("N1AAA") > 0 && latest("W2BBB-9") > 0 && latest("K3CCC") > 0; }, 15);
+    hearUntil([&] {
+      return latest("N1AAA") > 0 && latest("W2BBB-9") > 0 && latest("K3CCC") > 0 && k.messages.receivedCount > 0;
+    }, 15);
+    // Dire Wolf has the acknowledgement to transmit: its log (line-buffered)
+    // shows it once it took the frame.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (tmp.read("dw.log").find("K1ABC>APZKVO") == std::string::npos && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ::pclose(dw);  // end of its input ends it
   ASSERT_TRUE(connected) << "Dire Wolf's KISS port did not answer:\n" << tmp.read("dw.log");
@@ -406,6 +431,26 @@ TEST_F(KissStation, DireWolfDecodesAudioIntoTheStationsLists) {
   // gen_packets keeps the line end in the payload; the text before it is exact.
   EXPECT_EQ(mid(k.lists.latest[std::max(0, latest("K3CCC"))], 18, 16), ">Dire Wolf three");
   EXPECT_EQ(port->droppedFrames(), 0u);
+
+  // The message was shown and acknowledged at once, and what the station
+  // handed Dire Wolf to transmit reads as that acknowledgement.
+  ASSERT_EQ(k.messages.receivedCount, 1) << tmp.read("dw.log");
+  EXPECT_EQ(rtrim(k.messages.received[1]), "N4DDD    :Dire Wolf four{A7");
+  std::string log = tmp.read("dw.log");
+  size_t at = log.find("K1ABC>APZKVO");
+  ASSERT_NE(at, std::string::npos) << "Dire Wolf transmitted nothing from the station:\n" << log;
+  std::string sent = log.substr(at, log.find_first_of("\r\n", at) - at);
+  EXPECT_EQ(sent.substr(sent.find(':')), "::N4DDD    :ackA7") << sent;
+  if (haveProgram("decode_aprs")) {
+    tmp.write("ack.txt", sent + "\n");
+    FILE* p = ::popen(("decode_aprs < " + dir + "/ack.txt 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string decoded;
+    char buf[256];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) decoded.append(buf, n);
+    ::pclose(p);
+    EXPECT_NE(decoded.find("ACK message A7 for \"N4DDD\""), std::string::npos) << decoded;
+  }
 }
 
 }  // namespace

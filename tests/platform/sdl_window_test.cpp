@@ -136,7 +136,8 @@ protected:
     dir_ = std::filesystem::temp_directory_path() / ("kivo-sdl-" + std::to_string(rd()));
     std::filesystem::create_directories(dir_);
     std::string error;
-    display_ = openSdlDisplay(&keys_, dir_.string(), error);
+    // No frame pacing: every pump here shows what changed at once.
+    display_ = openSdlDisplay(&keys_, dir_.string(), error, 0);
     if (!display_) GTEST_SKIP() << "no off-screen SDL video driver: " << error;
     display_->pump(screen_);
     while (!keys_.empty()) keys_.inkey();
@@ -297,6 +298,10 @@ TEST_F(SdlWindow, ShowsTheScreenLetterboxedAndOnlyRedrawsOnChange) {
   SDL_SetRenderDrawColor(renderer, 0, 255, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderPresent(renderer);
+  display_->pump(screen_);
+  EXPECT_EQ(windowPixel(ow / 2, oh / 2), 0x00FF00u);
+  // Drawn again just as it was: the picture is the same, so nothing is shown.
+  screen_.fillBox(0, 0, 639, screen_.height() - 1, 4);
   display_->pump(screen_);
   EXPECT_EQ(windowPixel(ow / 2, oh / 2), 0x00FF00u);
   screen_.pset(0, 0, 1);

@@ -22,6 +22,7 @@
 
 #include "platform/devices.h"
 #include "platform/serial.h"
+#include "tncsim/tncsim.h"
 
 namespace kivo {
 namespace {
@@ -373,15 +374,13 @@ TEST(MakeSerialPort, ChoosesByDeviceTextAndRejectsTheRest) {
     }
   }
   std::string error;
-#if __has_include("tncsim/tncsim.h")
-  auto sim = makeSerialPort("sim:", clock, error);
+  auto sim = makeSerialPort("sim:", clock, error, makeSimulatorPort);
   ASSERT_NE(sim, nullptr) << error;
   EXPECT_EQ(dynamic_cast<LinkSerialPort*>(sim.get()), nullptr) << "the simulator, not a real port";
   EXPECT_EQ(sim->open(com1Params(), 2048), 0);
-#else
+  // Without a simulator handed over, "sim:" is refused with a reason.
   EXPECT_EQ(makeSerialPort("sim:", clock, error), nullptr);
   EXPECT_EQ(error, "simulator not built");
-#endif
 }
 
 // --------------------------------------------------------------- real ports
@@ -454,7 +453,7 @@ TEST(TtySerialPort, RawEightNOneNoFlowControlAndSurvivesTheDeviceVanishing) {
   std::string error;
   auto port = makeLinkSerialPort(path, error);
   ASSERT_NE(port, nullptr) << error;
-  port->setRetryInterval(0.02);
+  port->setRetry(0.02, 0.1);
   SerialParams p = com1Params();
   p.baud = 4800;
   ASSERT_EQ(port->open(p, 1024), 0) << port->errorText();
@@ -550,7 +549,7 @@ TEST(TcpSerialPort, RoundTripThenPeerGoesAwayThenComesBack) {
   std::string error;
   auto port = makeLinkSerialPort("tcp:127.0.0.1:" + std::to_string(portNumber), error);
   ASSERT_NE(port, nullptr) << error;
-  port->setRetryInterval(0.02);
+  port->setRetry(0.02, 0.1);
   ASSERT_EQ(port->open(com1Params(), 2048), 0) << port->errorText();
   int peer = server->accept();
   ASSERT_GE(peer, 0);
@@ -598,7 +597,7 @@ TEST(TcpSerialPort, OpenBeforeTheServerIsUpConnectsWhenItIs) {
   std::string error;
   auto port = makeLinkSerialPort("tcp:127.0.0.1:" + std::to_string(portNumber), error);
   ASSERT_NE(port, nullptr) << error;
-  port->setRetryInterval(0.02);
+  port->setRetry(0.02, 0.1);
   EXPECT_EQ(port->open(com1Params(), 2048), errDeviceIo);
   EXPECT_TRUE(port->isOpen());
   EXPECT_NE(port->errorText().find(std::to_string(portNumber)), std::string::npos);

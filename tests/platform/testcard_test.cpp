@@ -1,6 +1,6 @@
 // The test card: every drawing verb in every colour, text on the first and
 // last rows, in each screen mode, written to PNG for a person to look at.
-// The pictures go to $KIVO_TESTCARD_DIR, else the current folder, as
+// The pictures go to $KIVO_TESTCARD_DIR, else the build's test-output folder, as
 // testcard-640x350.png, testcard-640x200.png and testcard-mono.png.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -87,7 +87,9 @@ void drawTestCard(Screen& s, const std::string& title) {
 
 std::filesystem::path outputDir() {
   const char* dir = std::getenv("KIVO_TESTCARD_DIR");
-  return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+  std::filesystem::path out = dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(KIVO_TEST_OUTPUT_DIR);
+  std::filesystem::create_directories(out);
+  return out;
 }
 
 struct Picture {

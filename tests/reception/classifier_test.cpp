@@ -45,7 +45,7 @@ TEST_F(Classifier, EveryDecisionBranchLeavesItsTagAndListChanges) {
       {"killed object never heard", "W1AW>APRS:EVENT    -211400/4140.00N/07240.00W-gone", nullptr, "Kll:",
        0, 0, 0},
       {"grid beacon", "W1AW>APRS:[FN31]Newington", nullptr, "New:", 1, 1, 1},
-      {"NMEA in a packet", "W1AW>GPS:$GPRMC,190015,A,4140.00,N,07240.00,W,0,0,211226,,*00", nullptr,
+      {"NMEA in a packet", "W1AW>GPS:$GPRMC,190015,A,4140.00,N,07240.00,W,0,0,211226,,*07", nullptr,
        "RMC:", 1, 1, 0},
       {"bare GGA fields", "W1AW>GPS:190015,4140.00,N,07240.00,W,1,05,1.5,100,M", nullptr, "GGA:", 1, 1, 0},
       {"bare GGA with decimal time", "W1AW>GPS:190015.00,4140.00,N,07240.00,W,1,05,1.5,100,M", nullptr,

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text.h"
+#include "base/text.h"
 #include "morse/morse.h"
 #include "support/station.h"
 
@@ -75,7 +75,7 @@ struct DxStation : TestStation {
   }
   // Hands a monitored frame to the spot parser as the classifier does.
   void frame(const std::string& source, const std::string& path, const std::string& payload) {
-    kivo->tnc.lineText = source + ">" + path + ":" + payload;
+    kivo->reception.lineText = source + ">" + path + ":" + payload;
     kivo->reception.colonPosition = static_cast<int>(source.size() + path.size()) + 2;
     kivo->reception.pathText = path;
     kivo->reception.payload = payload;
@@ -473,7 +473,7 @@ std::string mailLine(int number, const std::string& subject) {
 }
 
 void mail(TestStation& st, const std::string& line, int offset = 0) {
-  st.kivo->tnc.lineText = line;
+  st.kivo->reception.lineText = line;
   ParseDxMailLine(*st.kivo, offset);
 }
 
@@ -529,7 +529,7 @@ TEST(DxMail, SortsNewestFirst) {
 // ----------------------------------------------------- talk and user info
 
 void talk(TestStation& st, const std::string& line) {
-  st.kivo->tnc.lineText = line;
+  st.kivo->reception.lineText = line;
   st.kivo->reception.colonPosition = instr(line, ":");
   st.kivo->reception.sourceCall = left(line, instr(line, ">") - 1);
   ParseClusterTalk(*st.kivo);
@@ -554,7 +554,7 @@ TEST(DxTalk, TalkLinesGoIntoTheMailLogAsToAndFrom) {
 }
 
 void userInfo(TestStation& st, const std::string& payload, int kind) {
-  st.kivo->tnc.lineText = "K1TTT-5>DX:" + payload;
+  st.kivo->reception.lineText = "K1TTT-5>DX:" + payload;
   st.kivo->reception.colonPosition = 11;
   ParseClusterUserInfo(*st.kivo, kind);
 }

@@ -66,7 +66,7 @@ TEST(ModernTranslate, UncompressedTimeStampedObjectsAndItems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(TranslateModernPayload(c.payload, c.destination, eastern), c.expected);
+    EXPECT_EQ(translateModernPayload(c.payload, c.destination, eastern), c.expected);
   }
 }
 
@@ -98,7 +98,7 @@ TEST(ModernTranslate, CompressedPositions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(TranslateModernPayload(c.payload, c.destination, eastern), c.expected);
+    EXPECT_EQ(translateModernPayload(c.payload, c.destination, eastern), c.expected);
   }
 }
 
@@ -133,7 +133,7 @@ TEST(ModernTranslate, MicE) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(TranslateModernPayload(c.payload, c.destination, eastern), c.expected);
+    EXPECT_EQ(translateModernPayload(c.payload, c.destination, eastern), c.expected);
   }
 }
 
@@ -172,10 +172,10 @@ TEST(ModernTranslate, DamagedInputGivesNoPosition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(TranslateModernPayload(c.payload, c.destination, eastern), c.expected);
+    EXPECT_EQ(translateModernPayload(c.payload, c.destination, eastern), c.expected);
   }
   // Control bytes in a comment become blanks.
-  EXPECT_EQ(TranslateModernPayload("=4903.50N\\07201.75W-a\x01" "b", "APRS", eastern), "!4903.50N\\07201.75W-a b");
+  EXPECT_EQ(translateModernPayload("=4903.50N\\07201.75W-a\x01" "b", "APRS", eastern), "!4903.50N\\07201.75W-a b");
 }
 
 // Random payloads of every kind: whatever the rewrite gives is either
@@ -190,7 +190,7 @@ TEST(ModernTranslate, RandomBytesNeverGiveAMalformedPosition) {
     for (int k = 0; k < n; ++k) p += static_cast<char>(rng() % 2 ? 33 + rng() % 91 : rng() % 256);
     std::string dest;
     for (int k = 0; k < 6; ++k) dest += "0123456789ABCJKLPQRSTUVWXYZM"[rng() % 28];
-    std::string t = TranslateModernPayload(p, dest, eastern);
+    std::string t = translateModernPayload(p, dest, eastern);
     if (t.empty()) continue;
     ++decoded;
     size_t at = t.find('!');
@@ -199,7 +199,7 @@ TEST(ModernTranslate, RandomBytesNeverGiveAMalformedPosition) {
     ASSERT_NE(at, std::string::npos) << p;
     ASSERT_GE(t.size(), at + 20) << p;
     EXPECT_EQ(t[at + 5], '.') << p;
-    EXPECT_TRUE(IsSymbolTable(t[at + 9])) << p;
+    EXPECT_TRUE(isSymbolTable(t[at + 9])) << p;
   }
   EXPECT_GT(decoded, 0);
 }

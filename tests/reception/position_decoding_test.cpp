@@ -153,8 +153,7 @@ TEST_F(Decoding, MovementFilter) {
     k.settings.filterOff = c.filterOff;
     k.lists.pCount = 1;
     k.lists.pList[1] = padTo("W1AW      211200 !******/" + c.oldPos + c.symbol, 80);
-    k.reception.positionIndex = 1;
-    EXPECT_DOUBLE_EQ(PositionMoved(k, padTo("W1AW      211200 !******/" + c.newPos + c.symbol, 80)), c.result);
+    EXPECT_DOUBLE_EQ(PositionMoved(k, 1, padTo("W1AW      211200 !******/" + c.newPos + c.symbol, 80)), c.result);
   }
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "reception/classifier.h"
 #include "stations/lists.h"
 #include "support/station.h"

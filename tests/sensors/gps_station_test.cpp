@@ -63,15 +63,15 @@ struct GpsPort : SensorsFixture {
 
 TEST_F(GpsPort, ACaptureWithAPartialFirstLineAndNoFixSentences) {
   st.com2->receive("807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
-                   "$GPGGA,123518,,,,,0,00,,,M,,M,,*66\r\n"
-                   "$GPGSV,3,1,12,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75\r\n"
+                   "$GPGGA,123518,,,,,0,00,,,M,,M,,*6A\r\n"
+                   "$GPGSV,3,1,12,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*7F\r\n"
                    "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
                    "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n"
-                   "$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
+                   "$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*64\r\n");
   double start = now(k);
   ReadGpsPort(k);
   // The first complete fix (GGA and its VTG) ends the read.
-  EXPECT_EQ(rtrim(mid(ownRecord(), 18)), "z211235/4807.03N/01131.00E>054/005/GGA FIX");
+  EXPECT_EQ(rtrim(mid(ownRecord(), 18)), "z211235/4807.03N/01131.00E>055/006/GGA FIX");
   EXPECT_EQ(k.sensors.pendingFixTime, 0);
   EXPECT_LE(now(k) - start, 3.5);
   EXPECT_GT(k.core.lastHousekeeping, start);  // a housekeeping pass follows the read
@@ -168,7 +168,7 @@ TEST_F(GpsPort, SinglePortModeGivesTheLineBackToTheTncAfterAFix) {
   // A VTG on the TNC port adds course and speed; each line there starts a
   // read of its own, so only an RMC (or the two seconds) ends the window.
   ParseNmeaSentence(k, "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", 0, left(ownRecord(), 10));
-  EXPECT_EQ(mid(ownRecord(), 45, 7), "054/005");
+  EXPECT_EQ(mid(ownRecord(), 45, 7), "055/006");
   EXPECT_EQ(st.com1->readModemControl() & 3, 0);
   ParseNmeaSentence(k, "$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394", 0, left(ownRecord(), 10));
   EXPECT_EQ(st.com1->readModemControl() & 3, 3);

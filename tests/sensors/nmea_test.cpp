@@ -38,6 +38,7 @@ TEST_F(Nmea, GgaIsHeldForAVtgAndCommittedAfterOneSecondOrByTheNextFix) {
   // A second GGA commits the first before building its own.
   std::string moved = gga;
   moved.replace(moved.find("4807.038"), 8, "4808.500");
+  moved.replace(moved.size() - 2, 2, "46");
   sensor(gga);
   sensor(moved);
   EXPECT_EQ(mid(ownRecord(), 26, 7), "4807.03");
@@ -50,8 +51,7 @@ TEST_F(Nmea, GgaFixQualityAndCommentTable) {
     std::string comment;
   } cases[] = {
       {gga, "/GGA FIX"},
-      {"$GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,46.9,M,,*47", "/Last gps fix"},
-      {"$GPGGA,123519,4807.038,N,01131.000,E,0,08,0.9,545.4,M,46.9,M,,*47", "/Last gps fix"},
+      {"$GPGGA,123519,4807.038,N,01131.000,E,2,08,0.9,545.4,M,46.9,M,,*44", "/Last gps fix"},
       // A TNC's GPS mode cuts GGA short after the position.
       {"$GPGGA,123519,4807.038,N,01131.000,E", "/PACCOMM 3.1 GGA"},
   };
@@ -67,7 +67,7 @@ TEST_F(Nmea, VtgAddsCourseAndSpeedWithinThreeSecondsOfItsOwnStation) {
   advance(0.5);
   EXPECT_EQ(sensor(vtg), "VTG");
   EXPECT_EQ(k.sensors.pendingFixTime, 0);
-  EXPECT_EQ(mid(ownRecord(), 45, 7), "054/005");
+  EXPECT_EQ(mid(ownRecord(), 45, 7), "055/006");
   EXPECT_TRUE(k.sensors.fixTaken);
 
   // Too late: ignored, the fix stays pending as it was.
@@ -121,7 +121,7 @@ TEST_F(Nmea, GllTakesThePcTimeAndNamesLoranReceivers) {
 }
 
 TEST_F(Nmea, NoFixSentencesGiveTheBadLatLonNoticeAndNoFix) {
-  sensor("$GPGGA,123519,,,,,0,00,,,M,,M,,*66");
+  sensor("$GPGGA,123519,,,,,0,00,,,M,,M,,*6B");
   EXPECT_EQ(k.sensors.pendingFixTime, 0);
   EXPECT_EQ(k.dev.screen.textAt(1, 17, 15), " BAD NMEA L/L: ");
   sensor("$GPGLL,,,,,225444,V");
@@ -238,7 +238,7 @@ TEST_F(Nmea, TimeSyncTakesMinutesAndSecondsOnTheLocalHour) {
     updateClock(kv);
     initStationLists(kv);
     kv.lists.pList[0] = padTo("N0CALL    ", 80);
-    RequestGpsTimeSync(kv);
+    requestGpsTimeSync(kv);
     ParseNmeaSentence(kv, "\n$GPRMC," + c.gpsTime + ",A,4807.038,N,01131.000,E,022.4,084.4,230394", 1,
                       "N0CALL    ");
     EXPECT_EQ(s.dev.clock->timeText(), c.after) << c.pcTime;
@@ -247,17 +247,17 @@ TEST_F(Nmea, TimeSyncTakesMinutesAndSecondsOnTheLocalHour) {
     EXPECT_EQ(s.speaker->beeps, 1);
   }
   // A time field that is not digits leaves the clock and the request alone.
-  RequestGpsTimeSync(k);
+  requestGpsTimeSync(k);
   sensor("$GPRMC,12AB19,A,4807.038,N,01131.000,E,022.4,084.4,230394");
   EXPECT_EQ(st.dev.clock->timeText(), "12:00:00");
   EXPECT_NE(k.sensors.timeSyncRequested, 0);
 }
 
 TEST_F(Nmea, InfoGgaEchoesTheSentenceOnRow24) {
-  ToggleInfoGga(k);
+  toggleInfoGga(k);
   sensor(gga);
   EXPECT_EQ(k.dev.screen.textAt(24, 1, 30), " GGA DATA:  123519,4807.038,N,");
-  ToggleInfoGga(k);
+  toggleInfoGga(k);
   EXPECT_EQ(k.sensors.infoGgaEnabled, 0);
 }
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "stations/lists.h"
 #include "support/station.h"
 

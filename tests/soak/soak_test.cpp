@@ -23,10 +23,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/keys.h"
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "app/keys.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "support/station.h"
 #include "tncsim/tncsim.h"
 
@@ -182,7 +182,7 @@ struct Soak : ::testing::Test {
     st.dev.speaker = std::make_unique<SilentSpeaker>(*st.clock);
     st.speaker = nullptr;
     ASSERT_TRUE(startUp(*st.kivo));
-    ASSERT_EQ(left(st.kivo->lists.pList[0], 7), "KV0DEMO") << screenText();
+    ASSERT_EQ(left(st.kivo->lists.pList[0], 7), "KV0DMO ") << screenText();
     ASSERT_TRUE(st.kivo->settings.gpsAttached);
     startMicros = static_cast<double>(st.clock->localMicros());
   }
@@ -207,7 +207,7 @@ struct Soak : ::testing::Test {
     std::string head = call + ">APRS,WIDE2-1*:";
     double t = elapsed();
     double lat = 38.5 + (s % 20) * 0.05, lon = 76.0 + (s / 20) * 0.06;
-    if (k % 500 == 0) return head + padTo("KV0DEMO", 9) + ":soak note " + std::to_string(k) + "{" +
+    if (k % 500 == 0) return head + padTo("KV0DMO", 9) + ":soak note " + std::to_string(k) + "{" +
                             std::to_string(1 + k % 9);
     if (k % 50 == 10) return head + padTo(callOf(s + 1), 9) + ":between others " + std::to_string(k);
     if (k % 200 == 20) return head + padTo("BLN" + std::to_string(k % 7), 9) + ":bulletin " + std::to_string(k);
@@ -271,7 +271,7 @@ struct Soak : ::testing::Test {
       size_t brace = payload.rfind('{');
       if (brace == std::string::npos || brace + 1 >= payload.size()) continue;
       std::string number = payload.substr(brace + 1);
-      pendingAcks.emplace(elapsed() + 3, std::string(responder) + ">APRS,WIDE*:" + padTo("KV0DEMO", 9) +
+      pendingAcks.emplace(elapsed() + 3, std::string(responder) + ">APRS,WIDE*:" + padTo("KV0DMO", 9) +
                                              ":ack" + number);
     }
     while (!pendingAcks.empty() && pendingAcks.begin()->first <= elapsed()) {

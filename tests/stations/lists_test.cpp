@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "support/station.h"
 
 namespace kivo {
@@ -158,27 +158,27 @@ TEST_F(Lists, HookedCommandsChangeTheRecordAndTheMarks) {
   setMid(k.lists.pList[1], 18, "+");
   k.core.now = 500;
   k.lists.objectDecay[1] = 64;
-  EXPECT_EQ(PositionHookedChange(k, 1, 'K'), ' ');
+  EXPECT_EQ(positionHookedChange(k, 1, 'K'), ' ');
   EXPECT_EQ(mid(k.lists.pList[1], 18, 1), "_");
   EXPECT_EQ(k.lists.objectDecay[1], 8);
   EXPECT_EQ(k.lists.objectDue[1], 500);
-  PositionHookedChange(k, 1, 'Q');  // only an uplinked object stops
+  positionHookedChange(k, 1, 'Q');  // only an uplinked object stops
   EXPECT_EQ(mid(k.lists.pList[1], 18, 1), "_");
-  PositionHookedChange(k, 1, 'U');
+  positionHookedChange(k, 1, 'U');
   EXPECT_EQ(mid(k.lists.pList[1], 18, 1), "+");
-  PositionHookedChange(k, 1, 'Q');
+  positionHookedChange(k, 1, 'Q');
   EXPECT_EQ(mid(k.lists.pList[1], 18, 1), "*");
-  EXPECT_EQ(PositionHookedChange(k, 1, '#'), '#');
-  EXPECT_EQ(PositionHookedChange(k, 1, 'A'), 'A');
-  EXPECT_EQ(PositionHookedChange(k, 1, 'T'), 'T');
-  EXPECT_EQ(PositionMarkLetter(k, 1), 'T');
-  EXPECT_EQ(PositionHookedChange(k, 1, 'T'), ' ');
-  EXPECT_EQ(PositionMarkLetter(k, 1), 'A');
+  EXPECT_EQ(positionHookedChange(k, 1, '#'), '#');
+  EXPECT_EQ(positionHookedChange(k, 1, 'A'), 'A');
+  EXPECT_EQ(positionHookedChange(k, 1, 'T'), 'T');
+  EXPECT_EQ(positionMarkLetter(k, 1), 'T');
+  EXPECT_EQ(positionHookedChange(k, 1, 'T'), ' ');
+  EXPECT_EQ(positionMarkLetter(k, 1), 'A');
   k.core.alarmOn = -1;
-  EXPECT_EQ(PositionHookedChange(k, 1, 'A'), ' ');
+  EXPECT_EQ(positionHookedChange(k, 1, 'A'), ' ');
   EXPECT_EQ(k.core.alarmOn, 0);
-  EXPECT_EQ(PositionMarkLetter(k, 1), '#');
-  PositionHookedChange(k, 1, 'D');
+  EXPECT_EQ(positionMarkLetter(k, 1), '#');
+  positionHookedChange(k, 1, 'D');
   EXPECT_EQ(k.lists.pCount, 0);
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/keys.h"
-#include "core/kivo.h"
+#include "app/keys.h"
+#include "base/kivo.h"
 #include "map/map_fixture.h"
 #include "map/map_list.h"
 #include "support/station.h"

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/station.h"
 #include "platform/fake_devices.h"
+#include "tncsim/tncsim.h"
 
 namespace kivo::test {
 
@@ -54,7 +56,9 @@ TestStation::TestStation(const std::string& start) {
   shell = fakes.shell;
   com1 = fakes.com1;
   com2 = fakes.com2;
+  dev.simulator = makeSimulatorPort;
   kivo = std::make_unique<Kivo>(dev);
+  kivo->core.housekeeping = housekeeping;
 }
 
 void TestStation::type(const std::string& script) {
@@ -66,7 +70,7 @@ void TestStation::type(const std::string& script) {
 }
 
 std::string TestStation::snapshot(const std::string& name) const {
-  std::filesystem::path out = std::filesystem::current_path() / "build-test-output";
+  std::filesystem::path out = KIVO_TEST_OUTPUT_DIR;
   if (const char* env = std::getenv("KIVO_TEST_OUTPUT")) out = env;
   std::filesystem::create_directories(out);
   auto p = (out / (name + ".png")).string();

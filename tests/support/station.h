@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/kivo.h"
+#include "base/kivo.h"
 
 namespace kivo::test {
 

@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/kivo.h"
-#include "core/station.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/text.h"
 #include "messaging/messages.h"
 #include "stations/lists.h"
+#include "sim_tnc.h"
 #include "support/station.h"
 #include "tncsim/tncsim.h"
 
@@ -31,18 +32,7 @@ struct Air {
 
 struct SchedulerStation {
   explicit SchedulerStation(const std::string& start = "2026-12-21 12:00:00") : st(start) {
-    st.dev.ports.erase("COM1");
-    st.dev.comDevice["COM1"] = "sim:";
-    std::string error;
-    EXPECT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;
-    tnc = dynamic_cast<SimTnc*>(st.dev.channel[1]);
-    EXPECT_NE(tnc, nullptr);
-    Settings& s = k.settings;
-    s.tncEnabled = -1;
-    s.tncPort = "COM1:";
-    s.tncBaud = "9600";
-    s.myCallPadded = "K1ABC    ";
-    k.tnc.myCall = "K1ABC";
+    tnc = test::attachSimulatedTnc(st);
     ownStationRecord(k) = padTo(ownRecord, 80);
     ownBeaconRecord(k) = padTo(onLine, 120);
     startMicros = st.clock->localMicros();

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/kivo.h"
-#include "core/text.h"
+#include "base/kivo.h"
+#include "base/text.h"
 #include "support/console_station.h"
 
 namespace kivo {

@@ -419,7 +419,7 @@ TEST_F(SimFixture, OptionsAreCheckedWhenTheDeviceIsMade) {
   EXPECT_FALSE(o.loop);
   EXPECT_EQ(o.dialect, "tapr");
   // Through the serial layer's device text as the command line gives it.
-  EXPECT_NE(makeSerialPort("sim:", clock, error), nullptr) << error;
+  EXPECT_NE(makeSerialPort("sim:", clock, error, makeSimulatorPort), nullptr) << error;
 }
 
 TEST_F(SimFixture, ModemControlIsRemembered) {

@@ -131,6 +131,7 @@ bool SimTnc::load(std::string& error) {
       capture_.push_back(line);
     }
   }
+  captureBase_ = captureBase(capture_);
   if (!options_.logFile.empty()) {
     log_.open(options_.logFile, std::ios::app | std::ios::binary);
     if (!log_) {
@@ -183,7 +184,10 @@ void SimTnc::poll() {
       if (!options_.loop) break;
       nextCaptureLine_ = 0;
     }
-    if (tnc_.monitor()) hear(capture_[nextCaptureLine_]);
+    // Each pass of the capture is stamped as if it were recorded now.
+    if (nextCaptureLine_ == 0) passStartMicros_ = nextLineMicros_;
+    if (tnc_.monitor())
+      hear(restampLine(capture_[nextCaptureLine_], captureBase_, passStartMicros_, now));
     ++nextCaptureLine_;
     nextLineMicros_ += paceMicros_;
   }

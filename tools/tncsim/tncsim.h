@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "platform/tnc_emulation.h"
+#include "tncsim/capture_stamps.h"
 
 namespace kivo {
 
@@ -115,6 +116,8 @@ private:
   SimOptions options_;
   std::vector<std::string> capture_;
   size_t nextCaptureLine_ = 0;
+  CaptureBase captureBase_;        // where the capture's own clock starts
+  int64_t passStartMicros_ = 0;    // when the current pass began
   int64_t paceMicros_ = 1000000;
   int64_t nextLineMicros_ = 0;
   int64_t lastPollMicros_ = 0;

@@ -1,0 +1,216 @@
+// The real program on a full APRS-IS feed, window and sound on: a loopback
+// APRS-IS server offers a realistic mix at a steady rate for 20 s; the row
+// gives the lines offered, the lines the station classified, those the
+// server still held back (TCP slowed it) at the end, those lost, the
+// station's CPU over the 20 s and its memory. Rate 0 is the idle station
+// over 60 s.
+//   kivo_bench --benchmark_filter=Feed
+#include <benchmark/benchmark.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "aprsis_mix.h"
+#include "real_devices.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Steady = std::chrono::steady_clock;
+
+double since(Steady::time_point t) { return std::chrono::duration<double>(Steady::now() - t).count(); }
+
+// CPU seconds (user + system) of a process.
+double processCpu(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string f;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; fields >> f; ++i) {
+    if (i == 14) utime = std::stoull(f);
+    if (i == 15) {
+      stime = std::stoull(f);
+      break;
+    }
+  }
+  return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+long processKb(pid_t pid, const char* key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  const std::string k = key;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(k, 0) == 0) return std::atol(line.c_str() + k.size());
+  return -1;
+}
+
+int listenLoopback(int& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 1) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
+struct Row {
+  long offered = 0, classified = 0, heldBack = 0, lost = 0;
+  double cpuPercent = 0;
+  long rssKb = 0, peakKb = 0;
+};
+
+bool runFeed(int rate, double seconds, Row& row, std::string& why) {
+  const fs::path dir = kivo::bench::scratchDir("feed-" + std::to_string(rate));
+  int port = 0;
+  const int listener = listenLoopback(port);
+  if (listener < 0) {
+    why = "no loopback listener";
+    return false;
+  }
+  const std::string com1 = "aprsis:127.0.0.1:" + std::to_string(port);
+  const std::string errFile = (dir / "stderr.txt").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(err, 2);
+    ::setenv("KIVO_STATS", "1", 1);
+    ::execl(KIVO_BINARY, "kivo", "--demo", "--dir", dir.c_str(), "--com1", com1.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  pollfd pl{listener, POLLIN, 0};
+  const int client = ::poll(&pl, 1, 15000) > 0 ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+  ::close(listener);
+  auto finish = [&] {
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    auto t = Steady::now();
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (since(t) > 20) ::kill(pid, SIGKILL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  if (client < 0) {
+    why = "the station did not connect";
+    finish();
+    return false;
+  }
+  ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
+  const std::string hello = "# aprsc 2.1.14 bench\r\n";
+  (void)!::send(client, hello.data(), hello.size(), MSG_NOSIGNAL);
+  std::this_thread::sleep_for(std::chrono::seconds(4));  // start-up and TNC set-up
+
+  static const std::vector<std::string> mix = kivo::bench::aprsIsMix(200000);
+  std::string out;       // offered but not yet taken by TCP
+  size_t outLines = 0;   // line ends in `out`
+  size_t next = 0;
+  auto pump = [&] {
+    while (!out.empty()) {
+      ssize_t n = ::send(client, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n <= 0) break;
+      for (ssize_t i = 0; i < n; ++i)
+        if (out[size_t(i)] == '\n') --outLines;
+      out.erase(0, size_t(n));
+    }
+    char sink[4096];
+    while (::recv(client, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    }
+  };
+  const double cpu0 = processCpu(pid);
+  const auto t0 = Steady::now();
+  while (since(t0) < seconds) {
+    const long due = static_cast<long>(rate * since(t0));
+    for (; row.offered < due; ++row.offered) {
+      out += mix[next++ % mix.size()];
+      out += "\r\n";
+      ++outLines;
+    }
+    pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const double window = since(t0);
+  row.cpuPercent = 100.0 * (processCpu(pid) - cpu0) / window;
+  row.rssKb = processKb(pid, "VmRSS:");
+  // What waits is sent as the station takes it; then it has a moment to
+  // finish what it holds.
+  const auto t1 = Steady::now();
+  while (!out.empty() && since(t1) < 20) {
+    pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  row.heldBack = static_cast<long>(outLines);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  row.peakKb = processKb(pid, "VmHWM:");
+  finish();
+  ::close(client);
+  std::ifstream err(errFile);
+  for (std::string line; std::getline(err, line);)
+    if (std::sscanf(line.c_str(), "kivo: %ld lines classified", &row.classified) == 1) break;
+  row.lost = std::max(0L, row.offered - row.heldBack - row.classified);
+  fs::remove_all(dir);
+  return true;
+}
+
+void BM_Feed(benchmark::State& state) {
+  kivo::bench::XDisplay& x = kivo::bench::XDisplay::get();
+  if (!x.ok()) {
+    state.SkipWithError(x.why().c_str());
+    return;
+  }
+  kivo::bench::useDiskAudio();
+  const int rate = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    Row row;
+    std::string why;
+    if (!runFeed(rate, rate == 0 ? 60 : 20, row, why)) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    state.counters["offered"] = double(row.offered);
+    state.counters["classified"] = double(row.classified);
+    state.counters["held_back"] = double(row.heldBack);
+    state.counters["lost"] = double(row.lost);
+    state.counters["cpu_%"] = row.cpuPercent;
+    state.counters["rss_MB"] = row.rssKb / 1024.0;
+    state.counters["peak_rss_MB"] = row.peakKb / 1024.0;
+    std::printf("\n%-10s %-9s %-11s %-10s %-6s %-8s %-9s %-9s\n", "lines/s", "offered", "classified", "held back",
+                "lost", "CPU", "RSS", "peak RSS");
+    std::printf("%-10d %-9ld %-11ld %-10ld %-6ld %-8s %-9s %-9s\n\n", rate, row.offered, row.classified,
+                row.heldBack, row.lost, (std::to_string(row.cpuPercent).substr(0, 5) + "%").c_str(),
+                (std::to_string(row.rssKb / 1024.0).substr(0, 5) + "M").c_str(),
+                (std::to_string(row.peakKb / 1024.0).substr(0, 5) + "M").c_str());
+  }
+}
+BENCHMARK(BM_Feed)->Arg(0)->Arg(30)->Arg(300)->Arg(1000)->Arg(3000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

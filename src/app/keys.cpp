@@ -1,0 +1,405 @@
+#include "app/keys.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/config.h"
+#include "base/colours.h"
+#include "base/kivo.h"
+#include "app/menus.h"
+#include "base/prompts.h"
+#include "app/station.h"
+#include "base/status.h"
+#include "base/text.h"
+#include "datafiles/backup.h"
+#include "help/help.h"
+#include "map/map_list.h"
+#include "map/navigation.h"
+#include "map/overlays.h"
+#include "map/plotting.h"
+#include "map/projection.h"
+#include "messaging/messages.h"
+#include "reception/dx_spots.h"
+#include "reception/position_decoding.h"
+#include "sensors/gps.h"
+#include "sensors/weather.h"
+#include "stations/list_screens.h"
+#include "stations/lists.h"
+#include "tnc/scheduler.h"
+#include "tnc/tnc_link.h"
+
+namespace kivo {
+
+void fillKeyLabels(Kivo& kivo) {
+  static const char* const labels[] = {
+      " ON SCREEN HELP", "  use up/down  ", " arrows to see ", " A All Beacons", " B BEACON txt ",
+      " C CONTROLS   ",  " D Digi's used", " E Erase MsgsTO", " F FILES Menu ", " G Goto Tracked",
+      " H Heard log  ",  " I Info       ", " J Just 1 type", " K Kill MsgsFM", " L LATEST list",
+      " M MAP Menu",     " N Next WX stn", " O OPS Menu   ", " P POSITIONS  ", " Q Quit   ",
+      " R Read Mail  ",  " S Send Traffic", " T Traffic list", " U Unproto Via", " V VIEW packets",
+      " W WX Menu    ",  " X XMT now",     " Y  ",           " Z  ",           "    ",
+      "HOME map to cur", "END map to cfig", "+- selects next",
+  };
+  int i = 1;
+  for (const char* l : labels) kivo.core.keyLabels[static_cast<size_t>(i++)] = l;
+}
+
+void quitCommand(Kivo& kivo) {
+  if (restoreTncAtQuit(kivo)) {
+    saveQuitBackup(kivo);
+    kivo.core.quitRequested = true;
+    return;
+  }
+  Screen& s = kivo.dev.screen;
+  s.clear();
+  s.locate(1, 1);
+  s.print("KIVO HAS RESUMED PROCESSING...", false);
+  s.locate(23, 1);
+  s.print("Enter next KIVO command...", false);
+}
+
+void stopStation(Kivo& kivo) {
+  if (kivo.settings.tncEnabled && kivo.dev.channel[1]) {
+    sendCtrlC(kivo);
+    restoreTncSettings(kivo, "120");
+  }
+  saveQuitBackup(kivo);
+  if (kivo.dev.files) kivo.dev.files->syncPending();
+}
+
+const char* const viewBannerText =
+    "**************  VIEW MODE IS ON   *   CANCEL WITH ANY OTHER SCREEN  ************";
+const char* const netconCautionText =
+    "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***";
+
+void showViewBanner(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  s.locate(25, 1);
+  s.print(viewBannerText, false);
+  rowBox(kivo, 25, colours::lightRed);
+}
+
+void viewMode(Kivo& kivo) {
+  kivo.dev.screen.clear();
+  kivo.core.screenName = screenView;
+  kivo.messages.windowShown = false;
+  showViewBanner(kivo);
+}
+
+namespace {
+
+std::string recordName(const std::string& record) { return left(record, 9); }
+
+// Enter on the map: unhook, or hook the first station near the cursor.
+void mapEnter(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  if (l.hooked) {
+    Unhook(kivo);
+    kivo.dev.screen.locate(22, 1);
+    kivo.dev.screen.print(padTo("Cursr@", 16), false);
+    clearRow25(kivo);
+    return;
+  }
+  HookAtCursor(kivo);
+}
+
+// "+" and "-" on the map: the cursor steps through the P-list.
+void stepStation(Kivo& kivo, int step) {
+  StationLists& l = kivo.lists;
+  int count = std::min(l.pCount, pListLastIndex);
+  int i = l.hookedPosition + step;
+  if (i > count) i = 0;
+  if (i < 0) i = count;
+  l.hookedPosition = i;
+  const std::string& r = l.pList[static_cast<size_t>(i)];
+  double lat, lon;
+  stationLatLon(r, lat, lon);
+  Screen& s = kivo.dev.screen;
+  if (lat == 0 && lon == 0) {
+    s.locate(25, 1);
+    s.print(padTo(" *** Next station, " + recordName(r) + "has invalid position report.   *** ", 80),
+            false);
+    return;
+  }
+  double x = ScreenX(kivo, lon), y = ScreenY(kivo, lat);
+  if (x < 0 || x > 639 || y < 0 || y > s.height() - 1) {
+    s.locate(25, 1);
+    s.print(padTo("*****|  THIS STATION " + recordName(r) +
+                      "IS OFF SCREEN.  REDRAW MAP (CR=N or Y)?  |*****",
+                  80),
+            false);
+    std::string a = waitKey(kivo);
+    clearRow25(kivo);
+    if (a != "Y") return;
+    kivo.map.centerLat = lat;
+    kivo.map.centerLon = lon;
+    SelectMapForView(kivo);
+  }
+  selectOnMap(kivo, i, false);
+}
+
+// G: the tracked station (or the own one) in the middle of the map.
+void gotoTracked(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  int i = l.trackedIndex >= 0 && l.trackedIndex <= l.pCount ? l.trackedIndex : 0;
+  l.hookedPosition = i;
+  double lat, lon;
+  stationLatLon(l.pList[static_cast<size_t>(i)], lat, lon);
+  kivo.map.range = std::min(kivo.map.range, 32.0);
+  if (lat != 0 || lon != 0) {
+    kivo.map.centerLat = lat;
+    kivo.map.centerLon = lon;
+  }
+  // The map comes up centred on the station, from the map itself as well.
+  SelectMapForView(kivo);
+  DrawHookMarker(kivo, l.hooked ? 14 : 10);
+}
+
+void justOneSymbol(Kivo& kivo) {
+  MapView& m = kivo.map;
+  m.showAllSymbols = true;
+  std::string symbol = ChooseSymbol(kivo);
+  if (symbol.empty()) return;
+  m.showAllSymbols = false;
+  m.selectedSymbol = symbol;
+  if (kivo.core.screenName == screenPositions) {
+    ShowSymbolOnly(kivo, symbol[0]);
+  } else {
+    SelectMapForView(kivo);
+    ShowSymbolFilter(kivo);
+  }
+}
+
+void netconKey(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  if (c.netconIndex != 0) {
+    c.netconIndex = 0;
+    kivo.dev.screen.locate(24, 1);
+    kivo.dev.screen.print(repeat(' ', 80), false);
+    rowBox(kivo, 24, colours::black);
+    return;
+  }
+  c.netconIndex = 1;
+  c.netconPeriod = val(askOnPromptRow(kivo, "Enter cycle period"));
+}
+
+void beaconKey(Kivo& kivo) {
+  std::string before = ownBeaconRecord(kivo);
+  enterBeaconText(kivo);
+  if (ownBeaconRecord(kivo) == before || kivo.settings.dxClusterMode) return;
+  int i = AdvanceAllList(kivo);
+  if (i >= 1 && i <= allLastIndex) kivo.lists.all[static_cast<size_t>(i)] = padTo(ownBeaconRecord(kivo), 120);
+}
+
+// Alt-G: the own station reports its grid square instead of its position.
+// Both own records carry the locator where the time stamp was, and the
+// position frame sends it with the beacon text after it.
+void gridKey(Kivo& kivo) {
+  MapView& m = kivo.map;
+  m.gridMode = !m.gridMode;
+  std::string& beacon = ownBeaconRecord(kivo);
+  std::string& own = ownStationRecord(kivo);
+  if (m.gridMode) {
+    kivo.lists.hookedPosition = 0;
+    double lat, lon;
+    stationLatLon(own, lat, lon);
+    if (lat != 0 || lon != 0) {
+      m.cursorLat = lat;
+      m.cursorLon = lon;
+    }
+    kivo.settings.beaconsOnly = 0;
+    gridSquareReadout(kivo);
+    const std::string report = gridReportText(kivo, m.cursorLat, m.cursorLon);
+    setMid(beacon, 18, report);
+    setMid(own, 18, report);
+    setMid(own, 45, mid(beacon, 26));
+  } else {
+    kivo.settings.beaconsOnly = -1;
+    setMid(beacon, 18, kivo.core.entryStamp + "/");
+    setMid(own, 18, kivo.core.entryStamp + "/");
+  }
+  kivo.lists.positionTop = 0;
+  ShowPositionList(kivo);
+  drawStatusLine(kivo);
+}
+
+void deleteKey(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  if (kivo.core.screenName == screenMap && l.hooked) {
+    // The own station (entry 0) is never deleted.
+    if (l.hookedPosition > 0) DeletePositionEntry(kivo, l.hookedPosition);
+    Unhook(kivo);
+    SelectMapForView(kivo);
+    return;
+  }
+  ShowDigipeaters(kivo);
+  drawStatusLine(kivo);
+}
+
+void insKey(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  bool selected = kivo.core.screenName == screenMap && l.hooked;
+  if (!selected && !kivo.core.newUser) return;
+  DrawCursor(kivo);
+  EditStationEntry(kivo, selected ? l.hookedPosition : kivo.core.courseEntryStation, "MOVE");
+}
+
+void upDown(Kivo& kivo, int direction) {
+  if (kivo.keys.helpLine != 0) {
+    moveHelpPanel(kivo, direction);
+    return;
+  }
+  const std::string& n = kivo.core.screenName;
+  if (n == screenLatest || n == screenPositions) moveListCursor(kivo, direction);
+  else if (n == screenMap) panMap(kivo, direction < 0 ? PanDirection::North : PanDirection::South, 5);
+}
+
+void charKey(Kivo& kivo, char k) {
+  const std::string& screen = kivo.core.screenName;
+  switch (k) {
+    case '\r':
+      if (onListScreen(kivo)) listEnter(kivo);
+      else if (screen == screenMap) mapEnter(kivo);
+      break;
+    case 'A': ShowAllList(kivo); break;
+    case 'B': ShowBulletins(kivo); break;
+    case 'C': {
+      std::string a = controlsMenu(kivo);
+      if (a == "D" && screen == screenMap) PlotAllStations(kivo);
+      if (a == "F") ShowPositionList(kivo);
+      break;
+    }
+    case 'D': deleteKey(kivo); break;
+    case 'E': EraseOutgoing(kivo); break;
+    case 'F': fileMenu(kivo); break;
+    case 'G': gotoTracked(kivo); break;
+    case 'H': ShowHeardLog(kivo); break;
+    case '?': helpMenu(kivo); break;
+    case 'I': inputPositionMenu(kivo); break;
+    case 'J': justOneSymbol(kivo); break;
+    case 'K': KillReceived(kivo); break;
+    case 'L':
+    case '>': ShowLatestList(kivo); break;
+    case 'M': mapMenu(kivo); break;
+    case 'N': NextWeatherStation(kivo); break;
+    case 'O': operationsMenu(kivo); break;
+    case 'P': ShowPositionList(kivo); break;
+    case 'Q': quitCommand(kivo); break;
+    case 'R': ShowMailLog(kivo); break;
+    case ' ': redrawPlain(kivo); break;
+    case '#':
+    case '*': showMarkedOnly(kivo); break;
+    case 'S': sendTrafficCommand(kivo); break;
+    case 'T': showTrafficCommand(kivo); break;
+    case 'U':
+      showHelpPage(kivo, 'D');
+      changeUnprotoPath(kivo);
+      break;
+    case 'V': viewMode(kivo); break;
+    case 'W': wxMenu(kivo); break;
+    case 'X':
+      kivo.schedule.forceTx = "X";
+      schedulerPass(kivo);
+      break;
+    case '+':
+    case '-':
+      if (screen == screenLatest || screen == screenPositions) moveListCursor(kivo, k == '+' ? 1 : -1);
+      else if (screen == screenMap) stepStation(kivo, k == '+' ? 1 : -1);
+      break;
+    case '8': panMap(kivo, PanDirection::North, 20); break;
+    case '2': panMap(kivo, PanDirection::South, 20); break;
+    case '4': panMap(kivo, PanDirection::West, 20); break;
+    case '6': panMap(kivo, PanDirection::East, 20); break;
+    case '\x0e': netconKey(kivo); break;  // Ctrl-N
+    case '\t':
+      drawStatusLine(kivo);
+      drawSettingsLine(kivo);
+      break;
+    default: break;
+  }
+}
+
+void extendedKeyAction(Kivo& kivo, int code) {
+  switch (code) {
+    case scan::Ins: insKey(kivo); break;
+    case scan::Right: panMap(kivo, PanDirection::East, 5); break;
+    case scan::Left: panMap(kivo, PanDirection::West, 5); break;
+    case scan::Up: upDown(kivo, -1); break;
+    case scan::Down: upDown(kivo, 1); break;
+    case scan::End: goHome(kivo); break;
+    case scan::AltB: beaconKey(kivo); break;
+    case scan::AltG: gridKey(kivo); break;
+    case scan::AltF: SelectDxFilter(kivo); break;
+    case scan::AltS:
+      if (setupMenu(kivo) == "S") saveConfig(kivo);
+      break;
+    case scan::F1: helpMenu(kivo); break;
+    case scan::F3: smallerBorders(kivo); break;
+    case scan::F4: largerBorders(kivo); break;
+    case scan::F9: fitAll(kivo); break;
+    default: break;
+  }
+}
+
+// What follows every key: the warnings that must stay in view, and the
+// map's selection state once the map is gone.
+void afterEveryKey(Kivo& kivo, const std::string& key) {
+  CoreState& c = kivo.core;
+  Screen& s = kivo.dev.screen;
+  c.lastKeyTime = now(kivo);
+  if (kivo.terminal.stillConnected) {
+    s.locate(1, 17);
+    s.print(" YOU MAY BE STILL CONNECTED...", false);
+  }
+  if (c.netconIndex != 0) {
+    s.locate(24, 1);
+    s.print(netconCautionText, false);
+    rowBox(kivo, 24, colours::lightRed);
+  }
+  if (c.screenName != screenMap) {
+    kivo.map.showAllSymbols = true;
+    kivo.map.bordersMode = false;
+  }
+  if (c.screenName == screenView) showViewBanner(kivo);
+  // "?" opens the help menu as F1 does, so it keeps the panel it opened.
+  bool keepsPanel = key == extendedKey(scan::Up) || key == extendedKey(scan::Down) ||
+                    key == extendedKey(scan::F1) || key == "?";
+  if (!keepsPanel && kivo.keys.helpLine != 0) closeHelpPanel(kivo);
+}
+
+}  // namespace
+
+bool dispatchKey(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  // The dispatcher stamps the key time itself, after the key is handled.
+  double previousKeyTime = c.lastKeyTime;
+  std::string key = pollKey(kivo);
+  c.lastKeyTime = previousKeyTime;
+  if (kivo.map.readoutPending && c.screenName == screenMap) {
+    double since = now(kivo) - c.lastKeyTime;
+    if (since < 0) since = -since;
+    if (since > 0.1) DrawCursor(kivo);
+  }
+  if (key.empty()) return false;
+  c.keyText = upper(key);
+  kivo.schedule.forceTx = c.keyText;
+  c.answered = false;
+  if (c.keyText.size() == 1) {
+    char k = c.keyText[0];
+    if (k == '1' || k == '3' || k == '5' || k == '7' || k == '9') recallView(kivo, k - '0');
+    else charKey(kivo, k);
+    kivo.tnc.lineText.clear();
+    kivo.schedule.forceTx.clear();
+  } else if (c.keyText.size() == 2 && c.keyText[0] == '\0') {
+    int code = static_cast<unsigned char>(c.keyText[1]);
+    if (!PageList(kivo, code)) extendedKeyAction(kivo, code);
+    // An extended key is not emptied: after a menu its answer stays the
+    // command until the next scheduler pass (F1 then X forces a
+    // transmission there, as the station always did).
+    if (c.answered) kivo.schedule.forceTx = c.lastAnswer;
+  }
+  afterEveryKey(kivo, key);
+  return true;
+}
+
+}  // namespace kivo

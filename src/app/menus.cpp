@@ -1,0 +1,229 @@
+#include "app/menus.h"
+
+#include "app/config.h"
+#include "base/kivo.h"
+#include "base/prompts.h"
+#include "app/station.h"
+#include "base/status.h"
+#include "base/text.h"
+#include "datafiles/backup.h"
+#include "map/map_list.h"
+#include "map/navigation.h"
+#include "map/overlays.h"
+#include "map/plotting.h"
+#include "map/projection.h"
+#include "sensors/direction_finding.h"
+#include "sensors/gps.h"
+#include "sensors/weather.h"
+#include "stations/list_screens.h"
+#include "stations/lists.h"
+#include "tnc/scheduler.h"
+#include "tnc/terminal.h"
+#include "tnc/tnc_link.h"
+
+namespace kivo {
+
+namespace {
+
+void toggle(int& flag) { flag = flag ? 0 : -1; }
+
+}  // namespace
+
+void dosShell(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  // Text mode: the shell gets the terminal, the window shows the notice.
+  s.clear();
+  s.locate(25, 1);
+  s.print("To return to KIVO, be sure you are in KIVO directory and type EXIT...", false);
+  keepWindowAlive(kivo);
+  std::string notice;
+  bool ran = kivo.dev.shell && kivo.dev.shell->run(notice);
+  if (kivo.core.screenType == "EGA") s.setMode(ScreenMode::Ega640x350);
+  else s.setMode(kivo.core.monoFallback ? ScreenMode::Mono640x200 : ScreenMode::Cga640x200);
+  s.clear();
+  kivo.core.screenName = screenOther;
+  drawStatusBox(kivo);
+  if (!ran) showNotice(kivo, left(notice.empty() ? std::string("No shell") : notice, 20));
+}
+
+std::string fileMenu(Kivo& kivo) {
+  std::string a = menuPrompt(kivo, "FILE CMDs: Append, DOS, Load, OrderLists, ReplayFile, Save, ZeroMem");
+  if (a == "A" || a == "L") {
+    LoadBackup(kivo, a);
+  } else if (a == "D") {
+    dosShell(kivo);
+  } else if (a == "O") {
+    OrderLists(kivo);
+    ShowLatestList(kivo);
+  } else if (a == "R") {
+    ChooseHistoryFile(kivo);
+  } else if (a == "S") {
+    SaveBackup(kivo);
+  } else if (a == "Z") {
+    ZeroLists(kivo);
+    ShowLatestList(kivo);
+  }
+  return a;
+}
+
+std::string inputPositionMenu(Kivo& kivo) {
+  std::string a = menuPrompt(kivo, "INPUT POSITION:   AddOBJ,  EnterL/L,  FixMY-L/L");
+  if (a == "A") {
+    if (kivo.core.screenName == screenMap) AddObjectAtPosition(kivo, kivo.map.cursorPositionText);
+  } else if (a == "E") {
+    EnterObjectPosition(kivo);
+  } else if (a == "F") {
+    FixOwnPosition(kivo);
+  }
+  return a;
+}
+
+std::string mapMenu(Kivo& kivo) {
+  std::string a = menuPrompt(kivo, "MAP CMDS:  ALTmap, Bndrys, CAP, Features, GridSQ, RngRngs, SaveMap");
+  if (a == "A") altMap(kivo);
+  else if (a == "B") toggleBorders(kivo);
+  else if (a == "C") DrawCapGrid(kivo);
+  else if (a == "F") featuresMenu(kivo);
+  else if (a == "G") gridSquares(kivo);
+  else if (a == "R") rangeRings(kivo);
+  else if (a == "S") saveMap(kivo);
+  return a;
+}
+
+std::string operationsMenu(Kivo& kivo) {
+  std::string a =
+      menuPrompt(kivo, "OPERATIONS:  BeamHdng, COMM, Ping, Query, ReplayTracks, UnprotoVIA");
+  if (a == "B") {
+    BeamHeadingOwn(kivo);
+    if (kivo.core.screenName == screenMap) DrawCursor(kivo);
+  } else if (a == "C") {
+    commMode(kivo);
+  } else if (a == "P") {
+    sendPing(kivo);
+  } else if (a == "Q") {
+    kivo.core.queriesToSend = 2;
+  } else if (a == "R") {
+    ReplayTracks(kivo);
+  } else if (a == "U") {
+    changeUnprotoPath(kivo);
+  }
+  clearRow25(kivo);
+  return a;
+}
+
+std::string wxMenu(Kivo& kivo) {
+  std::string a =
+      menuPrompt(kivo, "WX commands:  EnterWX, GetNWSsites, LoadWXfile, Query, ShowNWSsites");
+  if (a == "E") {
+    EnterWeatherReport(kivo);
+  } else if (a == "G") {
+    LoadNwsStations(kivo);
+  } else if (a == "L") {
+    LoadNwsData(kivo);
+  } else if (a == "Q") {
+    sendNotice(kivo);
+    sendTnc(kivo, "?WX?");
+  } else if (a == "S") {
+    kivo.dev.screen.locate(23, 2);
+    kivo.dev.screen.print("Not yet implemented..", false);
+  }
+  return a;
+}
+
+std::string controlsMenu(Kivo& kivo) {
+  Settings& st = kivo.settings;
+  drawStatusLine(kivo);
+  std::string a =
+      menuPrompt(kivo, "CONTROLS:   Bcns, DR, Filter, HF, loG, Other, Txmt, Uplinks, VHF, cW, dX");
+  if (a == "B") {
+    st.beaconsOnly = -1;
+    st.dxClusterMode = 0;
+  } else if (a == "D") {
+    toggle(st.drEnabled);
+  } else if (a == "F") {
+    toggle(st.filterOff);
+  } else if (a == "G") {
+    toggle(st.logEnabled);
+  } else if (a == "O") {
+    st.beaconsOnly = 0;
+    st.dxClusterMode = 0;
+  } else if (a == "T") {
+    toggle(st.txEnabled);
+  } else if (a == "U") {
+    toggle(st.uplinksEnabled);
+  } else if (a == "W") {
+    toggle(st.cwIdEnabled);
+  } else if (a == "M") {
+    toggle(st.modernFormats);
+    // The destination call follows the switch at once, not at the next set-up.
+    if (st.tncEnabled && kivo.dev.channel[1]) setTncDestination(kivo);
+  } else if (a == "X") {
+    if (st.dxClusterMode) {
+      st.dxClusterMode = 0;
+      st.beaconsOnly = -1;
+      setDxView(kivo, false);
+    } else {
+      st.dxClusterMode = -1;
+      st.beaconsOnly = 0;
+      setDxView(kivo, true);
+    }
+  } else if (a == "H" || a == "V") {
+    std::string before = st.unprotoPath;
+    if (a == "H") {
+      st.hfBand = -1;
+      if (st.unprotoPath.rfind("RELAY", 0) == 0) st.unprotoPath = "NONE";
+    } else {
+      st.hfBand = 0;
+      if (st.unprotoPath.rfind("NONE", 0) == 0) st.unprotoPath = "RELAY";
+    }
+    if (st.unprotoPath != before || st.tncIsKam) initTnc(kivo);
+  }
+  drawStatusLine(kivo);
+  return a;
+}
+
+std::string gpsOptionsMenu(Kivo& kivo) {
+  Settings& st = kivo.settings;
+  std::string a = menuPrompt(kivo, "GPS OPTIONS:  DGPS, HSP, InfoGGA, SPM, Timesync");
+  if (a == "D") {
+    toggle(st.dgpsEnabled);
+  } else if (a == "I") {
+    toggleInfoGga(kivo);
+  } else if (a == "T") {
+    requestGpsTimeSync(kivo);
+  } else if (a == "H") {
+    st.hspMode = -1;
+    st.spmMode = -1;
+  } else if (a == "S") {
+    st.spmMode = -1;
+  }
+  return a;
+}
+
+std::string setupMenu(Kivo& kivo) {
+  Settings& st = kivo.settings;
+  std::string a =
+      menuPrompt(kivo, "SETUP:  Beeps, GPSoptns, InitTNC, POSrate, SAVE, scrnsaVr, setWIDE, Zone");
+  if (a == "B") {
+    toggle(st.quiet);
+  } else if (a == "G") {
+    gpsOptionsMenu(kivo);
+  } else if (a == "I") {
+    initTnc(kivo);
+  } else if (a == "P") {
+    posRateDialogue(kivo);
+  } else if (a == "V") {
+    toggle(st.screenSaverEnabled);
+  } else if (a == "W") {
+    setAliasWide(kivo);
+  } else if (a == "Z") {
+    std::string typed = askOnPromptRow(kivo, "Enter new time zone (-5 = EST)");
+    // An empty answer (Esc, or Enter alone) keeps the zone.
+    if (!trim(typed).empty()) st.utcOffset = val(typed);
+  }
+  clearRow25(kivo);
+  drawSettingsLine(kivo);
+  return a;
+}
+
+}  // namespace kivo

@@ -1,0 +1,405 @@
+#include "app/station.h"
+
+#include <cstdlib>
+
+#include "app/config.h"
+#include "base/colours.h"
+#include "base/error_trap.h"
+#include "app/keys.h"
+#include "base/kivo.h"
+#include "app/link_notices.h"
+#include "base/prompts.h"
+#include "base/status.h"
+#include "base/text.h"
+#include "map/map_list.h"
+#include "map/plotting.h"
+#include "platform/input_wake.h"
+#include "messaging/messages.h"
+#include "reception/classifier.h"
+#include "reception/dx_spots.h"
+#include "reception/position_decoding.h"
+#include "sensors/direction_finding.h"
+#include "sensors/gps.h"
+#include "sensors/weather.h"
+#include "stations/lists.h"
+#include "tnc/modern_send.h"
+#include "tnc/scheduler.h"
+#include "tnc/tnc_link.h"
+
+namespace kivo {
+
+namespace {
+
+// Net-control cycling: the scan start moves on by one record each cycle, and
+// the first object found from there goes out as a live object.
+void netconCycleStep(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  StationLists& lists = kivo.lists;
+  c.netconIndex += 1;
+  if (c.netconIndex > lists.pCount) c.netconIndex = 1;
+  for (int i = c.netconIndex; i <= lists.pCount && i <= pListLastIndex; ++i) {
+    if (mid(lists.pList[static_cast<size_t>(i)], 18, 1) == "*") {
+      kivo.schedule.forceTx = "X";
+      objectStepFor(kivo, i, '+');
+      kivo.schedule.forceTx.clear();
+      break;
+    }
+  }
+}
+
+// The alarm station moved: select it and bring it into the middle of the map.
+void selectAlarmStation(Kivo& kivo) {
+  StationLists& lists = kivo.lists;
+  int a = kivo.core.alarmStation;
+  if (a < 0 || a > lists.pCount || lists.hookedPosition == a) return;
+  lists.hookedPosition = a;
+  std::string name;
+  double lat = 0, lon = 0;
+  PositionFromRecord(lists.pList[static_cast<size_t>(a)], name, lat, lon);
+  if (lat == 0 && lon == 0) return;
+  kivo.map.centerLat = lat;
+  kivo.map.centerLon = lon;
+  if (kivo.core.screenName == screenMap) SelectMapForView(kivo);
+}
+
+// A new weather or DF reading went into the own record's text: store the
+// record again so the scheduler and the map see it.
+void restoreOwnRecord(Kivo& kivo) {
+  StorePositionRecord(kivo, 0, rtrim(kivo.lists.pList[0]));
+}
+
+void selectScreenMode(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Screen& s = kivo.dev.screen;
+  if (s.setMode(ScreenMode::Ega640x350)) return;
+  c.screenType = "CGA";
+  c.verticalCenter = 100;
+  c.verticalScale = 0.571429;
+  if (s.setMode(ScreenMode::Cga640x200)) return;
+  c.monoFallback = -1;
+  s.setMode(ScreenMode::Mono640x200);
+}
+
+std::string configExtension(const std::string& commandLine) {
+  size_t slash = commandLine.find('/');
+  if (slash == std::string::npos) return "KVO";
+  return commandLine.substr(slash + 1, 3);
+}
+
+int openPort(Kivo& kivo, int channel, const std::string& paramText, size_t bufferSize) {
+  std::string error;
+  int err = openSerialChannel(kivo.dev, channel, paramText, bufferSize, error);
+  if (err != 0) {
+    kivo.core.portError[channel] = error;
+    std::string saved = kivo.core.currentFileName;
+    kivo.core.currentFileName = left(paramText, 4);
+    trapError(kivo, err);
+    kivo.core.currentFileName = saved;
+    reportPortError(kivo, channel);
+  }
+  return err;
+}
+
+}  // namespace
+
+bool startUp(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  c.housekeeping = housekeeping;
+  Settings& st = kivo.settings;
+  Screen& s = kivo.dev.screen;
+
+  s.clear();
+  c.screenName = screenOther;
+  kivo.dev.speaker->setBackground(true);
+  c.mapListName = "MAPLIST.kvo";
+  c.screenType = "EGA";
+  c.verticalCenter = 175;
+  c.verticalScale = 1;
+  selectScreenMode(kivo);
+
+  st.txEnabled = st.uplinksEnabled = st.beaconsOnly = st.drEnabled = st.logEnabled = -1;
+  st.filterOff = 0;
+  st.hfBand = 0;
+  st.unprotoPath = "RELAY";
+  if (st.maxTxPeriod < 300) st.maxTxPeriod = 750;
+  updateClock(kivo);
+  DrawTitleScreen(kivo);
+  s.locate(25, 1);
+  s.print(" ***|  Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***", false);
+
+  c.alarmStation = -1;
+  kivo.lists.trackedIndex = -1;
+  initStationLists(kivo);
+  kivo.schedule.beaconPeriod = 120;
+  kivo.schedule.positionPeriod = 30;
+  fillKeyLabels(kivo);
+  LoadMapList(kivo);
+  if (stopRequested(kivo)) return false;  // without a map list the station cannot run
+
+  c.configFileName = "\\CFIG506." + configExtension(c.commandLine);
+
+  int h = s.cellHeight();
+  s.box(0, 24 * h, 639, 25 * h - 1, colours::lightCyan);
+  st.linkType = "TNC";
+  c.lastErrorCode = 0;
+  s.locate(22, 3);
+  st.sensorPeriod = 30;
+  st.sensorTxPeriod = 600;
+
+  readConfig(kivo);
+  if (configNeedsFirstRun(kivo)) {
+    c.lastErrorCode = 0;
+    firstRunDialogue(kivo);
+  }
+  c.lastErrorCode = 0;
+  if (stopRequested(kivo)) return false;
+
+  SelectMapForView(kivo);
+  if (stopRequested(kivo)) return false;  // no map file at all
+  c.courseEntryStation = 0;
+  s.locate(25, 1);
+
+  if (st.linkType == "TNC") kivo.tnc.myCall = rtrim(left(ownStationRecord(kivo), 9));
+  ownBeaconRecord(kivo) = padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " +
+                                    c.versionText + " on line.",
+                                120);
+  kivo.map.homeLat = kivo.map.centerLat;
+  kivo.map.homeLon = kivo.map.centerLon;
+  kivo.map.homeRange = kivo.map.range;
+
+  if (st.tncEnabled) {
+    openPort(kivo, 1, st.tncPort + st.tncBaud + ",N,8,1,CS0,DS0,CD0", 2048);
+    c.tncMcrPort = mid(st.tncPort, 4, 1) == "2" ? 0x2FC : 0x3FC;
+    initTnc(kivo);
+    c.queriesToSend = 2;
+  }
+  if (st.port2At600Baud) st.port2Baud = "600";
+  if (st.gpsAttached || st.wxAttached || st.dfAttached || st.port2At600Baud)
+    openPort(kivo, 2, st.port2Name + st.port2Baud + ",N,8,1,CS0,DS0,CD0", 1024);
+
+  kivo.schedule.nextBeaconTime = now(kivo) + 2;
+  kivo.schedule.nextPositionTime = now(kivo) + 2;
+
+  if (st.tncEnabled) {
+    pacedWait(kivo, 0.01);
+    if (SerialPort* port = kivo.dev.channel[1]) port->readAll();
+    kivo.tnc.lineBuffer.clear();
+  }
+  if (c.screenType == "EGA") s.setColour(colours::white, colours::black);
+  if (c.newUser) showDefaultMapNotice(kivo);
+  else drawStatusLine(kivo);
+  showPortProblems(kivo);
+  // The damage report at start-up is drawn over by the map: the notice
+  // area keeps a reminder (the terminal has the whole text).
+  if (c.configDamaged) showNotice(kivo, left(c.configFileName + "-Damaged", 21), 12);
+  c.currentFileName = "COMM";
+  c.running = true;
+  return true;
+}
+
+void housekeeping(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Settings& st = kivo.settings;
+  c.lastHousekeeping = now(kivo);
+  updateClock(kivo);
+  // Log appends reach the disk for good once a minute, not at every line.
+  if (kivo.dev.files) kivo.dev.files->syncAtMinute(c.minuteNow);
+  std::srand(static_cast<unsigned>(c.now * 1000));
+
+  if (st.dxClusterMode && c.now - kivo.tnc.lastLineTime > 6) SortDxMail(kivo);
+
+  if (c.netconIndex != 0 && c.now - c.lastNetconTime > c.netconPeriod) {
+    netconCycleStep(kivo);
+    c.lastNetconTime = c.now;
+  }
+
+  if (hourTickDue(kivo)) {
+    HourTick(kivo);
+    hourlyTimeMark(kivo);
+    CancelOldBeamHeading(kivo);
+  }
+
+  if (c.alarmOn) {
+    for (int i = 0; i < 10; ++i) {
+      kivo.dev.speaker->tone(2000, 1);
+      waitSeconds(kivo, 0.1);
+    }
+    if (c.alarmOn) selectAlarmStation(kivo);
+  }
+
+  if (st.screenSaverEnabled) {
+    double idle = c.now - c.lastKeyTime;
+    if (idle < 0) idle = -idle;
+    if (idle > 300) {
+      kivo.dev.screen.clear();
+      kivo.dev.screen.locate(1, 1);
+      kivo.dev.screen.print("ScrnSaved...", false);
+    }
+  }
+
+  // A link that went down while the station only listens says so too,
+  // not only at the next transmission.
+  for (int ch = 1; ch <= 2; ++ch) {
+    SerialPort* port = kivo.dev.channel[static_cast<size_t>(ch)];
+    if (port && port->linkError() != 0) trapError(kivo, port->linkError());
+  }
+  watchLinks(kivo);
+
+  schedulerPass(kivo);
+  drawStatusBox(kivo);
+  keepPortNotice(kivo);
+
+  // The APRS-IS servers take no general queries: today's mode asks only on radio.
+  if (c.queriesToSend > 0 && st.modernFormats && tncIsAprsIs(kivo)) c.queriesToSend = 0;
+  if (c.queriesToSend > 0 && st.txEnabled) {
+    sendNotice(kivo);
+    writeTnc(kivo, "?APRS?\r");
+    --c.queriesToSend;
+  }
+  c.bandFactor = st.hfBand ? 2 : 1;
+  if (!c.pendingAckText.empty()) {
+    double since = c.now - c.pendingAckTime;
+    if (since < 0) since = -since;
+    if (since > 30) {
+      sendFrame(kivo, FrameKind::Message, c.pendingAckText);
+      c.pendingAckText.clear();
+    }
+  }
+}
+
+namespace {
+
+// Single-port mode: the GPS shares the TNC's port and is switched onto it
+// while DTR is low.
+void toggleSinglePort(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  SerialPort* port = kivo.dev.channel[1];
+  if (!port) return;
+  int mcr = port->readModemControl();
+  double sincePoll = c.now - c.lastSensorPoll;
+  if (sincePoll < 0) sincePoll = -sincePoll;
+  if ((mcr & mcrDtr) && sincePoll > kivo.settings.sensorPeriod) {
+    showNotice(kivo, " Toggling for NMEA...", 10);
+    port->writeModemControl(mcr & 0xFE);
+    c.dtrDropTime = c.now;
+  }
+  double sinceDrop = c.now - c.dtrDropTime;
+  if (sinceDrop < 0) sinceDrop = -sinceDrop;
+  if (!(mcr & mcrDtr) && sinceDrop > 2) {
+    port->writeModemControl(mcr | 3);
+    c.lastSensorPoll = c.now;
+  }
+}
+
+// Seconds until the loop has something of its own due: housekeeping, a
+// buffered fix, a sensor poll. Input (bytes, keys, window events) wakes it
+// sooner; the cap bounds what no one announces (signals, a simulated TNC).
+double secondsUntilDue(Kivo& kivo) {
+  const CoreState& c = kivo.core;
+  const Settings& st = kivo.settings;
+  const double t = now(kivo);
+  auto left = [t](double then, double period) {
+    double since = t - then;
+    if (since < 0) since = -since;
+    return period - since + 0.002;  // the checks want "more than"
+  };
+  double due = 0.5;
+  auto upTo = [&due](double s) { due = s < due ? s : due; };
+  upTo(left(c.lastHousekeeping, 5));
+  if (kivo.sensors.pendingFixTime != 0) upTo(left(kivo.sensors.pendingFixTime, 1));
+  SerialPort* sensor = kivo.dev.channel[2];
+  if (st.gpsAttached) {
+    if (sensor && sensor->waiting() > 40) upTo(left(c.lastSensorPoll, st.sensorPeriod));
+  } else if (st.streetsOutput) {
+    upTo(left(c.lastSensorPoll, st.sensorPeriod));
+  } else if (st.hspMode) {
+    upTo(0.02);
+  } else if (st.wxAttached || st.dfAttached) {
+    if (sensor && sensor->waiting() > 1) upTo(left(c.lastWxDfPoll, st.sensorPeriod));
+  }
+  return due < 0.001 ? 0.001 : due;
+}
+
+// Nothing to do: sleep until input arrives or something falls due instead of
+// spinning. Serial data waits in the receive buffers meanwhile. The virtual
+// clock keeps its short fixed step.
+void idleWait(Kivo& kivo, uint64_t mark) {
+  Clock& clock = *kivo.dev.clock;
+  if (clock.isVirtual()) {
+    clock.sleep(0.02);
+    return;
+  }
+  waitForInput(kivo.dev.display.get(), mark, secondsUntilDue(kivo));
+}
+
+}  // namespace
+
+bool mainLoopStep(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Settings& st = kivo.settings;
+  if (stopRequested(kivo)) return false;
+  const uint64_t inputSeen = inputMark();  // before any input is looked at
+  c.lastErrorCode = 0;
+  double t = now(kivo);
+  double sinceHousekeeping = t - c.lastHousekeeping;
+  if (sinceHousekeeping < 0) sinceHousekeeping = -sinceHousekeeping;
+  if (sinceHousekeeping > 5) housekeeping(kivo);
+
+  // Absolute difference: a fix buffered just before midnight still completes.
+  if (kivo.sensors.pendingFixTime != 0) {
+    double sinceFix = now(kivo) - kivo.sensors.pendingFixTime;
+    if (sinceFix < 0) sinceFix = -sinceFix;
+    if (sinceFix > 1) CommitPendingFix(kivo);
+  }
+
+  bool busy = false;
+  SerialPort* tnc = kivo.dev.channel[1];
+  if (st.tncEnabled && tnc && tnc->waiting() > 9 && st.linkType == "TNC") {
+    takeTncOverflow(kivo);
+    ProcessTncInput(kivo);
+    busy = true;
+  }
+
+  if (dispatchKey(kivo)) busy = true;
+  if (stopRequested(kivo)) return false;
+
+  SerialPort* sensor = kivo.dev.channel[2];
+  auto since = [&](double then) {
+    double d = now(kivo) - then;
+    return d < 0 ? -d : d;
+  };
+  if (st.gpsAttached) {
+    if (sensor && sensor->waiting() > 40 && since(c.lastSensorPoll) > st.sensorPeriod) {
+      if (sensor->takeOverflow()) trapError(kivo, errBufferOverflow);
+      ReadGpsPort(kivo);
+      busy = true;
+    }
+  } else if (st.streetsOutput) {
+    if (since(c.lastSensorPoll) > st.sensorPeriod) {
+      WriteStreetsFile(kivo);
+      c.lastSensorPoll = now(kivo);
+    }
+  } else if (st.hspMode) {
+    toggleSinglePort(kivo);
+  } else if (st.wxAttached || st.dfAttached) {
+    if (sensor && sensor->waiting() > 1 && since(c.lastWxDfPoll) > st.sensorPeriod) {
+      c.lastWxDfPoll = now(kivo);
+      if (sensor->takeOverflow()) trapError(kivo, errBufferOverflow);
+      if (st.wxAttached) ReadWeatherStation(kivo);
+      else ReadDfUnit(kivo);
+      restoreOwnRecord(kivo);
+      busy = true;
+    }
+  }
+
+  keepWindowAlive(kivo);
+  if (!busy) idleWait(kivo, inputSeen);
+  return !stopRequested(kivo);
+}
+
+void mainLoop(Kivo& kivo) {
+  while (mainLoopStep(kivo)) {
+  }
+}
+
+}  // namespace kivo

@@ -1,0 +1,23 @@
+#pragma once
+// The clock fields (now, dtg, the entry stamp, day, hour, minute) and the
+// waits that keep the window alive.
+
+namespace kivo {
+
+struct Kivo;
+
+// Reads the clock into kivo.core.now and returns it.
+double now(Kivo& kivo);
+void updateClock(Kivo& kivo);
+// Sleeps until more than `seconds` have passed; safe across midnight.
+void waitSeconds(Kivo& kivo, double seconds);
+// Handles window events while a dialogue blocks the loop.
+void keepWindowAlive(Kivo& kivo);
+// True once the station has to stop: the window was closed, a stop signal
+// came, or the operator quit.
+bool stopRequested(Kivo& kivo);
+// The main loop's housekeeping pass, for the long waits that hold the loop
+// up (a GPS fix, a track replay); nothing until the application sets it.
+void runHousekeeping(Kivo& kivo);
+
+}  // namespace kivo

@@ -1,0 +1,90 @@
+#pragma once
+// Start-up and main-loop state, the clock fields and the error trap's record.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace kivo {
+
+struct Kivo;
+
+// The screen on view (CoreState::screenName), by the names the station
+// gives them.
+constexpr std::string_view screenMap = "MAP";
+constexpr std::string_view screenView = "VIEW";    // raw monitored packets
+constexpr std::string_view screenOther = "OTHR";   // a page or dialogue
+constexpr std::string_view screenLatest = "LSL";   // the LATEST list
+constexpr std::string_view screenHeardLog = "LSH";
+constexpr std::string_view screenDigipeaters = "LSD";
+constexpr std::string_view screenDxMail = "DXmsgs";
+constexpr std::string_view screenPositions = "POSITS";  // the P-list
+constexpr std::string_view screenAll = "ALL";
+constexpr std::string_view screenMessages = "MSGS";
+constexpr std::string_view screenMail = "MAIL";
+constexpr std::string_view screenBulletins = "BLTNS";
+// A track file being opened: no screen yet, so the map is drawn afresh.
+constexpr std::string_view screenNone = "none";
+
+struct CoreState {
+  std::string versionText = "5.06a";
+  std::string screenType = "EGA";  // "EGA" or "CGA"
+  int monoFallback = 0;
+  double verticalCenter = 175;
+  double verticalScale = 1;
+  std::string screenName{screenOther};
+  std::string mapListName = "MAPLIST.kvo";
+  std::string configFileName = "\\CFIG506.KVO";
+  std::string commandLine;  // what followed the program name (for "/XXX")
+  int configLinesRead = 0;  // lines the configuration file held, up to 38
+  bool configDamaged = false;  // told once more when the station is up
+
+  // Error trap.
+  std::string currentFileName;
+  int lastErrorCode = 0;
+  int errorCount = 0;
+
+  // Clock fields.
+  double now = 0;
+  std::string dtg = "000000";
+  std::string dtgPadded = "000000 ";
+  std::string entryStamp = "z000000";
+  int dayNow = 0, hourNow = 0, minuteNow = 0;
+
+  double lastHousekeeping = 0;
+  double lastKeyTime = 0;
+  double lastSensorPoll = 0;
+  double dtrDropTime = 0;
+  double lastWxDfPoll = 0;
+  int tncMcrPort = 0x3FC;
+  int queriesToSend = 0;
+  int bandFactor = 1;
+  int netconIndex = 0;
+  double netconPeriod = 0;
+  double lastNetconTime = 0;
+  int alarmOn = 0;
+  int alarmStation = -1;
+  std::string pendingAckText;
+  double pendingAckTime = 0;
+  std::array<std::string, 3> portError{};  // why a serial channel did not open
+  std::array<int, 3> linkState{};  // network link of a channel: 1 up, -1 down, 0 not seen yet
+  std::string portNotice;        // the last port or link notice, kept up for a while
+  double portNoticeUntil = -1;
+  int courseEntryStation = 0;  // station whose course the Ins key enters
+  std::array<std::string, 42> keyLabels{};  // the on-screen help panel
+  std::string keyText;   // the key being handled, upper-cased
+  // The answer of the last one-key wait (waitKey) and whether one came since
+  // the dispatcher last looked: after a menu, the answer is the command.
+  std::string lastAnswer;
+  bool answered = false;
+  int newUser = 0;         // the first-run dialogue ran at this start
+  int promptFrameColour = 0;  // colour of the row-23 box when no prompt is open
+  int fatalError = 0;         // set when the fatal page ended the run
+  int diagLatest = 0, diagPosition = 0;  // list indices in use, for the fatal page
+  bool quitRequested = false;
+  // The housekeeping pass, set by the application for the long waits below
+  // it (runHousekeeping).
+  void (*housekeeping)(Kivo&) = nullptr;
+  bool running = false;
+};
+
+}  // namespace kivo

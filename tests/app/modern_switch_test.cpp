@@ -1,0 +1,67 @@
+// The switch for today's position formats: CONTROLS M, the status line,
+// and configuration line 29 (a number, 0 when off, as in older files).
+#include <gtest/gtest.h>
+
+#include "app/config.h"
+#include "base/kivo.h"
+#include "app/station.h"
+#include "base/status.h"
+#include "base/text.h"
+#include "stations/lists.h"
+#include "support/console_station.h"
+
+namespace kivo {
+namespace {
+
+using test::ConsoleStation;
+using test::TestStation;
+
+std::string configLine29(TestStation& st) {
+  ownStationRecord(*st.kivo) = padTo("K1ABC     211200 z211200/3858.00N/07630.00W-", 80);
+  st.type("{Enter}");
+  saveConfig(*st.kivo);
+  std::string text = st.dir.read("CFIG506.KVO");
+  size_t at = 0;
+  for (int line = 1; line < 29; ++line) at = text.find("\r\n", at) + 2;
+  return text.substr(at, text.find("\r\n", at) - at);
+}
+
+TEST(ModernSwitch, ConfigurationLine29CarriesIt) {
+  TestStation off;
+  EXPECT_EQ(configLine29(off), " 0 ");  // what every older file holds there
+
+  TestStation on;
+  on.kivo->settings.modernFormats = -1;
+  EXPECT_EQ(configLine29(on), "-1 ");
+  TestStation back;
+  back.dir.write("CFIG506.KVO", on.dir.read("CFIG506.KVO"));
+  readConfig(*back.kivo);
+  EXPECT_EQ(back.kivo->core.lastErrorCode, 0);
+  EXPECT_EQ(back.kivo->settings.modernFormats, -1);
+  EXPECT_EQ(back.kivo->settings.utcOffset, on.kivo->settings.utcOffset);  // line 30 still lines up
+
+  TestStation old;
+  old.dir.write("CFIG506.KVO", off.dir.read("CFIG506.KVO"));
+  old.kivo->settings.modernFormats = -1;
+  readConfig(*old.kivo);
+  EXPECT_EQ(old.kivo->settings.modernFormats, 0);
+}
+
+TEST(ModernSwitch, ControlsMTogglesItAndTheStatusLineShowsIt) {
+  ConsoleStation st;
+  drawStatusLine(*st.kivo);
+  std::string offLine = st.row(24);
+  EXPECT_EQ(offLine.substr(0, 11), "     | TNC ");
+
+  st.keysThenRun("cm");
+  EXPECT_EQ(st.kivo->settings.modernFormats, -1);
+  EXPECT_EQ(st.row(24).substr(0, 11), "MODRN| TNC ");
+  EXPECT_EQ(st.row(24).substr(5), offLine.substr(5));  // the other labels as they were
+
+  st.keysThenRun("CM");
+  EXPECT_EQ(st.kivo->settings.modernFormats, 0);
+  EXPECT_EQ(st.row(24), offLine);
+}
+
+}  // namespace
+}  // namespace kivo

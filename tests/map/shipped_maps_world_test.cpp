@@ -1,0 +1,165 @@
+// The shipped maps as operators round the world see them: at each place and
+// range the map the station picks draws lines there (not only labels), and
+// known shore points lie on a drawn shore line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "base/kivo.h"
+#include "base/text.h"
+#include "map/map_list.h"
+#include "map/projection.h"
+#include "shipped_maps_fixture.h"
+#include "support/station.h"
+
+namespace kivo {
+namespace {
+
+using test::TestStation;
+
+using test::dataDir;
+
+struct Place {
+  const char* name;
+  double lat, lon;  // west positive
+};
+
+// Coastal, lake-shore and inland towns on every continent.
+const Place places[] = {
+    {"chicago", 41.88, 87.63},      {"detroit", 42.33, 83.05},     {"toronto", 43.65, 79.38},
+    {"seattle", 47.61, 122.33},     {"newyork", 40.71, 74.01},     {"denver", 39.74, 104.99},
+    {"mexicocity", 19.43, 99.13},   {"minneapolis", 44.98, 93.27}, {"montreal", 45.50, 73.57},
+    {"vancouver", 49.28, 123.12},   {"washington", 38.90, 77.04},  {"baltimore", 39.29, 76.61},
+    {"annapolis", 38.98, 76.49},    {"saltlake", 40.76, 111.89},   {"anchorage", 61.22, 149.90},
+    {"saopaulo", -23.55, 46.63},    {"buenosaires", -34.60, 58.38}, {"lima", -12.05, 77.04},
+    {"bogota", 4.71, 74.07},        {"santiago", -33.45, 70.67},   {"paris", 48.86, -2.35},
+    {"london", 51.51, 0.13},        {"munich", 48.14, -11.58},     {"berlin", 52.52, -13.40},
+    {"madrid", 40.42, 3.70},        {"rome", 41.90, -12.50},       {"amsterdam", 52.37, -4.90},
+    {"zurich", 47.37, -8.54},       {"moscow", 55.76, -37.62},     {"istanbul", 41.01, -28.98},
+    {"stockholm", 59.33, -18.07},   {"capetown", -33.92, -18.42},  {"cairo", 30.04, -31.24},
+    {"lagos", 6.52, -3.38},         {"nairobi", -1.29, -36.82},    {"kampala", 0.35, -32.58},
+    {"johannesburg", -26.20, -28.05}, {"kinshasa", -4.32, -15.31}, {"tokyo", 35.68, -139.69},
+    {"mumbai", 19.08, -72.88},      {"delhi", 28.61, -77.21},      {"beijing", 39.90, -116.40},
+    {"shanghai", 31.23, -121.47},   {"singapore", 1.35, -103.82},  {"jakarta", -6.21, -106.85},
+    {"tehran", 35.69, -51.39},      {"seoul", 37.57, -126.98},     {"bangkok", 13.76, -100.50},
+    {"sydney", -33.87, -151.21},    {"melbourne", -37.81, -144.96}, {"perth", -31.95, -115.86},
+    {"auckland", -36.85, -174.76},
+};
+
+// No packaged source holds a line within 8 miles of these centres (no coast,
+// river or border there, and no road network in any package): their 8-mile
+// views show town labels only.
+const std::set<std::string> labelsOnlyAt8 = {"johannesburg", "santiago", "tehran"};
+
+// Shore points known from the ground: beaches, promenades and quays.
+const Place shorePoints[] = {
+    {"chicago-oakstreetbeach", 41.9030, 87.6240}, {"toronto-harbourfront", 43.6385, 79.3800},
+    {"seattle-alkipoint", 47.5763, 122.4208},     {"sydney-bondibeach", -33.8915, -151.2767},
+    {"capetown-seapoint", -33.9150, -18.3880},    {"mumbai-marinedrive", 18.9432, -72.8231},
+    {"zurich-buerkliplatz", 47.3667, -8.5410},       {"kampala-portbell", 0.2890, -32.6520},
+};
+
+struct WorldMaps : test::ShippedMapsFixture {
+  // Pixels of map lines in the map area (text rows 4 to 23, clear of the
+  // frame's boxes): every colour but the background, the white of labels
+  // and the cursor, and the yellow of map-centre crosses.
+  int linePixels() const {
+    const Screen& s = k.dev.screen;
+    int n = 0;
+    for (int y = 4 * 14; y < 23 * 14; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const int c = s.pixels()[size_t(y) * 640 + size_t(x)];
+        n += c != 0 && c != 15 && c != 14;
+      }
+    return n;
+  }
+  // The distance in pixels from (x, y) to the nearest shore-coloured pixel.
+  double shoreDistance(double x, double y, int radius) const {
+    const Screen& s = k.dev.screen;
+    double best = 1e9;
+    for (int dy = -radius; dy <= radius; ++dy)
+      for (int dx = -radius; dx <= radius; ++dx) {
+        const int px = static_cast<int>(std::lround(x)) + dx, py = static_cast<int>(std::lround(y)) + dy;
+        if (px < 0 || px >= 640 || py < 0 || py >= 350) continue;
+        if (s.pixels()[size_t(py) * 640 + size_t(px)] == 11) best = std::min(best, std::hypot(dx, dy));
+      }
+    return best;
+  }
+};
+
+TEST_F(WorldMaps, EveryPlaceGetsDrawnLinesAtEveryRange) {
+  // The fewest line pixels an operator should see in a view of each range.
+  struct Range {
+    double miles;
+    int minPixels;
+  } ranges[] = {{1024, 1000}, {256, 500}, {32, 400}, {8, 100}};
+  for (const Place& p : places)
+    for (const Range& r : ranges) {
+      const std::string map = chosen(p.lat, p.lon, r.miles);
+      const int n = linePixels();
+      if (r.miles == 8 && labelsOnlyAt8.count(p.name)) {
+        int labelPixels = 0;
+        for (uint8_t c : k.dev.screen.pixels()) labelPixels += c == 15;
+        EXPECT_GT(labelPixels, 500) << p.name << " at 8 miles on " << map;
+      } else {
+        EXPECT_GE(n, r.minPixels) << p.name << " at " << r.miles << " miles on " << map;
+      }
+      st.snapshot("world-" + std::string(p.name) + "-" + std::to_string(static_cast<int>(r.miles)));
+    }
+}
+
+TEST_F(WorldMaps, MidAtlanticViewsAt256PickAUnitedStatesMap) {
+  for (const Place& p : {Place{"washington", 38.90, 77.04}, Place{"baltimore", 39.29, 76.61},
+                         Place{"annapolis", 38.98, 76.49}}) {
+    const std::string map = chosen(p.lat, p.lon, 256);
+    EXPECT_EQ(map, "US-MA.MAP") << p.name;
+    // State lines are drawn: the Potomac and the Mason-Dixon line are borders.
+    int border = 0;
+    for (uint8_t c : k.dev.screen.pixels()) border += c == 6;
+    EXPECT_GT(border, 300) << p.name;
+  }
+}
+
+TEST_F(WorldMaps, TheFeaturesSwitchesHideShoresRiversAndBorders) {
+  auto count = [&](std::initializer_list<int> colours) {
+    int n = 0;
+    for (uint8_t c : k.dev.screen.pixels())
+      for (int want : colours) n += c == want;
+    return n;
+  };
+  // Detroit: lake shores, the Detroit River and the Canadian border; Paris:
+  // the Seine and the departements.
+  for (const Place& p : {Place{"detroit", 42.33, 83.05}, Place{"paris", 48.86, -2.35}}) {
+    chosen(p.lat, p.lon, 32);
+    EXPECT_GT(count({11, 3}), 200) << p.name;  // shores and rivers
+    EXPECT_GT(count({6}), 200) << p.name;      // borders
+    k.map.showWater = false;
+    chosen(p.lat, p.lon, 32);
+    EXPECT_EQ(count({11, 3}), 0) << p.name;
+    EXPECT_GT(count({6}), 200) << p.name;
+    k.map.showWater = true, k.map.showBoundaries = false;
+    chosen(p.lat, p.lon, 32);
+    EXPECT_EQ(count({6}), 0) << p.name;
+    EXPECT_GT(count({11, 3}), 200) << p.name;
+    k.map.showBoundaries = true;
+  }
+}
+
+TEST_F(WorldMaps, KnownShorePointsLieOnADrawnShore) {
+  for (const Place& p : shorePoints)
+    for (double range : {32.0, 8.0}) {
+      // Centred a little off the point, as an operator near it would be.
+      const std::string map = chosen(p.lat + range / 600, p.lon + range / 600, range);
+      const double d = shoreDistance(ScreenX(k, p.lon), ScreenY(k, p.lat), 12);
+      // A pixel is some 90 m at 8 miles and 350 m at 32; the full-resolution
+      // shoreline itself strays up to about 650 m from the ground (Bondi).
+      EXPECT_LE(d, range == 8 ? 10 : 3) << p.name << " at " << range << " miles on " << map;
+      st.snapshot("shore-" + std::string(p.name) + "-" + std::to_string(static_cast<int>(range)));
+    }
+}
+
+}  // namespace
+}  // namespace kivo
