@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -128,6 +129,23 @@ bool haveProgram(const char* name) {
   return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// gpsfake catches SIGTERM to stop its gpsd; caught early in its start-up it
+// can hang there, so after a grace period the whole group is killed.
+void stopProcessGroup(pid_t pid) {
+  ::kill(-pid, SIGTERM);
+  int status = 0;
+  auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > grace) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return;
+    }
+    ::usleep(50000);
+  }
+  ::kill(-pid, SIGKILL);  // gpsd may outlive gpsfake
+}
+
 TEST(GpsdChain, GpsfakeFixReachesTheOwnRecord) {
   if (!haveProgram("gpsfake") || !haveProgram("gpsd"))
     GTEST_SKIP() << "gpsd or gpsfake is not installed (Debian packages gpsd and gpsd-clients)";
@@ -182,9 +200,7 @@ TEST(GpsdChain, GpsfakeFixReachesTheOwnRecord) {
     if (port->waiting() > 200) ReadGpsPort(k);
     else port->link().waitForData(0.5);
   }
-  ::kill(-pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  stopProcessGroup(pid);
   ASSERT_TRUE(up) << "gpsd did not answer: " << error << "\n" << tmp.read("gpsfake.log");
   EXPECT_EQ(rtrim(mid(ownStationRecord(k), 18)), "z211235/4807.03N/01131.00E>084/022/RMC Fix")
       << tmp.read("gpsfake.log");
