@@ -8,15 +8,9 @@
 
 namespace kivo {
 
-std::string mid(std::string_view s, int col, int len) {
-  if (col < 1 || len <= 0 || static_cast<size_t>(col) > s.size()) return {};
-  return std::string(s.substr(static_cast<size_t>(col - 1), static_cast<size_t>(len)));
-}
+std::string mid(std::string_view s, int col, int len) { return std::string(midView(s, col, len)); }
 
-std::string mid(std::string_view s, int col) {
-  if (col < 1 || static_cast<size_t>(col) > s.size()) return {};
-  return std::string(s.substr(static_cast<size_t>(col - 1)));
-}
+std::string mid(std::string_view s, int col) { return std::string(midView(s, col)); }
 
 void setMid(std::string& s, int col, std::string_view text) {
   if (col < 1 || static_cast<size_t>(col) > s.size()) return;
@@ -26,22 +20,23 @@ void setMid(std::string& s, int col, std::string_view text) {
 }
 
 std::string padTo(std::string_view s, int width) {
-  if (width <= 0) return {};
-  std::string out(s.substr(0, std::min(s.size(), static_cast<size_t>(width))));
-  out.resize(static_cast<size_t>(width), ' ');
+  std::string out;
+  assignPadded(out, s, width);
   return out;
 }
 
-std::string left(std::string_view s, int len) {
-  if (len <= 0) return {};
-  return std::string(s.substr(0, static_cast<size_t>(len)));
+void assignPadded(std::string& out, std::string_view s, int width) {
+  if (width <= 0) {
+    out.clear();
+    return;
+  }
+  out.assign(s.data(), std::min(s.size(), static_cast<size_t>(width)));
+  out.resize(static_cast<size_t>(width), ' ');
 }
 
-std::string right(std::string_view s, int len) {
-  if (len <= 0) return {};
-  size_t n = std::min(s.size(), static_cast<size_t>(len));
-  return std::string(s.substr(s.size() - n));
-}
+std::string left(std::string_view s, int len) { return std::string(leftView(s, len)); }
+
+std::string right(std::string_view s, int len) { return std::string(rightView(s, len)); }
 
 int instr(int from, std::string_view s, std::string_view pattern) {
   if (from < 1) from = 1;

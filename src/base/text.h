@@ -3,13 +3,32 @@
 // as on the screen. Every helper is total: columns or lengths out of range
 // give empty text or change nothing, because every byte of a received
 // packet is outside input.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 namespace kivo {
 
+// The views below take no copy (valid as long as s is); the string forms
+// are copies of them, for the callers that keep or build on the text.
+
 // `len` characters from column `col` (fewer at the end, empty when col is
 // past the end or below 1 or len is not positive).
+inline std::string_view midView(std::string_view s, int col, int len) {
+  if (col < 1 || len <= 0 || static_cast<size_t>(col) > s.size()) return {};
+  return s.substr(static_cast<size_t>(col - 1), static_cast<size_t>(len));
+}
+inline std::string_view midView(std::string_view s, int col) {
+  if (col < 1 || static_cast<size_t>(col) > s.size()) return {};
+  return s.substr(static_cast<size_t>(col - 1));
+}
+inline std::string_view leftView(std::string_view s, int len) {
+  return len <= 0 ? std::string_view() : s.substr(0, static_cast<size_t>(len));
+}
+inline std::string_view rightView(std::string_view s, int len) {
+  if (len <= 0) return {};
+  return s.substr(s.size() - std::min(s.size(), static_cast<size_t>(len)));
+}
 std::string mid(std::string_view s, int col, int len);
 // From column `col` to the end.
 std::string mid(std::string_view s, int col);
@@ -18,6 +37,8 @@ std::string mid(std::string_view s, int col);
 void setMid(std::string& s, int col, std::string_view text);
 // Blank-pads or cuts to exactly `width` characters.
 std::string padTo(std::string_view s, int width);
+// padTo into `out`, reusing its storage (s may be a view into out).
+void assignPadded(std::string& out, std::string_view s, int width);
 std::string left(std::string_view s, int len);
 std::string right(std::string_view s, int len);
 // 1-based position of `pattern` in s at or after column `from`, 0 when not

@@ -49,7 +49,7 @@ void countHeard(Kivo& kivo, const std::string& line) {
   if (r.typeCharacter == '-' && r.latestIndex < 0) return;
   if (r.latestIndex < 0) r.latestIndex = AddLatestStation(kivo, r.paddedCall, r.receiveTag);
   int i = r.latestIndex;
-  if (!kivo.settings.dxClusterMode) l.rawHeaders[i] = padTo(left(line, r.colonPosition), positionRecordWidth);
+  if (!kivo.settings.dxClusterMode) assignPadded(l.rawHeaders[i], leftView(line, r.colonPosition), positionRecordWidth);
   if (i > 0 && i <= heardLastStation) {
     int h = std::clamp(l.hourColumn, 0, heardLastHour);
     l.heard[h][i] = static_cast<int16_t>(std::min(l.heard[h][i] + 1, heardCountLimit));
@@ -87,23 +87,23 @@ void handleOtherPayload(Kivo& kivo) {
     ScheduleQueryReply(kivo, 1);
     return;
   }
-  if (left(r.payload, 4) == "?WX?") {
+  if (leftView(r.payload, 4) == "?WX?") {
     kivo.schedule.nextPositionTime = kivo.core.now + 10 * randomUnit();
     return;
   }
-  if (left(r.payload, 6) == "Ping! ") return;
+  if (leftView(r.payload, 6) == "Ping! ") return;
 
   int li = r.latestIndex;
   std::string_view stored =
       li >= 0 && l.latest[li].size() >= 18 ? rtrimView(std::string_view(l.latest[li]).substr(17)) : std::string_view();
   int n = static_cast<int>(line.size()) - r.colonPosition;
-  r.sameText = li >= 0 && right(r.payload, n) == right(stored, n);
+  r.sameText = li >= 0 && rightView(r.payload, n) == rightView(stored, n);
   int c = r.colonPosition;
   int d = instr(c + 5, line, " de ");
   std::string w = left(r.payload, 6);
   if (st.dxClusterMode && (w == "DX de " || w == "To All" || w == "To LOC" || w == "WX de " || w == "WWV de")) {
     ParseDxSpot(kivo);
-  } else if (st.dxClusterMode && mid(line, c + 46, 2) == "Z ") {
+  } else if (st.dxClusterMode && midView(line, c + 46, 2) == "Z ") {
     ParseDxMailLine(kivo, c);
   } else if (st.dxClusterMode && c + 4 < d && d < c + 11) {
     ParseClusterTalk(kivo);
@@ -114,7 +114,11 @@ void handleOtherPayload(Kivo& kivo) {
     // A beacon. Entry 0 is the own beacon record and never takes a
     // received text.
     r.receiveTag = "BCN:";
-    l.latest[li] = padTo(r.paddedCall + kivo.core.dtgPadded + r.payload, latestRecordWidth);
+    std::string& entry = l.latest[li];
+    entry.assign(r.paddedCall);
+    entry += kivo.core.dtgPadded;
+    entry += r.payload;
+    entry.resize(latestRecordWidth, ' ');
     if (!st.dxClusterMode && !r.sameText && (st.beaconsOnly || kivo.map.gridMode)) {
       int a = AdvanceAllList(kivo);
       l.all[a] = l.latest[li];
@@ -160,10 +164,10 @@ bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length) {
   r.destinationPrefix = mid(line, r.headerEnd + 2, 2);
   bool accept = false;
   int c = r.colonPosition;
-  if (mid(line, r.headerEnd + 2, 4) == "DGPS") {
+  if (midView(line, r.headerEnd + 2, 4) == "DGPS") {
     showNotice(kivo, " DGPS ACTIVE ON FREQ", 11);
     if (st.dgpsEnabled && st.gpsAttached && kivo.dev.channel[2]) kivo.dev.channel[2]->write(mid(line, c + 1));
-    if (mid(line, c + 20, 1) == ".") accept = true;
+    if (midView(line, c + 20, 1) == ".") accept = true;
   }
   if (acceptedPrefix(r.destinationPrefix) || !st.beaconsOnly) accept = true;
   char first = charAt(line, c + 1);
@@ -230,11 +234,15 @@ void ShowStatusRow(Kivo& kivo, int column, const std::string& text) {
   // TODO(map): the alternate-map display also silences the status row.
   if (kivo.core.screenName == screenView || kivo.lists.hooked) return;
   Screen& s = kivo.dev.screen;
-  std::string shown = left(text, 80 - column);
+  std::string_view shown = leftView(text, 80 - column);
   if (column != 1) {
     // The row is blanked first: drawn here as one pass over the row.
+    static const std::string blanks(80, ' ');
+    const size_t lead = static_cast<size_t>(std::clamp(column - 1, 0, 80));
     s.locate(25, 1);
-    s.print(padTo(repeat(' ', column - 1) + shown, 80), false);
+    s.print(std::string_view(blanks).substr(0, lead), false);
+    s.print(shown.substr(0, 80 - lead), false);
+    s.print(std::string_view(blanks).substr(0, 80 - lead - std::min(shown.size(), 80 - lead)), false);
     s.locate(25, column + static_cast<int>(shown.size()));
     return;
   }
@@ -254,13 +262,15 @@ void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& k
     OutgoingQueue q = outgoingQueue(kivo);
     if (!q.windowShown || row < 24 - kivo.messages.receivedCount - q.count) {
       s.locate(row, 1);
-      s.print(left(text, 80), false);
+      s.print(leftView(text, 80), false);
     }
     return;
   }
   if (kivo.reception.sameText) return;
   s.locate(24, 1);
-  s.print(kind + ":" + left(text, 75), false);
+  s.print(kind, false);
+  s.print(":", false);
+  s.print(leftView(text, 75), false);
   rowBox(kivo, 24, colours::lightGreen);
 }
 
@@ -283,7 +293,7 @@ void classifyLine(Kivo& kivo, const std::string& received) {
     kivo.dev.screen.locate(24, 1);
     kivo.dev.screen.print(line);
   }
-  if (left(line, 4) == "cmd:" || left(line, 4) == "pms:") line.erase(0, 4);
+  if (leftView(line, 4) == "cmd:" || leftView(line, 4) == "pms:") line.erase(0, 4);
   r.lineLength = static_cast<int>(std::min<size_t>(line.size(), 1u << 20));
   int length = r.lineLength;
 
@@ -296,16 +306,16 @@ void classifyLine(Kivo& kivo, const std::string& received) {
   }
   SerialPort* port = kivo.dev.channel[1];
   if (length > 12 && port && (port->readModemControl() & mcrDtr)) ShowStatusRow(kivo, 5, line);
-  if (st.spmMode && left(line, 1) == "$" && mid(line, 7, 1) == ",") {
+  if (st.spmMode && leftView(line, 1) == "$" && midView(line, 7, 1) == ",") {
     ParseNmeaSentence(kivo, line, 0, left(l.pList[0], 10));
     return finish();
   }
-  if (left(line, 6) == "$GPVTG") {
+  if (leftView(line, 6) == "$GPVTG") {
     r.receiveTag = "LN2:";
     HandleVtg(kivo, line, 7, left(l.pList[0], 10));
     return finish();
   }
-  if (mid(line, 46, 2) == "Z ") {
+  if (midView(line, 46, 2) == "Z ") {
     ParseDxMailLine(kivo, 0);
     return finish();
   }
@@ -314,7 +324,7 @@ void classifyLine(Kivo& kivo, const std::string& received) {
   int c = r.colonPosition;
   r.pathText = mid(line, r.headerEnd + 2, c - r.headerEnd - 2);
   r.paddedCall = padTo(r.sourceCall, 9) + " ";
-  if (left(r.paddedCall, 6) == "SATFAC") r.satfacLastHeard = kivo.core.now;
+  if (leftView(r.paddedCall, 6) == "SATFAC") r.satfacLastHeard = kivo.core.now;
   // Today's formats are rewritten into the station's own before anything
   // reads the payload.
   r.modernLine = st.modernFormats && rewriteModernLine(kivo);
@@ -354,8 +364,8 @@ void classifyLine(Kivo& kivo, const std::string& received) {
   if (type("*-/#")) DecodePositionReport(kivo);
   // A "!" position anywhere from column 7 on.
   int b = instr(7, line, "!");
-  bool table = mid(line, b + 9, 1) == "/" || (r.modernLine && isSymbolTable(charAt(line, b + 9)));
-  if (b > 0 && table && mid(line, b + 5, 1) == ".") DecodeBangPosition(kivo, b);
+  bool table = midView(line, b + 9, 1) == "/" || (r.modernLine && isSymbolTable(charAt(line, b + 9)));
+  if (b > 0 && table && midView(line, b + 5, 1) == ".") DecodeBangPosition(kivo, b);
   if (!rtrimView(r.recordBuffer).empty()) {
     if (kivo.core.screenName == screenView) rowBox(kivo, 23, colours::yellow);
     return finish();
@@ -377,7 +387,7 @@ void ProcessTncInput(Kivo& kivo) {
     ++kivo.tnc.linesClassified;
     classifyLine(kivo, kivo.tnc.lineText);
   }
-  if (left(lastRead, 8) == "*** CONN") {
+  if (leftView(lastRead, 8) == "*** CONN") {
     for (int i = 0; i < 3; ++i)
       for (double f : {200.0, 700.0, 1500.0}) kivo.dev.speaker->tone(f, 3);
     kivo.reception.lastTncLine = lastRead;

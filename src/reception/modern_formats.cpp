@@ -30,8 +30,15 @@ std::string printable(std::string_view s) {
 }
 
 std::string digits(long n, int width) {
+  if (n >= 0 && n < 1000 && width <= 3) {
+    // The common case, without building and re-building the text.
+    char b[3] = {char('0' + n / 100), char('0' + n / 10 % 10), char('0' + n % 10)};
+    const int used = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+    const int shown = std::max(width, used);
+    return std::string(b + 3 - shown, static_cast<size_t>(shown));
+  }
   std::string t = intText(n);
-  while (static_cast<int>(t.size()) < width) t = "0" + t;
+  if (static_cast<int>(t.size()) < width) t.insert(0, static_cast<size_t>(width) - t.size(), '0');
   return t;
 }
 
