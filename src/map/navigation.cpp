@@ -114,8 +114,8 @@ bool fitView(Kivo& kivo, const std::vector<std::string>& records) {
   double maxLat = 0, maxLon = 0, minLat = 60, minLon = 99;
   bool any = false;
   for (const std::string& r : records) {
-    const double lat = val(mid(r, 26, 2)) + val(mid(r, 28, 5)) / 60;
-    const double lon = val(mid(r, 35, 3)) + val(mid(r, 38, 5)) / 60;
+    const double lat = val(midView(r, 26, 2)) + val(midView(r, 28, 5)) / 60;
+    const double lon = val(midView(r, 35, 3)) + val(midView(r, 38, 5)) / 60;
     if (!(lat > 20 && lon > 63 && lon < 100)) continue;
     any = true;
     maxLat = std::max(maxLat, lat);

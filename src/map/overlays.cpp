@@ -137,8 +137,8 @@ void DrawCapGrid(Kivo& kivo) {
   for (int k = 0; k < capChartCount; ++k) {
     const std::string& r = m.capCharts[k];
     if (rtrim(r).empty()) continue;
-    const double north = val(mid(r, 8, 5)), west = val(mid(r, 14, 5));
-    const int cols = static_cast<int>(val(mid(r, 20, 2))), rows = static_cast<int>(val(mid(r, 23, 2)));
+    const double north = val(midView(r, 8, 5)), west = val(midView(r, 14, 5));
+    const int cols = static_cast<int>(val(midView(r, 20, 2))), rows = static_cast<int>(val(midView(r, 23, 2)));
     const double south = north - rows / 4.0, east = west - cols / 4.0;
     mapBox(kivo, ScreenX(kivo, west), ScreenY(kivo, north), ScreenX(kivo, east), ScreenY(kivo, south), colours::yellow);
     if (m.range > 64) DrawMapTextLabel(kivo, ScreenX(kivo, east), ScreenY(kivo, south), left(r, 6), 1);

@@ -57,11 +57,11 @@ void DrawTitleScreen(Kivo& kivo) {
   s.clear();
   auto pixelY = [&](double y) { return (y * vs + 20) * 0.8; };
   for (const TitleLetter& letter : titleLetters) {
-    const int count = static_cast<int>(val(mid(letter.header, 2, 3)));
-    double x = val(mid(letter.header, 6, 3)), y = val(mid(letter.header, 10, 3));
+    const int count = static_cast<int>(val(midView(letter.header, 2, 3)));
+    double x = val(midView(letter.header, 6, 3)), y = val(midView(letter.header, 10, 3));
     for (int j = 2; j <= count; ++j) {
-      const double nx = val(mid(letter.vertices, 9 * j - 16, 3));
-      const double ny = val(mid(letter.vertices, 9 * j - 12, 3));
+      const double nx = val(midView(letter.vertices, 9 * j - 16, 3));
+      const double ny = val(midView(letter.vertices, 9 * j - 12, 3));
       mapLine(kivo, x, pixelY(y), nx, pixelY(ny), colours::lightCyan);
       x = nx, y = ny;
     }

@@ -18,7 +18,7 @@ namespace {
 
 // Hours since the start of the month of a DDHHMM text.
 double monthHours(std::string_view ddhhmm) {
-  return 24 * val(mid(ddhhmm, 1, 2)) + val(mid(ddhhmm, 3, 2)) + val(mid(ddhhmm, 5, 2)) / 60;
+  return 24 * val(midView(ddhhmm, 1, 2)) + val(midView(ddhhmm, 3, 2)) + val(midView(ddhhmm, 5, 2)) / 60;
 }
 
 bool allDigits(std::string_view s) {

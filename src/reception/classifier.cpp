@@ -141,7 +141,7 @@ bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length) {
     r.receiveTag = "No>:";
     return false;
   }
-  r.sourceCall = left(line, r.headerEnd);
+  r.sourceCall.assign(leftView(line, r.headerEnd));
   if (endsWith(r.sourceCall, "*")) r.sourceCall.pop_back();
   if (r.sourceCall == kivo.tnc.myCall) {
     r.receiveTag = "My:";
@@ -161,7 +161,7 @@ bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length) {
       r.headerEnd = f - 1;
     }
   }
-  r.destinationPrefix = mid(line, r.headerEnd + 2, 2);
+  r.destinationPrefix.assign(midView(line, r.headerEnd + 2, 2));
   bool accept = false;
   int c = r.colonPosition;
   if (midView(line, r.headerEnd + 2, 4) == "DGPS") {
@@ -211,7 +211,7 @@ void DetectBareGga(Kivo& kivo) {
   if (ew != ",W," && ew != ",E,") return;
   r.typeCharacter = '$';
   line = left(line, c) + "$GPGGA," + mid(line, c + 1);
-  r.payload = mid(line, c + 1);
+  r.payload.assign(midView(line, c + 1));
 }
 
 void ScheduleQueryReply(Kivo& kivo, int factor) {
@@ -322,7 +322,7 @@ void classifyLine(Kivo& kivo, const std::string& received) {
   if (!ParseMonitorHeader(kivo, line, length)) return finish();
 
   int c = r.colonPosition;
-  r.pathText = mid(line, r.headerEnd + 2, c - r.headerEnd - 2);
+  r.pathText.assign(midView(line, r.headerEnd + 2, c - r.headerEnd - 2));
   r.paddedCall = padTo(r.sourceCall, 9) + " ";
   if (leftView(r.paddedCall, 6) == "SATFAC") r.satfacLastHeard = kivo.core.now;
   // Today's formats are rewritten into the station's own before anything
@@ -345,7 +345,7 @@ void classifyLine(Kivo& kivo, const std::string& received) {
   // A "_" kill marker was made "-" in the line above: it is an object too.
   if (r.typeCharacter == '*' || r.typeCharacter == '-' || r.typeCharacter == '_') RewriteObjectLine(kivo);
 
-  r.payload = mid(line, r.colonPosition + 1);
+  r.payload.assign(midView(line, r.colonPosition + 1));
   r.typeCharacter = charAt(r.payload, 1);
   if (r.typeCharacter != '$') DetectBareGga(kivo);
   if (r.typeCharacter == '$') {

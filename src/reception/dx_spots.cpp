@@ -93,7 +93,7 @@ void loadPrefixTable(Kivo& kivo) {
 }
 
 bool passesSpotFilter(int filter, const std::string& spot) {
-  const double f = val(mid(spot, 18, 2));
+  const double f = val(midView(spot, 18, 2));
   if (filter == dxFilterHf) return f < 30;
   if (filter == dxFilterVhf) return f > 26;
   return true;

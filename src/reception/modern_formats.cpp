@@ -171,7 +171,7 @@ std::string localTime(std::string_view stamp, const ModernClock& clock) {
     case 'h': {  // zulu HHMMSS of today or yesterday
       if (a > 23 || b > 59 || c > 59) return "";
       std::string_view d = clock.dtg;
-      long nowUtc = static_cast<long>(val(mid(d, 1, 2)) * 1440 + val(mid(d, 3, 2)) * 60 + val(mid(d, 5, 2))) - offset;
+      long nowUtc = static_cast<long>(val(midView(d, 1, 2)) * 1440 + val(midView(d, 3, 2)) * 60 + val(midView(d, 5, 2))) - offset;
       long day = static_cast<long>(std::floor(nowUtc / 1440.0));
       long report = day * 1440 + a * 60 + b;
       // A report is seldom from the future: more than an hour ahead of
@@ -311,17 +311,16 @@ std::string translateModernPayload(std::string_view p, std::string_view destinat
 
 namespace {
 
-std::string destinationOf(const Reception& r, const std::string& line) {
-  std::string d = mid(line, r.headerEnd + 2, r.colonPosition - r.headerEnd - 2);
-  size_t cut = d.find_first_of(",:>-*");
-  return cut == std::string::npos ? d : d.substr(0, cut);
+std::string_view destinationOf(const Reception& r, const std::string& line) {
+  std::string_view d = midView(line, r.headerEnd + 2, r.colonPosition - r.headerEnd - 2);
+  return d.substr(0, d.find_first_of(",:>-*"));
 }
 
 }  // namespace
 
 bool modernPayloadAccepted(Kivo& kivo, const std::string& line) {
   Reception& r = kivo.reception;
-  std::string payload = mid(line, r.colonPosition + 1);
+  std::string_view payload = midView(line, r.colonPosition + 1);
   if (!payload.empty() && isMicEType(payload[0])) return true;
   r.modernTranslation = translateModernPayload(payload, destinationOf(r, line), {kivo.core.dtg, kivo.settings.utcOffset});
   r.modernTranslated = true;
@@ -336,11 +335,12 @@ bool rewriteModernLine(Kivo& kivo) {
     t = std::move(r.modernTranslation);
     r.modernTranslated = false;
   } else {
-    t = translateModernPayload(mid(line, r.colonPosition + 1), destinationOf(r, line),
+    t = translateModernPayload(midView(line, r.colonPosition + 1), destinationOf(r, line),
                                {kivo.core.dtg, kivo.settings.utcOffset});
   }
   if (t.empty()) return false;
-  line = left(line, r.colonPosition) + t;
+  line.resize(leftView(line, r.colonPosition).size());
+  line += t;
   return true;
 }
 

@@ -64,10 +64,10 @@ bool applyTrackingRule(Kivo& kivo, double lat, double lon) {
 void PositionFromRecord(const std::string& record, std::string& name, double& lat, double& lon) {
   name = mid(record, 1, 9);
   std::string ns = upper(mid(record, 33, 1));
-  double la = val(mid(record, 26, 2)) + val(mid(record, 28, 5)) / 60;
+  double la = val(midView(record, 26, 2)) + val(midView(record, 28, 5)) / 60;
   if (ns == "N") lat = la;
   else if (ns == "S") lat = -la;
-  lon = val(mid(record, 35, 3)) + val(mid(record, 38, 5)) / 60;
+  lon = val(midView(record, 35, 3)) + val(midView(record, 38, 5)) / 60;
   if (upper(mid(record, 43, 1)) == "E") lon = -lon;
 }
 
@@ -78,8 +78,8 @@ double PositionMoved(Kivo& kivo, int index, const std::string& record) {
   if (kivo.settings.filterOff && (symbol == "_" || symbol == "\\")) result = 2;
   int p = index;
   const std::string& old = (p >= 0 && p <= pListLastIndex) ? kivo.lists.pList[p] : record;
-  if (std::fabs(val(mid(record, 26, 7)) - val(mid(old, 26, 7))) > threshold) result = 2;
-  if (std::fabs(val(mid(record, 35, 8)) - val(mid(old, 35, 8))) > threshold) result = 2;
+  if (std::fabs(val(midView(record, 26, 7)) - val(midView(old, 26, 7))) > threshold) result = 2;
+  if (std::fabs(val(midView(record, 35, 8)) - val(midView(old, 35, 8))) > threshold) result = 2;
   if (p == kivo.core.alarmStation && result == 2) kivo.core.alarmOn = -1;
   return result;
 }

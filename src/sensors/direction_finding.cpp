@@ -103,7 +103,7 @@ std::string DfResult(Kivo& kivo, const std::string& data) {
   int b = static_cast<int>(bearing);
   if (st.gpsAttached) {
     // The unit is relative to the vehicle; the GPS course makes it true.
-    double course = val(mid(kivo.lists.pList[0], 45, 3));
+    double course = val(midView(kivo.lists.pList[0], 45, 3));
     if (std::isfinite(course) && std::fabs(course) < 1e6) b += static_cast<int>(course);
     while (b > 360) b -= 360;
     while (b < 0) b += 360;
@@ -159,7 +159,7 @@ void BeamHeadingEntry(Kivo& kivo, std::string& record) {
   if (upper(right(answer, 1)) != "R") {
     heading = val(answer);
   } else {
-    heading = val(mid(record, 45, 3)) + val(left(answer, static_cast<int>(answer.size()) - 1));
+    heading = val(midView(record, 45, 3)) + val(leftView(answer, static_cast<int>(answer.size()) - 1));
     if (heading > 360) heading -= 360;
   }
   std::string headingText = right("000" + numberDigits(std::fabs(heading)), 3);

@@ -120,12 +120,12 @@ bool digits(const std::string& s) {
 // clock's local date moved by the day the time zone puts between them.
 std::string utcDay(Kivo& kivo, const std::string& hhmm) {
   std::string date = kivo.dev.clock->dateText();  // mm-dd-yyyy
-  int month = static_cast<int>(val(mid(date, 1, 2)));
-  int day = static_cast<int>(val(mid(date, 4, 2)));
-  int year = static_cast<int>(val(mid(date, 7, 4)));
+  int month = static_cast<int>(val(midView(date, 1, 2)));
+  int day = static_cast<int>(val(midView(date, 4, 2)));
+  int year = static_cast<int>(val(midView(date, 7, 4)));
   double offset = kivo.settings.utcOffset;
   if (offset == 0 || !validDate(year, month, day)) return mid(date, 4, 2);
-  double localHour = val(left(hhmm, 2)) + val(mid(hhmm, 3, 2)) / 60 + offset;
+  double localHour = val(leftView(hhmm, 2)) + val(midView(hhmm, 3, 2)) / 60 + offset;
   int shift = 0;
   if (localHour < 0) shift = 1;          // local date is still the day before UTC's
   else if (localHour >= 24) shift = -1;  // local date is already the day after
@@ -145,7 +145,7 @@ void lockClockToGps(Kivo& kivo, const std::string& timeField) {
   if (minutes > 59 || seconds > 59) return;
   Clock& clock = *kivo.dev.clock;
   double t = clock.now();
-  int hour = static_cast<int>(val(left(clock.timeText(), 2)));
+  int hour = static_cast<int>(val(leftView(clock.timeText(), 2)));
   double best = -1;
   for (int h : {hour, hour - 1, hour + 1}) {
     double candidate = h * 3600.0 + minutes * 60 + seconds;

@@ -49,7 +49,7 @@ std::string ask(Kivo& kivo, const std::string& question, int answerColumn, const
 void storeAsMoved(Kivo& kivo, int index, const std::string& buffer) {
   std::string& stored = kivo.lists.pList[static_cast<size_t>(index)];
   stored = padTo(stored, positionRecordWidth);
-  setMid(stored, 26, val(mid(buffer, 26, 7)) > 4000 ? "0000.00" : "9000.00");
+  setMid(stored, 26, val(midView(buffer, 26, 7)) > 4000 ? "0000.00" : "9000.00");
   int alarm = kivo.core.alarmOn;
   StorePositionRecord(kivo, index, buffer);
   kivo.core.alarmOn = alarm;

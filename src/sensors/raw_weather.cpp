@@ -21,8 +21,8 @@ std::string rainText(Kivo& kivo, int counter, int units) {
   Sensors& g = kivo.sensors;
   int rain = static_cast<int>(static_cast<long long>(counter) * 10 / units);
   std::string time = kivo.dev.clock->timeText();  // hh:mm:ss
-  int slot = static_cast<int>(val(mid(time, 4, 1)));
-  int hour = static_cast<int>(val(mid(time, 1, 2)));
+  int slot = static_cast<int>(val(midView(time, 4, 1)));
+  int hour = static_cast<int>(val(midView(time, 1, 2)));
   if (slot < 0 || slot > 5) slot = 0;
   if (hour < 0 || hour > 23) hour = 0;
   if (g.rainSlots[7] == 9) {  // the first reading since start

@@ -208,7 +208,7 @@ SendClock sendClockOf(Kivo& kivo) {
   c.dtg = kivo.core.dtg;
   c.utcOffset = kivo.settings.utcOffset;
   std::string date = kivo.dev.clock ? kivo.dev.clock->dateText() : std::string();  // mm-dd-yyyy
-  int month = static_cast<int>(val(mid(date, 1, 2))), year = static_cast<int>(val(mid(date, 7, 4)));
+  int month = static_cast<int>(val(midView(date, 1, 2))), year = static_cast<int>(val(midView(date, 7, 4)));
   if (month >= 1 && month <= 12 && year > 0) {
     auto days = [](int y, int m) {
       int ny = m == 12 ? y + 1 : y, nm = m == 12 ? 1 : m + 1;
