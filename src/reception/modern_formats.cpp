@@ -20,12 +20,18 @@ char at(std::string_view s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 
 // Received text goes into fixed-width records, list screens and files:
 // control bytes become blanks.
-std::string printable(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) c = ' ';
+void appendPrintable(std::string& out, std::string_view s) {
+  const size_t from = out.size();
+  out += s;
+  for (size_t i = from; i < out.size(); ++i) {
+    unsigned char u = static_cast<unsigned char>(out[i]);
+    if (u < 0x20 || u == 0x7f) out[i] = ' ';
   }
+}
+
+std::string printable(std::string_view s) {
+  std::string out;
+  appendPrintable(out, s);
   return out;
 }
 
@@ -76,7 +82,11 @@ std::string coordinateText(double v, int degreeDigits, char plus, char minus) {
 }
 
 std::string courseSpeed(int course, int speed) {
-  return digits(std::clamp(course, 0, 999), 3) + "/" + digits(std::clamp(speed, 0, 999), 3);
+  course = std::clamp(course, 0, 999);
+  speed = std::clamp(speed, 0, 999);
+  const char text[7] = {char('0' + course / 100), char('0' + course / 10 % 10), char('0' + course % 10), '/',
+                        char('0' + speed / 100),  char('0' + speed / 10 % 10),  char('0' + speed % 10)};
+  return std::string(text, 7);
 }
 
 bool isCourseSpeed(std::string_view s) {
@@ -197,8 +207,16 @@ std::string tail(const Position& pos, std::string_view rest) {
 // "!" + position + the rest, as the station's "!" decoder reads it (its
 // comment starts right after the symbol).
 std::string bangForm(const Position& pos, std::string_view rest) {
-  if (!pos.ext.empty()) return "!" + pos.text + pos.ext + " " + printable(rest);
-  return "!" + pos.text + printable(rest);
+  std::string out;
+  out.reserve(2 + pos.text.size() + pos.ext.size() + rest.size());
+  out += '!';
+  out += pos.text;
+  if (!pos.ext.empty()) {
+    out += pos.ext;
+    out += ' ';
+  }
+  appendPrintable(out, rest);
+  return out;
 }
 
 int micEDigit(char c) {

@@ -1,5 +1,7 @@
 #include "tnc/tnc_link.h"
 
+#include <cstring>
+
 #include "base/colours.h"
 #include "base/error_trap.h"
 #include "base/kivo.h"
@@ -73,12 +75,17 @@ namespace {
 
 // Where the first line in the buffer ends, or npos. An LF at the front is
 // the second half of a CR LF whose CR ended the line before.
-// The first CR or LF from `from` on (a plain scan: find_first_of looks the
-// pair up again for every byte).
+// The first CR or LF from `from` on: the CR with memchr, then an LF only
+// before it (find_first_of looks the pair up again for every byte).
 size_t firstLineEnd(const std::string& buffer, size_t from) {
-  for (size_t i = from; i < buffer.size(); ++i)
-    if (buffer[i] == '\r' || buffer[i] == '\n') return i;
-  return std::string::npos;
+  if (from >= buffer.size()) return std::string::npos;
+  const char* start = buffer.data() + from;
+  const size_t n = buffer.size() - from;
+  const void* cr = std::memchr(start, '\r', n);
+  const size_t upTo = cr ? static_cast<size_t>(static_cast<const char*>(cr) - start) : n;
+  const void* lf = std::memchr(start, '\n', upTo);
+  if (lf) return from + static_cast<size_t>(static_cast<const char*>(lf) - start);
+  return cr ? from + upTo : std::string::npos;
 }
 
 size_t lineEnd(std::string& buffer) {
