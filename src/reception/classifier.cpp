@@ -99,8 +99,9 @@ void handleOtherPayload(Kivo& kivo) {
   int n = static_cast<int>(line.size()) - r.colonPosition;
   r.sameText = li >= 0 && rightView(r.payload, n) == rightView(stored, n);
   int c = r.colonPosition;
-  int d = instr(c + 5, line, " de ");
-  std::string w = left(r.payload, 6);
+  // " de " matters to the DX-cluster talk test only.
+  int d = st.dxClusterMode ? instr(c + 5, line, " de ") : 0;
+  std::string_view w = leftView(r.payload, 6);
   if (st.dxClusterMode && (w == "DX de " || w == "To All" || w == "To LOC" || w == "WX de " || w == "WWV de")) {
     ParseDxSpot(kivo);
   } else if (st.dxClusterMode && midView(line, c + 46, 2) == "Z ") {
