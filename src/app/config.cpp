@@ -333,7 +333,7 @@ void firstRunDialogue(Kivo& kivo) {
   CoreState& c = kivo.core;
   Screen& s = kivo.dev.screen;
 
-  showNotice(kivo, repeat(' ', 21), 14);
+  showNotice(kivo, repeat(' ', 21), colours::yellow);
 
   std::string call = trim(ask(kivo, "Enter your  CALLSIGN or USERID ?  ", 20));
   if (call.size() < 3) call = "NOCALL";

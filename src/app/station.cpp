@@ -191,7 +191,7 @@ bool startUp(Kivo& kivo) {
   showPortProblems(kivo);
   // The damage report at start-up is drawn over by the map: the notice
   // area keeps a reminder (the terminal has the whole text).
-  if (c.configDamaged) showNotice(kivo, left(c.configFileName + "-Damaged", 21), 12);
+  if (c.configDamaged) showNotice(kivo, left(c.configFileName + "-Damaged", 21), colours::lightRed);
   c.currentFileName = "COMM";
   c.running = true;
   return true;
@@ -279,7 +279,7 @@ void toggleSinglePort(Kivo& kivo) {
   double sincePoll = c.now - c.lastSensorPoll;
   if (sincePoll < 0) sincePoll = -sincePoll;
   if ((mcr & mcrDtr) && sincePoll > kivo.settings.sensorPeriod) {
-    showNotice(kivo, " Toggling for NMEA...", 10);
+    showNotice(kivo, " Toggling for NMEA...", colours::lightGreen);
     port->writeModemControl(mcr & 0xFE);
     c.dtrDropTime = c.now;
   }

@@ -89,7 +89,7 @@ void DrawHookMarker(Kivo& kivo, int colour) {
   if (l.hooked) {
     s.printAt(25, 1, "*|  Move cursor then INS to re-position  |  D to delete  |  ENTER to UNHOOK  |*",
               s.foreground(), s.background());
-    panelBox(kivo, 0, 24 * rh, 639, 25 * rh - 1, 14);
+    panelBox(kivo, 0, 24 * rh, 639, 25 * rh - 1, colours::yellow);
   }
 }
 

@@ -236,7 +236,7 @@ void DrawMapTextLabel(Kivo& kivo, double x, double y, std::string text, int rowO
   if (!std::isfinite(x) || !std::isfinite(y)) return;
   if (!text.empty() && text[0] == '$') {
     char symbol = text.size() > 1 ? text[1] : ' ';
-    int colour = 15;
+    int colour = colours::white;
     if (text.size() > 2) {
       char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[2])));
       if (c >= '0' && c <= '9') colour = c - '0';
@@ -261,7 +261,7 @@ void DrawMapMarks(Kivo& kivo) {
     const double x = ScreenX(kivo, e.lon), y = ScreenY(kivo, e.lat);
     const double cover = e.coverRange;
     if (map.range / 2 < cover && cover < 2 * map.range) {
-      int colour = cover < map.range ? 15 : 14;
+      int colour = cover < map.range ? colours::white : colours::yellow;
       mapLine(kivo, x - 3, y, x + 3, y, colour);
       mapLine(kivo, x, y - 3, x, y + 3, colour);
     }
@@ -270,13 +270,13 @@ void DrawMapMarks(Kivo& kivo) {
     if (map.borderMinRange > map.range / 2) map.borderMinRange = map.range / 2;
     const double h = cover * map.pixelsPerDegree * vs / 60;
     const double w = h / (vs * 400) * 640 * map.cosLat;
-    int colour = 15;
-    if (cover > 256) colour = 13;
-    else if (cover > 128) colour = 11;
-    else if (cover > 64) colour = 12;
-    else if (cover > 32) colour = 14;
-    else if (cover > 16) colour = 10;
-    else if (cover > 8) colour = 9;
+    int colour = colours::white;
+    if (cover > 256) colour = colours::lightMagenta;
+    else if (cover > 128) colour = colours::lightCyan;
+    else if (cover > 64) colour = colours::lightRed;
+    else if (cover > 32) colour = colours::yellow;
+    else if (cover > 16) colour = colours::lightGreen;
+    else if (cover > 8) colour = colours::lightBlue;
     if (cover > map.borderMinRange) {
       mapBox(kivo, x - w, y - h, x + w, y + h, colour);
       if (cover > map.range / 4) DrawMapTextLabel(kivo, x + w, y + h, rtrim(e.name), 1);

@@ -46,16 +46,16 @@ ColourAndAge StationColour(const Kivo& kivo, const std::string& record) {
   const char type = r[17];
   ColourAndAge c;
   c.symbol = r[43];
-  c.colour = 12;
-  if (type == '@' || type == '!' || type == 'z') c.colour = 15;
-  if (type == '*') c.colour = 13;
-  if (type == '[' || type == '/') c.colour = kivo.tnc.afterCutover ? 7 : 15;
-  if (type == '_') c.colour = 6;
-  if (c.symbol == '_') c.colour = 9;
+  c.colour = colours::lightRed;
+  if (type == '@' || type == '!' || type == 'z') c.colour = colours::white;
+  if (type == '*') c.colour = colours::lightMagenta;
+  if (type == '[' || type == '/') c.colour = kivo.tnc.afterCutover ? colours::lightGrey : colours::white;
+  if (type == '_') c.colour = colours::brown;
+  if (c.symbol == '_') c.colour = colours::lightBlue;
   if (type == '-') c.symbol = ' ';
-  if (upper(mid(r, 45, 4)) == "WIDE") c.colour = 10;
-  if (AgeHours(kivo, mid(r, 10, 7)) > 2) c.colour = 8;
-  if (type == '+') c.colour = 14;
+  if (upper(mid(r, 45, 4)) == "WIDE") c.colour = colours::lightGreen;
+  if (AgeHours(kivo, mid(r, 10, 7)) > 2) c.colour = colours::darkGrey;
+  if (type == '+') c.colour = colours::yellow;
   // A report without its own time ("******") is as old as its receipt;
   // read as a time it would always count as 48 hours old.
   c.age = allDigits(mid(r, 19, 6)) ? AgeHours(kivo, mid(r, 18, 7)) : AgeHours(kivo, mid(r, 10, 7));
@@ -128,7 +128,7 @@ PlotResult PlotStation(Kivo& kivo, const StationFields& f, int colour) {
 
   if (kivo.settings.drEnabled && f.speed != 0 && f.course != 0 && f.symbol != '_') {
     DeadReckonStation(kivo, f, x, y);
-    colour = 11;
+    colour = colours::lightCyan;
   }
   DrawSymbol(kivo, x, y, f.symbol, colour);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/colours.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
@@ -17,9 +18,6 @@
 namespace kivo {
 
 namespace {
-
-constexpr int magenta = 13;
-constexpr int red = 12;
 
 const char* const mailBanner =
     "          READING THE MAIL ...    (KIVO processing continues)                   ";
@@ -162,7 +160,7 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
       Screen& s = kivo.dev.screen;
       s.locate(24, 1);
       s.print("Your ACKS to " + sender + "may not be routed correctly.  Check your outgoing VIA path", false);
-      boxRows(kivo, 24, 24, red);
+      boxRows(kivo, 24, 24, colours::lightRed);
       tone(kivo, 500, 2);
     }
   } else {
@@ -236,9 +234,9 @@ void LogMonitoredTraffic(Kivo& kivo, const std::string& line, int colon, const s
     s.locate(24, 1);
     s.print(record);
     s.print(mailBanner);
-    boxRows(kivo, 24, 24, magenta);
+    boxRows(kivo, 24, 24, colours::lightMagenta);
   } else if (screen == screenView) {
-    boxRows(kivo, 23, 23, magenta);
+    boxRows(kivo, 23, 23, colours::lightMagenta);
   }
 }
 
@@ -293,7 +291,7 @@ void DrawReceivedMessages(Kivo& kivo) {
   int rc = receivedShown(m);
   for (int i = 1; i <= rc; ++i)
     printRow(kivo, 24 - rc + i - 1, "Fm " + padTo(withoutNumber(m.received[static_cast<size_t>(i)], kivo.settings.modernFormats), 77));
-  boxRows(kivo, 24 - rc, 23, magenta);
+  boxRows(kivo, 24 - rc, 23, colours::lightMagenta);
   m.windowShown = true;
   Unhook(kivo);
 }
@@ -311,7 +309,7 @@ void DrawMessageWindow(Kivo& kivo) {
     printRow(kivo, top + i - 1, "To " + padTo(withoutNumber(m.outgoing[static_cast<size_t>(i)], kivo.settings.modernFormats), 77));
   // The raw monitor scrolls under a window drawn once.
   if (!(screen == screenView && m.windowShown)) DrawReceivedMessages(kivo);
-  boxRows(kivo, top, 23 - rc, magenta);
+  boxRows(kivo, top, 23 - rc, colours::lightMagenta);
   tone(kivo, 1000, 3);
 }
 
@@ -386,7 +384,7 @@ ComposedMessage ComposeMessage(Kivo& kivo) {
   if (full || outgoingShown(m) + receivedShown(m) > messageWindowLines - 1) {
     s.locate(24, 1);
     s.print("*** Outgoing MSG buffer full!   ", false);
-    boxRows(kivo, 24, 24, red);
+    boxRows(kivo, 24, 24, colours::lightRed);
     return result;
   }
 
@@ -395,19 +393,19 @@ ComposedMessage ComposeMessage(Kivo& kivo) {
   m.outgoing[static_cast<size_t>(slot)].clear();
   s.locate(25, 1);
   s.print(ragChewBanner, false);
-  boxRows(kivo, 25, 25, red);
+  boxRows(kivo, 25, 25, colours::lightRed);
   DrawMessageWindow(kivo);
 
   int row = 23 - receivedShown(m);
   printRow(kivo, row, padTo("To:" + rtrim(m.lastAddressee), 80));
-  boxRows(kivo, row, row, 11);
+  boxRows(kivo, row, row, colours::lightCyan);
   s.locate(row, 4);
   std::string answer = inputLine(kivo, "", 10);
   if (!answer.empty() && answer[0] == ' ') answer.erase(0, 1);
   std::string addressee = padTo(upper(answer.empty() ? m.lastAddressee : answer), 9);
 
   printRow(kivo, row, padTo("Entr MsgText:           ", 80));
-  boxRows(kivo, row, row, 11);
+  boxRows(kivo, row, row, colours::lightCyan);
   s.locate(row, 14);
   std::string text = rtrim(addressee).empty() ? std::string() : inputLine(kivo, "", messageTextLimit);
 
@@ -443,7 +441,7 @@ void ShowMailLog(Kivo& kivo) {
   }
   s.locate(24, 1);
   s.print(mailBanner);
-  boxRows(kivo, 24, 24, magenta);
+  boxRows(kivo, 24, 24, colours::lightMagenta);
 }
 
 void ShowBulletins(Kivo& kivo) {
@@ -452,7 +450,7 @@ void ShowBulletins(Kivo& kivo) {
   s.clear();
   m.windowShown = false;
   kivo.core.screenName = screenBulletins;
-  boxRows(kivo, 1, 3, magenta);
+  boxRows(kivo, 1, 3, colours::lightMagenta);
   s.locate(2, 3);
   s.print(" BULLETINS OF GENERAL INTEREST  ", false);
   int count = std::clamp(m.bulletinCount, 0, bulletinLastIndex);

@@ -166,7 +166,7 @@ bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length) {
   bool accept = false;
   int c = r.colonPosition;
   if (midView(line, r.headerEnd + 2, 4) == "DGPS") {
-    showNotice(kivo, " DGPS ACTIVE ON FREQ", 11);
+    showNotice(kivo, " DGPS ACTIVE ON FREQ", colours::lightCyan);
     if (st.dgpsEnabled && st.gpsAttached && kivo.dev.channel[2]) kivo.dev.channel[2]->write(mid(line, c + 1));
     if (midView(line, c + 20, 1) == ".") accept = true;
   }

@@ -73,7 +73,7 @@ void restampOwnRecord(Kivo& kivo) {
 void sendNotice(Kivo& kivo) {
   Screen& s = kivo.dev.screen;
   const Settings& st = kivo.settings;
-  showNotice(kivo, " Sending to TNC      ", 14);
+  showNotice(kivo, " Sending to TNC      ", colours::yellow);
   if (!st.quiet) kivo.dev.speaker->tone(3000, 1);
   waitSeconds(kivo, 0.2);
   if (st.hfBand || instr(upper(st.unprotoPath), "GATE") == 0) return;

@@ -170,7 +170,7 @@ void initTnc(Kivo& kivo) {
   std::string date = kivo.dev.clock->dateText();
   t.afterCutover = (date.substr(0, 2) > "07" || date.substr(date.size() - 1) > "4") ? -1 : 0;
 
-  showNotice(kivo, " * Initializing TNC *", 14);
+  showNotice(kivo, " * Initializing TNC *", colours::yellow);
   auto pace = [&] { pacedWait(kivo, 0.02); };
   auto cmd = [&](const char* text) {
     sendTnc(kivo, text);
@@ -219,12 +219,12 @@ void initTnc(Kivo& kivo) {
     t.myAlias = "RELAY";
   }
   cmd("conv");
-  showNotice(kivo, repeat(' ', 21), 14);
+  showNotice(kivo, repeat(' ', 21), colours::yellow);
   // A TNC (and the APRS-IS login) takes 1-6 letters and digits and an SSID
   // 0-15; anything else it refuses without a word, and the station would
   // go on as NOCALL or not log in at all.
   if (!t.myCall.empty() && tncCallsign(t.myCall).empty()) {
-    showNotice(kivo, " MYCALL-refused", 12);
+    showNotice(kivo, " MYCALL-refused", colours::lightRed);
     if (t.refusedCallTold != t.myCall && kivo.dev.report)
       kivo.dev.report("the TNC refuses MYCALL \"" + t.myCall +
                             "\": a callsign is 1-6 letters and digits with an optional SSID -1 to -15; "
