@@ -7,6 +7,7 @@
 #include "app/station.h"
 #include "base/text.h"
 #include "datafiles/beacon_log.h"
+#include "datafiles/track_history.h"
 #include "map/plotting.h"
 #include "map/tracks.h"
 #include "plot_fixture.h"
@@ -24,7 +25,20 @@ std::vector<uint8_t> aboveRow25(const Screen& s) {
   return {p.begin(), p.begin() + static_cast<std::ptrdiff_t>(24 * s.cellHeight() * 640)};
 }
 
-TEST(MapTextRow, AnAutomaticLogWriteAtRow25LeavesTheMapInPlace) {
+// The two automatic writes that print their notice at the cursor.
+struct AutomaticWrite {
+  const char* name;
+  void (*write)(Kivo&);
+  const char* notice;
+  const char* folder;
+  const char* prefix;
+  const char* suffix;
+};
+
+class MapTextRowWrite : public ::testing::TestWithParam<AutomaticWrite> {};
+
+TEST_P(MapTextRowWrite, AnAutomaticWriteAtRow25LeavesTheMapInPlace) {
+  const AutomaticWrite& w = GetParam();
   ConsoleStation st;
   Kivo& k = *st.kivo;
   k.lists.pCount = 2;
@@ -33,6 +47,8 @@ TEST(MapTextRow, AnAutomaticLogWriteAtRow25LeavesTheMapInPlace) {
   SelectMapForView(k);
   k.lists.allCount = 3;
   for (int i = 1; i <= 3; ++i) k.lists.all[static_cast<size_t>(i)] = padTo("N3ONE     211200 >beacon", 120);
+  k.lists.historyCount = 2;
+  for (int i = 1; i <= 2; ++i) k.lists.history[static_cast<size_t>(i)] = k.lists.pList[static_cast<size_t>(i)];
   k.settings.logEnabled = -1;
   // A receive echo fills row 25 and leaves the cursor after column 80.
   Screen& s = k.dev.screen;
@@ -41,14 +57,15 @@ TEST(MapTextRow, AnAutomaticLogWriteAtRow25LeavesTheMapInPlace) {
   const std::vector<uint8_t> before = aboveRow25(s);
   std::vector<std::string> rows;
   for (int r = 1; r <= 24; ++r) rows.push_back(st.row(r));
-  st.snapshot("text_row_before_log");
+  st.snapshot(std::string("text_row_before_") + w.name);
 
-  WriteBeaconLog(k);
-  st.snapshot("text_row_after_log");
+  w.write(k);
+  st.snapshot(std::string("text_row_after_") + w.name);
   EXPECT_TRUE(before == aboveRow25(s)) << "the map moved";
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(st.row(r), rows[static_cast<size_t>(r - 1)]) << "row " << r;
-  EXPECT_EQ(left(st.row(25), 14), " | BEACON-LOG=");
-  EXPECT_TRUE(st.dir.read("LOGS/BL" + k.core.dtg + ".LOG").size() > 0);
+  const std::string notice = w.notice;
+  EXPECT_EQ(left(st.row(25), static_cast<int>(notice.size())), notice);
+  EXPECT_TRUE(st.dir.read(std::string(w.folder) + "/" + w.prefix + k.core.dtg + w.suffix).size() > 0);
 
   // The VIEW screen still scrolls its monitor lines.
   st.keysThenRun("V");
@@ -58,6 +75,13 @@ TEST(MapTextRow, AnAutomaticLogWriteAtRow25LeavesTheMapInPlace) {
   EXPECT_EQ(st.row(24), std::string(80, 'x'));
   EXPECT_EQ(rtrim(st.row(25)), "next");
 }
+
+INSTANTIATE_TEST_SUITE_P(BeaconLogAndTrackHistory, MapTextRowWrite,
+                         ::testing::Values(AutomaticWrite{"beacon_log", WriteBeaconLog, " | BEACON-LOG=", "LOGS",
+                                                          "BL", ".LOG"},
+                                           AutomaticWrite{"track_history", WriteTrackHistory, " | TRACK-HISTORY=",
+                                                          "HSTS", "TK", ".HST"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MapTextRow, TrackReplayRunsNoHousekeepingPass) {
   test::PlotStationFixture f;
