@@ -89,6 +89,7 @@ struct Peer {
   std::string call;
   std::shared_ptr<SimChannel> channel;
   size_t read = 0;
+  bool answers = true;  // acknowledges every numbered message to it
   struct Heard {
     std::string from, addressee, text, id;
     bool ack = false, rej = false;
@@ -128,7 +129,7 @@ struct Peer {
         h.text = body;
       }
       heard.push_back(h);
-      if (h.addressee == call && !h.ack && !h.rej && !h.id.empty()) ack(h.from, h.id);
+      if (answers && h.addressee == call && !h.ack && !h.rej && !h.id.empty()) ack(h.from, h.id);
     }
   }
   int count(const std::string& text, const std::string& id) const {
@@ -164,7 +165,7 @@ struct StandardTalk : ::testing::Test {
   std::shared_ptr<SimChannel> channel = std::make_shared<SimChannel>();
   test::TestStation st;
   Kivo& k = *st.kivo;
-  Peer peer{"N0PEER", channel, 0, {}};
+  Peer peer{"N0PEER", channel};
 
   void SetUp() override {
     st.dir.write("CFIG506.KVO", demoConfig("K1ABC"));
@@ -260,6 +261,26 @@ TEST_F(StandardTalk, MessagesBothWaysWithImmediateAcksAndNoRetriesAfterThem) {
   peer.ack("K1ABC", "AB12C");
   run(1);
   EXPECT_EQ(mid(m.outgoing[3], 10, 6), "*ACK* ");
+}
+
+TEST_F(StandardTalk, ARejectEndsTheRetriesAsAnAckDoes) {
+  run(10);
+  Messages& m = k.messages;
+  peer.answers = false;
+  st.type("N0PEER{Enter}not wanted{Enter}");
+  sendTrafficCommand(k);
+  run(1);
+  ASSERT_EQ(peer.count("not wanted", "1"), 1);
+  // Unanswered, the message is sent again on its schedule.
+  run(120);
+  const int tries = peer.count("not wanted", "1");
+  EXPECT_GT(tries, 1);
+  channel->inject("N0PEER>APZ001::K1ABC    :rej1");
+  run(1);
+  EXPECT_EQ(mid(m.outgoing[1], 10, 6), "*REJ* ");
+  run(600);
+  EXPECT_EQ(peer.count("not wanted", "1"), tries);
+  EXPECT_EQ(onAir(":N0PEER   :ack1"), 0);  // a reject is not answered
 }
 
 TEST_F(StandardTalk, BulletinsAndOtherStationsTrafficAreFiled) {
