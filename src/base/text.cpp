@@ -27,8 +27,9 @@ void setMid(std::string& s, int col, std::string_view text) {
 
 std::string padTo(std::string_view s, int width) {
   if (width <= 0) return {};
-  std::string out(s.substr(0, std::min(s.size(), static_cast<size_t>(width))));
-  out.resize(static_cast<size_t>(width), ' ');
+  // Blanks first, then the text over them: one allocation of the full width.
+  std::string out(static_cast<size_t>(width), ' ');
+  s.copy(out.data(), out.size());
   return out;
 }
 
