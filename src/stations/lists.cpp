@@ -33,10 +33,12 @@ bool sameKey(std::string_view record, std::string_view call) {
 // The first entry 0..count whose key is the call's (sameKey), -1 when none.
 // The call is padded to its 9-character key once; a record of full width
 // then compares as one 8-byte word and its ninth byte.
-template <size_t N>
-int findKey(const std::array<std::string, N>& records, int count, std::string_view call) {
+template <typename Records>
+int findKey(const Records& records, int count, std::string_view call) {
   char key[9];
-  for (size_t i = 0; i < 9; ++i) key[i] = i < call.size() ? call[i] : ' ';
+  if (call.size() >= 9) std::memcpy(key, call.data(), 9);
+  else
+    for (size_t i = 0; i < 9; ++i) key[i] = i < call.size() ? call[i] : ' ';
   uint64_t head;
   std::memcpy(&head, key, 8);
   for (int i = 0; i <= count; ++i) {
@@ -65,20 +67,9 @@ void buildRecord(std::string& record, std::string_view call, std::string_view st
 
 int clampCount(int count, int last) { return std::clamp(count, 0, last); }
 
-// Moves records first+1..last down one slot each; the record that was in
-// `first` ends up in `last`. Moving hands each buffer on (a move is a few
-// stores, a swap several times that), so no text is copied.
-template <size_t N>
-void rotateDown(std::array<std::string, N>& records, int first, int last) {
-  if (first >= last) return;
-  std::string moved = std::move(records[first]);
-  for (int i = first; i < last; ++i) records[i] = std::move(records[i + 1]);
-  records[last] = std::move(moved);
-}
-
-// The same step for a numeric column, which has entries up to `lastIndex`
-// only: entries first+1..min(last, lastIndex) move down one, the last of
-// them keeps its value.
+// Moves a numeric column beside the records the same way: entries
+// first+1..min(last, lastIndex) (the column ends at lastIndex) go down one
+// place, and the last of them keeps its value.
 template <typename T>
 void shiftDown(T* column, int first, int last, int lastIndex) {
   const int moved = std::min(last, lastIndex) - first;
@@ -90,8 +81,8 @@ void shiftDown(T* column, int first, int last, int lastIndex) {
 // to overwrite.
 void shiftLatest(Kivo& kivo, int first, int last) {
   StationLists& l = kivo.lists;
-  rotateDown(l.latest, first, last);
-  if (!kivo.settings.dxClusterMode) rotateDown(l.rawHeaders, first, last);
+  l.latest.rotateDown(first, last);
+  if (!kivo.settings.dxClusterMode) l.rawHeaders.rotateDown(first, last);
   const int hours = std::min(l.hourColumn, heardLastHour);
   for (int h = 1; h <= hours; ++h) shiftDown(l.heard[h].data(), first, last, heardLastStation);
 }
@@ -100,7 +91,7 @@ void shiftLatest(Kivo& kivo, int first, int last) {
 // times; the entry that was in `first` ends up in `last` for the caller to
 // overwrite or blank.
 void shiftPositions(StationLists& l, int first, int last) {
-  rotateDown(l.pList, first, last);
+  l.pList.rotateDown(first, last);
   shiftDown(l.objectDue.data(), first, last, pListLastIndex - 1);
   shiftDown(l.objectDecay.data(), first, last, pListLastIndex - 1);
 }
@@ -211,7 +202,7 @@ int AdvanceAllList(Kivo& kivo) {
   const std::string& logged = kivo.datafiles.lastLoggedEntry;
   if (logged.empty() || l.all[1] == logged) WriteBeaconLog(kivo);
   l.allCount = allCapacity - 1;
-  rotateDown(l.all, 1, l.allCount);
+  l.all.rotateDown(1, l.allCount);
   l.all[l.allCount].assign(latestRecordWidth, ' ');
   return l.allCount;
 }
