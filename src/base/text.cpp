@@ -8,10 +8,12 @@
 
 namespace kivo {
 
-std::string mid(std::string_view s, int col, int len) {
+std::string_view midView(std::string_view s, int col, int len) {
   if (col < 1 || len <= 0 || static_cast<size_t>(col) > s.size()) return {};
-  return std::string(s.substr(static_cast<size_t>(col - 1), static_cast<size_t>(len)));
+  return s.substr(static_cast<size_t>(col - 1), static_cast<size_t>(len));
 }
+
+std::string mid(std::string_view s, int col, int len) { return std::string(midView(s, col, len)); }
 
 std::string mid(std::string_view s, int col) {
   if (col < 1 || static_cast<size_t>(col) > s.size()) return {};
@@ -38,11 +40,13 @@ std::string left(std::string_view s, int len) {
   return std::string(s.substr(0, static_cast<size_t>(len)));
 }
 
-std::string right(std::string_view s, int len) {
+std::string_view rightView(std::string_view s, int len) {
   if (len <= 0) return {};
   size_t n = std::min(s.size(), static_cast<size_t>(len));
-  return std::string(s.substr(s.size() - n));
+  return s.substr(s.size() - n);
 }
+
+std::string right(std::string_view s, int len) { return std::string(rightView(s, len)); }
 
 int instr(int from, std::string_view s, std::string_view pattern) {
   if (from < 1) from = 1;

@@ -13,6 +13,9 @@ namespace kivo {
 std::string mid(std::string_view s, int col, int len);
 // From column `col` to the end.
 std::string mid(std::string_view s, int col);
+// mid and right without a copy: views into s, valid as long as s is.
+std::string_view midView(std::string_view s, int col, int len);
+std::string_view rightView(std::string_view s, int len);
 // Overwrites s from column `col` with text, without changing the length of s
 // (text that would run past the end is cut).
 void setMid(std::string& s, int col, std::string_view text);

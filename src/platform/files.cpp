@@ -325,8 +325,11 @@ void TextWriter::print(std::string_view text, bool lineEnd) {
     size_t end = pending_.find_last_not_of(' ');
     pending_.resize(end == std::string::npos ? 0 : end + 1);
     pending_ += "\r\n";
-    writeOut(f_, pending_, failed_, failErrno_);
-    pending_.clear();
+    // Ended lines go out a few kilobytes at a time, not one write each.
+    if (pending_.size() >= 8192) {
+      writeOut(f_, pending_, failed_, failErrno_);
+      pending_.clear();
+    }
   } else if (pending_.size() > 65536) {
     // A very long line without its end: write all but the trailing blanks,
     // which may still be cut when the line ends.

@@ -74,12 +74,12 @@ void PositionFromRecord(const std::string& record, std::string& name, double& la
 double PositionMoved(Kivo& kivo, int index, const std::string& record) {
   double threshold = kivo.settings.filterOff ? 0.005 : 0.04;
   double result = threshold;
-  std::string symbol = mid(record, 44, 1);
+  std::string_view symbol = midView(record, 44, 1);
   if (kivo.settings.filterOff && (symbol == "_" || symbol == "\\")) result = 2;
   int p = index;
   const std::string& old = (p >= 0 && p <= pListLastIndex) ? kivo.lists.pList[p] : record;
-  if (std::fabs(val(mid(record, 26, 7)) - val(mid(old, 26, 7))) > threshold) result = 2;
-  if (std::fabs(val(mid(record, 35, 8)) - val(mid(old, 35, 8))) > threshold) result = 2;
+  if (std::fabs(val(midView(record, 26, 7)) - val(midView(old, 26, 7))) > threshold) result = 2;
+  if (std::fabs(val(midView(record, 35, 8)) - val(midView(old, 35, 8))) > threshold) result = 2;
   if (p == kivo.core.alarmStation && result == 2) kivo.core.alarmOn = -1;
   return result;
 }
@@ -147,7 +147,7 @@ void FinishPositionRecord(Kivo& kivo) {
     r.recordBuffer.assign(positionRecordWidth, ' ');
   }
   int n = r.commentLength;
-  if (right(rtrimView(latest), n) == right(r.commentText, n)) setMid(latest, 11, kivo.core.dtg);
+  if (rightView(rtrimView(latest), n) == rightView(r.commentText, n)) setMid(latest, 11, kivo.core.dtg);
 }
 
 void StoreDerivedPosition(Kivo& kivo, const std::string& positionString, const std::string& enteredField,

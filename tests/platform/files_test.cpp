@@ -266,8 +266,9 @@ TEST_F(FilesTest, AppendKeepsTheOldContent) {
 }
 
 // Logs take the run before the first control character eight bytes at a
-// time: every byte value at every place of a line, and CR LF pairs across
-// those eight-byte steps, come out as the byte-by-byte rule says.
+// time and write ended lines in batches: every byte value at every place of
+// a line, CR LF pairs across those eight-byte steps and blank lines come out
+// as the byte-by-byte rule says.
 TEST_F(FilesTest, LogsWriteEveryControlByteAsADotWhereverItStands) {
   auto visible = [](const std::string& line) {
     std::string out;
@@ -294,6 +295,7 @@ TEST_F(FilesTest, LogsWriteEveryControlByteAsADotWhereverItStands) {
     line.replace(at, 2, "\r\n");
     lines.push_back(line);
     lines.push_back(std::string(at, '~') + "\r");  // a CR alone at the end
+    lines.push_back(std::string(at, ' '));          // blanks are cut to the line before
   }
   put("LOGS/BYTES.LOG", "");
   TextWriter w;
