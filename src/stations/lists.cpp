@@ -55,14 +55,18 @@ int findKey(const Records& records, int count, std::string_view call) {
 }
 
 // A new entry: the call in 10 columns, the time stamp, a text, all cut or
-// blank-padded to the record width, built in the slot's own storage.
+// blank-padded to the record width, written over blanks in the slot's own
+// storage.
 void buildRecord(std::string& record, std::string_view call, std::string_view stamp, std::string_view text,
                  int width) {
-  record.assign(call.substr(0, std::min<size_t>(call.size(), 10)));
-  record.resize(10, ' ');
-  record += stamp;
-  record += text;
-  record.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  const size_t w = static_cast<size_t>(std::max(width, 0));
+  record.assign(w, ' ');
+  auto put = [&](size_t at, std::string_view piece) {
+    if (at < w) piece.copy(record.data() + at, w - at);
+  };
+  put(0, call.substr(0, std::min<size_t>(call.size(), 10)));
+  put(10, stamp);
+  put(10 + stamp.size(), text);
 }
 
 int clampCount(int count, int last) { return std::clamp(count, 0, last); }
