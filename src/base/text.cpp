@@ -15,10 +15,12 @@ std::string_view midView(std::string_view s, int col, int len) {
 
 std::string mid(std::string_view s, int col, int len) { return std::string(midView(s, col, len)); }
 
-std::string mid(std::string_view s, int col) {
+std::string_view midView(std::string_view s, int col) {
   if (col < 1 || static_cast<size_t>(col) > s.size()) return {};
-  return std::string(s.substr(static_cast<size_t>(col - 1)));
+  return s.substr(static_cast<size_t>(col - 1));
 }
+
+std::string mid(std::string_view s, int col) { return std::string(midView(s, col)); }
 
 void setMid(std::string& s, int col, std::string_view text) {
   if (col < 1 || static_cast<size_t>(col) > s.size()) return;

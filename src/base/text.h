@@ -15,6 +15,7 @@ std::string mid(std::string_view s, int col, int len);
 std::string mid(std::string_view s, int col);
 // mid and right without a copy: views into s, valid as long as s is.
 std::string_view midView(std::string_view s, int col, int len);
+std::string_view midView(std::string_view s, int col);
 std::string_view rightView(std::string_view s, int len);
 // Overwrites s from column `col` with text, without changing the length of s
 // (text that would run past the end is cut).

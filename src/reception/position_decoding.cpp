@@ -121,7 +121,9 @@ void FinishPositionRecord(Kivo& kivo) {
   Reception& r = kivo.reception;
   StationLists& l = kivo.lists;
   const std::string& line = kivo.reception.lineText;
-  r.commentText = r.commentPrefix + mid(line, r.colonPosition + r.commentStart);
+  // Built in the field's own storage: no new string per report.
+  r.commentText.assign(r.commentPrefix);
+  r.commentText.append(midView(line, r.colonPosition + r.commentStart));
   r.commentLength = std::max(0, static_cast<int>(line.size()) - r.colonPosition - r.commentStart + 1);
   r.receiveTag = "Pos:";
   int p = LookupPosition(kivo, r.paddedCall);
