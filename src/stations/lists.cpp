@@ -1,7 +1,6 @@
 #include "stations/lists.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
