@@ -89,9 +89,12 @@ void StorePositionRecord(Kivo& kivo, int index, const std::string& newRecord) {
   StationLists& l = kivo.lists;
   int p = index;
   if (p < 0 || p > pListLastIndex) return;
-  std::string record = record80(newRecord);
-  r.moved = PositionMoved(kivo, p, record);
-  l.pList[p] = record;
+  // The filter reads columns 26-44 only, which cutting or padding to 80
+  // does not change; the entry then takes the record in its own storage.
+  r.moved = PositionMoved(kivo, p, newRecord);
+  std::string& record = l.pList[p];
+  record.assign(newRecord, 0, positionRecordWidth);
+  record.resize(positionRecordWidth, ' ');
   if (r.moved > 1) {
     if (l.historyCount >= historyWriteCount) WriteTrackHistory(kivo);
     // The writer restarts the memory; should it not, the list still ends
