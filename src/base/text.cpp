@@ -102,12 +102,10 @@ double val(std::string_view s) {
 }
 
 std::string_view rtrimView(std::string_view s) {
-  // Records are blank-padded to 80 or 120 columns: skip the padding sixteen
-  // and then eight blanks at a time.
-  static constexpr char blanks[] = "                ";
+  // Records are blank-padded to 80 or 120 columns: skip the padding eight
+  // blanks at a time.
   size_t n = s.size();
-  while (n >= 16 && std::memcmp(s.data() + n - 16, blanks, 16) == 0) n -= 16;
-  if (n >= 8 && std::memcmp(s.data() + n - 8, blanks, 8) == 0) n -= 8;
+  while (n >= 8 && std::memcmp(s.data() + n - 8, "        ", 8) == 0) n -= 8;
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }

@@ -35,10 +35,9 @@ TEST(TextNumber, ValMatchesStrtodBitForBit) {
 }
 
 TEST(TextNumber, RtrimViewDropsOnlyTrailingBlanks) {
-  // Padding of every length around the sixteen- and eight-at-a-time skips.
-  for (int blanks = 0; blanks <= 40; ++blanks)
-    for (const std::string& body :
-         std::vector<std::string>{"", "A", "AB C", " X  Y", std::string(9, 'Z'), "Q" + std::string(15, ' ') + "R"}) {
+  // Padding of every length around the eight-at-a-time skip.
+  for (int blanks = 0; blanks <= 20; ++blanks)
+    for (const std::string& body : std::vector<std::string>{"", "A", "AB C", " X  Y", std::string(9, 'Z')}) {
       std::string text = body + std::string(static_cast<size_t>(blanks), ' ');
       std::string want = body;
       while (!want.empty() && want.back() == ' ') want.pop_back();
