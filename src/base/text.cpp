@@ -20,8 +20,10 @@ void setMid(std::string& s, int col, std::string_view text) {
 }
 
 std::string padTo(std::string_view s, int width) {
-  std::string out;
-  assignPadded(out, s, width);
+  if (width <= 0) return {};
+  // Blanks first, then the text over them: one allocation of the full width.
+  std::string out(static_cast<size_t>(width), ' ');
+  s.copy(out.data(), out.size());
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -282,18 +283,39 @@ void writeOut(std::FILE* f, std::string_view text, bool& failed, int& failErrno)
     failErrno = errno ? errno : EIO;
   }
 }
+bool isControl(unsigned char c) { return c < 32 || c == 127; }
+
+// Length of the run at the start of text without a control character.
+// Eight bytes are tested at once: (w - 0x20..) & ~w & 0x80.. is nonzero
+// when some byte is below 32, the same test on w ^ 0x7F.. finds a DEL.
+size_t plainPrefix(std::string_view text) {
+  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    const uint64_t del = w ^ (0x7F * ones);
+    if ((((w - 0x20 * ones) & ~w) | ((del - ones) & ~del)) & highs) break;
+  }
+  while (i < text.size() && !isControl(static_cast<unsigned char>(text[i]))) ++i;
+  return i;
+}
 }  // namespace
 
 void TextWriter::print(std::string_view text, bool lineEnd) {
   if (!f_) return;
   if (visibleControls_) {
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Received lines seldom hold a control character: the run before the
+    // first one goes in as it is.
+    const size_t plain = plainPrefix(text);
+    pending_.append(text.substr(0, plain));
+    for (size_t i = plain; i < text.size(); ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
         pending_ += "\r\n";
         ++i;
       } else {
-        pending_.push_back(c < 32 || c == 127 ? '.' : text[i]);
+        pending_.push_back(isControl(c) ? '.' : text[i]);
       }
     }
   } else {
@@ -303,8 +325,11 @@ void TextWriter::print(std::string_view text, bool lineEnd) {
     size_t end = pending_.find_last_not_of(' ');
     pending_.resize(end == std::string::npos ? 0 : end + 1);
     pending_ += "\r\n";
-    writeOut(f_, pending_, failed_, failErrno_);
-    pending_.clear();
+    // Ended lines go out a few kilobytes at a time, not one write each.
+    if (pending_.size() >= 8192) {
+      writeOut(f_, pending_, failed_, failErrno_);
+      pending_.clear();
+    }
   } else if (pending_.size() > 65536) {
     // A very long line without its end: write all but the trailing blanks,
     // which may still be cut when the line ends.

@@ -71,7 +71,9 @@ private:
   // Set for appends: their durability is left to Files::syncPending.
   const class Files* syncLater_ = nullptr;
   std::filesystem::path temp_, target_;
-  std::string pending_;  // the line so far, until its line end
+  // Ended lines not yet written, then the line so far until its line end
+  // (whose trailing blanks are cut back to the last line end at most).
+  std::string pending_;
   bool failed_ = false;
   int failErrno_ = 0;
   bool hasMode_ = false;  // keep the permissions of the file replaced

@@ -74,7 +74,7 @@ void PositionFromRecord(const std::string& record, std::string& name, double& la
 double PositionMoved(Kivo& kivo, int index, const std::string& record) {
   double threshold = kivo.settings.filterOff ? 0.005 : 0.04;
   double result = threshold;
-  std::string symbol = mid(record, 44, 1);
+  std::string_view symbol = midView(record, 44, 1);
   if (kivo.settings.filterOff && (symbol == "_" || symbol == "\\")) result = 2;
   int p = index;
   const std::string& old = (p >= 0 && p <= pListLastIndex) ? kivo.lists.pList[p] : record;
@@ -89,9 +89,12 @@ void StorePositionRecord(Kivo& kivo, int index, const std::string& newRecord) {
   StationLists& l = kivo.lists;
   int p = index;
   if (p < 0 || p > pListLastIndex) return;
-  std::string record = record80(newRecord);
-  r.moved = PositionMoved(kivo, p, record);
-  l.pList[p] = record;
+  // The filter reads columns 26-44 only, which cutting or padding to 80
+  // does not change; the entry then takes the record in its own storage.
+  r.moved = PositionMoved(kivo, p, newRecord);
+  std::string& record = l.pList[p];
+  record.assign(newRecord, 0, positionRecordWidth);
+  record.resize(positionRecordWidth, ' ');
   if (r.moved > 1) {
     if (l.historyCount >= historyWriteCount) WriteTrackHistory(kivo);
     // The writer restarts the memory; should it not, the list still ends
@@ -121,7 +124,9 @@ void FinishPositionRecord(Kivo& kivo) {
   Reception& r = kivo.reception;
   StationLists& l = kivo.lists;
   const std::string& line = kivo.reception.lineText;
-  r.commentText = r.commentPrefix + mid(line, r.colonPosition + r.commentStart);
+  // Built in the field's own storage: no new string per report.
+  r.commentText.assign(r.commentPrefix);
+  r.commentText.append(midView(line, r.colonPosition + r.commentStart));
   r.commentLength = std::max(0, static_cast<int>(line.size()) - r.colonPosition - r.commentStart + 1);
   r.receiveTag = "Pos:";
   int p = LookupPosition(kivo, r.paddedCall);
@@ -147,7 +152,7 @@ void FinishPositionRecord(Kivo& kivo) {
     r.recordBuffer.assign(positionRecordWidth, ' ');
   }
   int n = r.commentLength;
-  if (right(rtrimView(latest), n) == right(r.commentText, n)) setMid(latest, 11, kivo.core.dtg);
+  if (rightView(rtrimView(latest), n) == rightView(r.commentText, n)) setMid(latest, 11, kivo.core.dtg);
 }
 
 void StoreDerivedPosition(Kivo& kivo, const std::string& positionString, const std::string& enteredField,

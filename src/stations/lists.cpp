@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -20,9 +21,6 @@ namespace {
 // Columns 1-9 of a record against the call's first 9 characters, both
 // read as blank-padded to 9.
 bool sameKey(std::string_view record, std::string_view call) {
-  // Most calls differ in the first character; full-width keys compare at once.
-  if (!record.empty() && !call.empty() && record[0] != call[0]) return false;
-  if (record.size() >= 9 && call.size() >= 9) return std::memcmp(record.data(), call.data(), 9) == 0;
   for (size_t i = 0; i < 9; ++i) {
     char a = i < record.size() ? record[i] : ' ';
     char b = i < call.size() ? call[i] : ' ';
@@ -31,43 +29,74 @@ bool sameKey(std::string_view record, std::string_view call) {
   return true;
 }
 
+// The first entry 0..count whose key is the call's (sameKey), -1 when none.
+// The call is padded to its 9-character key once; a record of full width
+// then compares as one 8-byte word and its ninth byte.
+template <typename Records>
+int findKey(const Records& records, int count, std::string_view call) {
+  char key[9];
+  if (call.size() >= 9) std::memcpy(key, call.data(), 9);
+  else
+    for (size_t i = 0; i < 9; ++i) key[i] = i < call.size() ? call[i] : ' ';
+  uint64_t head;
+  std::memcpy(&head, key, 8);
+  for (int i = 0; i <= count; ++i) {
+    const std::string& r = records[static_cast<size_t>(i)];
+    if (r.size() >= 9) {
+      uint64_t word;
+      std::memcpy(&word, r.data(), 8);
+      if (word == head && r[8] == key[8]) return i;
+    } else if (sameKey(r, call)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
 // A new entry: the call in 10 columns, the time stamp, a text, all cut or
-// blank-padded to the record width, built in the slot's own storage.
+// blank-padded to the record width, written over blanks in the slot's own
+// storage.
 void buildRecord(std::string& record, std::string_view call, std::string_view stamp, std::string_view text,
                  int width) {
-  record.assign(call.substr(0, std::min<size_t>(call.size(), 10)));
-  record.resize(10, ' ');
-  record += stamp;
-  record += text;
-  record.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  const size_t w = static_cast<size_t>(std::max(width, 0));
+  record.assign(w, ' ');
+  auto put = [&](size_t at, std::string_view piece) {
+    if (at < w) piece.copy(record.data() + at, w - at);
+  };
+  put(0, call.substr(0, std::min<size_t>(call.size(), 10)));
+  put(10, stamp);
+  put(10 + stamp.size(), text);
 }
 
 int clampCount(int count, int last) { return std::clamp(count, 0, last); }
 
-// Moves LATEST entries first+1..last down one slot each, with what travels
-// with them; the entry that was in `first` ends up in `last` for the caller
-// to overwrite. The records trade places instead of being copied, so
-// making room costs a few pointers per entry whatever the records hold.
-void shiftLatest(Kivo& kivo, int first, int last) {
-  StationLists& l = kivo.lists;
-  const bool headers = !kivo.settings.dxClusterMode;
-  const int hours = std::min(l.hourColumn, heardLastHour);
-  for (int i = first; i < last; ++i) {
-    std::swap(l.latest[i], l.latest[i + 1]);
-    if (headers) std::swap(l.rawHeaders[i], l.rawHeaders[i + 1]);
-    if (i + 1 <= heardLastStation)
-      for (int h = 1; h <= hours; ++h) l.heard[h][i] = l.heard[h][i + 1];
-  }
+// Moves a numeric column beside the records the same way: entries
+// first+1..min(last, lastIndex) (the column ends at lastIndex) go down one
+// place, and the last of them keeps its value.
+template <typename T>
+void shiftDown(T* column, int first, int last, int lastIndex) {
+  const int moved = std::min(last, lastIndex) - first;
+  if (moved > 0) std::memmove(column + first, column + first + 1, static_cast<size_t>(moved) * sizeof(T));
 }
 
-// Swapped rather than copied: every caller moves a run of entries down by
-// one and then overwrites or blanks the entry at the end of the run.
-void movePosition(StationLists& l, int to, int from) {
-  std::swap(l.pList[to], l.pList[from]);
-  if (to < pListLastIndex && from < pListLastIndex) {
-    l.objectDue[to] = l.objectDue[from];
-    l.objectDecay[to] = l.objectDecay[from];
-  }
+// Moves LATEST entries first+1..last down one slot each, with what travels
+// with them; the entry that was in `first` ends up in `last` for the caller
+// to overwrite.
+void shiftLatest(Kivo& kivo, int first, int last) {
+  StationLists& l = kivo.lists;
+  l.latest.rotateDown(first, last);
+  if (!kivo.settings.dxClusterMode) l.rawHeaders.rotateDown(first, last);
+  const int hours = std::min(l.hourColumn, heardLastHour);
+  for (int h = 1; h <= hours; ++h) shiftDown(l.heard[h].data(), first, last, heardLastStation);
+}
+
+// Moves P-list entries first+1..last down one slot each, with their object
+// times; the entry that was in `first` ends up in `last` for the caller to
+// overwrite or blank.
+void shiftPositions(StationLists& l, int first, int last) {
+  l.pList.rotateDown(first, last);
+  shiftDown(l.objectDue.data(), first, last, pListLastIndex - 1);
+  shiftDown(l.objectDecay.data(), first, last, pListLastIndex - 1);
 }
 
 }  // namespace
@@ -105,10 +134,7 @@ void HourTick(Kivo& kivo) {
 
 int LookupLatest(Kivo& kivo, std::string_view paddedCall) {
   const StationLists& l = kivo.lists;
-  int count = clampCount(l.latestCount, latestLastIndex);
-  for (int i = 0; i <= count; ++i)
-    if (sameKey(l.latest[i], paddedCall)) return i;
-  return -1;
+  return findKey(l.latest, clampCount(l.latestCount, latestLastIndex), paddedCall);
 }
 
 int AddLatestStation(Kivo& kivo, std::string_view paddedCall, std::string& tag) {
@@ -144,10 +170,7 @@ void DeleteLatestEntry(Kivo& kivo, int index) {
 
 int LookupPosition(Kivo& kivo, std::string_view paddedCall) {
   const StationLists& l = kivo.lists;
-  int count = clampCount(l.pCount, pListLastIndex);
-  for (int i = 0; i <= count; ++i)
-    if (sameKey(l.pList[i], paddedCall)) return i;
-  return -1;
+  return findKey(l.pList, clampCount(l.pCount, pListLastIndex), paddedCall);
 }
 
 int AddPositionStation(Kivo& kivo, std::string_view paddedCall, std::string& tag) {
@@ -156,7 +179,7 @@ int AddPositionStation(Kivo& kivo, std::string_view paddedCall, std::string& tag
   tag = "Add:";
   if (l.pCount >= pListCapacity) {
     l.pCount = pListCapacity - 1;
-    for (int i = 1; i < l.pCount; ++i) movePosition(l, i, i + 1);
+    shiftPositions(l, 1, l.pCount);
   }
   int n = l.pCount;
   buildRecord(l.pList[n], paddedCall, kivo.core.dtgPadded, newStationText, positionRecordWidth);
@@ -170,7 +193,7 @@ void DeletePositionEntry(Kivo& kivo, int index) {
   if (index < 1 || index > l.pCount) return;
   --l.pCount;
   if (l.positionBottom > l.pCount) l.positionBottom = l.pCount;
-  for (int i = index; i <= l.pCount; ++i) movePosition(l, i, i + 1);
+  shiftPositions(l, index, l.pCount + 1);
   l.pList[l.pCount + 1].assign(positionRecordWidth, ' ');
   Unhook(kivo);
 }
@@ -182,7 +205,7 @@ int AdvanceAllList(Kivo& kivo) {
   const std::string& logged = kivo.datafiles.lastLoggedEntry;
   if (logged.empty() || l.all[1] == logged) WriteBeaconLog(kivo);
   l.allCount = allCapacity - 1;
-  for (int i = 1; i < l.allCount; ++i) l.all[i] = l.all[i + 1];
+  l.all.rotateDown(1, l.allCount);
   l.all[l.allCount].assign(latestRecordWidth, ' ');
   return l.allCount;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/record_table.h"
+
 namespace kivo {
 
 constexpr int positionRecordWidth = 80;
@@ -35,16 +37,16 @@ struct StationLists {
   }
 
   // P-list (screen "POSITS"): entry 0 is the own station, 1..pCount others.
-  std::array<std::string, pListLastIndex + 1> pList;
+  RecordTable<pListLastIndex + 1> pList;
   int pCount = 0;
   // LATEST list (screen "LSL"): entry 0 is the own beacon, 1..latestCount.
-  std::array<std::string, latestLastIndex + 1> latest;
+  RecordTable<latestLastIndex + 1> latest;
   int latestCount = 0;
   // Last header heard from each LATEST station (same index); the DX mail
   // directory while DX-cluster mode is on.
-  std::array<std::string, latestLastIndex + 1> rawHeaders;
+  RecordTable<latestLastIndex + 1> rawHeaders;
   // ALL list: new beacons, messages and spots in order of receipt, 1..allCount.
-  std::array<std::string, allLastIndex + 1> all;
+  RecordTable<allLastIndex + 1> all;
   int allCount = 0;
   // Packets per station per hour: heard[hour column][LATEST index]; station
   // row 0 holds each column's clock hour.

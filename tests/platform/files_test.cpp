@@ -265,6 +265,52 @@ TEST_F(FilesTest, AppendKeepsTheOldContent) {
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
 }
 
+// Logs take the run before the first control character eight bytes at a
+// time and write ended lines in batches: every byte value at every place of
+// a line, CR LF pairs across those eight-byte steps and blank lines come out
+// as the byte-by-byte rule says.
+TEST_F(FilesTest, LogsWriteEveryControlByteAsADotWhereverItStands) {
+  auto visible = [](const std::string& line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const auto c = static_cast<unsigned char>(line[i]);
+      if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n') {
+        out += "\r\n";
+        ++i;
+      } else {
+        out += c < 32 || c == 127 ? '.' : line[i];
+      }
+    }
+    return out;
+  };
+  std::vector<std::string> lines;
+  for (int value = 0; value < 256; ++value)
+    for (size_t at : {0, 5, 7, 8, 15, 16, 18}) {
+      std::string line(19, 'a');
+      line[at] = static_cast<char>(value);
+      lines.push_back(line);
+    }
+  for (size_t at = 0; at < 18; ++at) {
+    std::string line(19, 'b');
+    line.replace(at, 2, "\r\n");
+    lines.push_back(line);
+    lines.push_back(std::string(at, '~') + "\r");  // a CR alone at the end
+    lines.push_back(std::string(at, ' '));          // blanks are cut to the line before
+  }
+  put("LOGS/BYTES.LOG", "");
+  TextWriter w;
+  ASSERT_EQ(files->openWrite("LOGS\\BYTES.LOG", w, true), 0);
+  std::string expected;
+  for (const std::string& line : lines) {
+    w.print(line);
+    std::string out = visible(line);
+    out.erase(out.find_last_not_of(' ') + 1);  // a line's trailing blanks are cut
+    expected += out + "\r\n";
+  }
+  ASSERT_EQ(w.close(), 0);
+  EXPECT_EQ(get("LOGS/BYTES.LOG"), expected);
+}
+
 // A full disk, made with a file-size limit so it works for any user.
 TEST_F(FilesTest, FailedCloseOnAFullDiskLeavesTheOldFile) {
   put("BACKUP.BK", "OLD\r\n");

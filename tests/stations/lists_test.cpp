@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "base/kivo.h"
 #include "app/station.h"
 #include "base/text.h"
@@ -38,6 +42,37 @@ TEST_F(Lists, LookupComparesNineColumnsAndFindsTheOwnStation) {
   AddLatestStation(k, "JA1ABC    ", dx);
   EXPECT_EQ(dx, "DX");
   EXPECT_EQ(rtrim(mid(k.lists.latest[2], 18)), "DXcluster user");
+}
+
+// The lookups compare a full-width record as one word and a byte; records
+// of any length must match as the plain blank-padded comparison says.
+TEST_F(Lists, LookupMatchesTheBlankPaddedKeyForRecordsOfAnyLength) {
+  const std::vector<std::string> records = {
+      "",          "AB",        "ABCDEFGH",  "ABCDEFGHI", "ABCDEFGHIJ" + std::string(70, ' '),
+      "ABCDEFGHZ", "ABCDEFGXI", "AB       X", "ZBCDEFGHI", "ABCDEFGHI" + std::string(71, ' ')};
+  const std::vector<std::string> calls = {"",          "         ", "AB",       "AB       X", "ABCDEFGH",
+                                          "ABCDEFGH ", "ABCDEFGHI", "ABCDEFGHIQ", "ABCDEFGHZ", "ABCDEFGX",
+                                          "ZBCDEFGHI", "AC",         "A"};
+  auto key = [](std::string_view s) {
+    std::string padded(s.substr(0, std::min<size_t>(s.size(), 9)));
+    padded.resize(9, ' ');
+    return padded;
+  };
+  auto plainLookup = [&](std::string_view call) {
+    for (size_t i = 0; i < records.size(); ++i)
+      if (key(records[i]) == key(call)) return static_cast<int>(i);
+    return -1;
+  };
+  for (size_t i = 0; i < records.size(); ++i) {
+    k.lists.latest[i] = records[i];
+    k.lists.pList[i] = records[i];
+  }
+  k.lists.latestCount = k.lists.pCount = static_cast<int>(records.size()) - 1;
+  for (const std::string& c : calls) {
+    SCOPED_TRACE("call \"" + c + "\"");
+    EXPECT_EQ(LookupLatest(k, c), plainLookup(c));
+    EXPECT_EQ(LookupPosition(k, c), plainLookup(c));
+  }
 }
 
 TEST_F(Lists, FullLatestListDropsTheOldestWithItsHeaderAndCounts) {
