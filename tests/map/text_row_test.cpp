@@ -35,6 +35,8 @@ struct AutomaticWrite {
   const char* suffix;
 };
 
+void PrintTo(const AutomaticWrite& w, std::ostream* os) { *os << w.name; }
+
 class MapTextRowWrite : public ::testing::TestWithParam<AutomaticWrite> {};
 
 TEST_P(MapTextRowWrite, AnAutomaticWriteAtRow25LeavesTheMapInPlace) {
