@@ -446,7 +446,11 @@ TEST_F(Soak, ADayOfBusyTrafficKeepsTheStationWholeAndItsMemoryFlat) {
     EXPECT_TRUE(fs::exists(root / "HSTS" / ("TK" + d + ".HST"))) << d;
   }
 
-  // Beacon logs: whole files of at most 47 entries, from both days.
+  // Beacon logs: whole files, from both days. A file is named to the
+  // minute and a later write in that minute adds to it. At five lines a
+  // second the 47-entry ALL list turns over in about 9 s (sooner when a
+  // repeated entry ends its window early): a write more often than every
+  // 5 s would be a runaway writer.
   int logs = 0, histories = 0;
   std::set<std::string> logDays, historyDays;
   for (auto& e : fs::directory_iterator(root / "LOGS")) {
@@ -454,18 +458,20 @@ TEST_F(Soak, ADayOfBusyTrafficKeepsTheStationWholeAndItsMemoryFlat) {
     ASSERT_TRUE(n.size() == 12 && n.rfind("BL", 0) == 0) << "unexpected file in LOGS: " << n;
     auto lines = stationLines(e.path(), fault);
     EXPECT_FALSE(lines.empty()) << n;
-    EXPECT_LE(lines.size(), size_t(allCapacity)) << n;
+    EXPECT_LE(lines.size(), size_t(allCapacity * 60 / 5)) << n;
     for (auto& l : lines) EXPECT_LE(l.size(), size_t(latestRecordWidth)) << n;
     logDays.insert(n.substr(2, 2));
     ++logs;
   }
-  // Track histories: station records with a position, at most 198 of them.
+  // Track histories: station records with a position. A write holds at
+  // most 198; after it the memory restarts from the P-list, so a second
+  // write in the same minute needs 198 - 80 more moves first.
   for (auto& e : fs::directory_iterator(root / "HSTS")) {
     std::string n = e.path().filename().string();
     ASSERT_TRUE(n.size() == 12 && n.rfind("TK", 0) == 0) << "unexpected file in HSTS: " << n;
     auto lines = stationLines(e.path(), fault);
     EXPECT_FALSE(lines.empty()) << n;
-    EXPECT_LE(lines.size(), size_t(historyWriteCount)) << n;
+    EXPECT_LE(lines.size(), size_t(historyWriteCount * (1 + 60 * 5 / (historyWriteCount - pListCapacity)))) << n;
     for (auto& l : lines) {
       EXPECT_LE(l.size(), size_t(positionRecordWidth)) << n;
       EXPECT_EQ(mid(l, 34, 1), "/") << n << ": " << l;
