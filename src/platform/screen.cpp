@@ -34,16 +34,18 @@ double arcAngle(double a) {
   return std::min(std::fabs(a), kTwoPi);
 }
 
-// lines[i] = (lines[i] & keep) | set for n cells, four cells a step: the
+// lines[i] = (lines[i] & keep) | set for n cells, eight cells a step: the
 // whole-cell runs of a span are long, and -O2 does not vectorise the loop.
+// The line bits of eight cells.
+using Lines8 = uint16_t __attribute__((vector_size(16)));
+
 void maskLines(uint16_t* lines, size_t n, uint16_t keep, uint16_t set) {
-  const uint64_t keep4 = 0x0001000100010001ULL * keep, set4 = 0x0001000100010001ULL * set;
   size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint64_t w;
-    std::memcpy(&w, lines + i, 8);
-    w = (w & keep4) | set4;
-    std::memcpy(lines + i, &w, 8);
+  for (; i + 8 <= n; i += 8) {
+    Lines8 w;
+    std::memcpy(&w, lines + i, sizeof w);
+    w = (w & keep) | set;
+    std::memcpy(lines + i, &w, sizeof w);
   }
   for (; i < n; ++i) lines[i] = uint16_t((lines[i] & keep) | set);
 }
@@ -175,7 +177,7 @@ void Screen::column(int x, int y1, int y2, uint8_t colour) {
   y1 = std::max(y1, 0);
   y2 = std::min(y2, height() - 1);
   if (y1 > y2) return;
-  // A text row at a time: the column touches one cell in each, and its
+  // A text row at a time: the column touches one cell in each, whose
   // pending glyph rows are drawn first, as the column covers one pixel of 8.
   const int ch = cellHeight();
   const size_t c = size_t(x >> 3);
@@ -189,13 +191,8 @@ void Screen::column(int x, int y1, int y2, uint8_t colour) {
       drawGlyphLines(cell, todo);
     }
     cellDirty_[cell] |= lines;
-    y = end + 1;
-  }
-  size_t at = rowStart(y1) + size_t(x);
-  for (int y = y1; y <= y2; ++y) {
-    pixels_[at] = colour;
-    at += 640;
-    if (at >= pixels_.size()) at -= pixels_.size();  // the rows turned round by scrolling
+    // Scrolling turns the rows round by whole text rows: these lie one after the other.
+    for (size_t at = rowStart(y) + size_t(x); y <= end; ++y, at += 640) pixels_[at] = colour;
   }
 }
 
@@ -433,11 +430,14 @@ void Screen::drawGlyphLines(size_t cell, uint16_t lines) const {
   const int top = int(cell / textCols) * ch_h;
   const size_t x0 = cell % textCols * 8;
   lines &= uint16_t((1u << ch_h) - 1);  // a printed cell pends all 16 bits
+  // Scrolling turns the rows round by whole text rows, so a cell's pixel
+  // rows always lie one after the other.
+  const size_t start = rowStart(top) + x0;
   for (; lines != 0; lines &= uint16_t(lines - 1)) {
     const int gy = std::countr_zero(lines);
     const uint64_t m = glyphMasks[glyph[gy]];
     const uint64_t px = (fgRow & m) | (bgRow & ~m);
-    std::memcpy(&pixels_[rowStart(top + gy) + x0], &px, 8);
+    std::memcpy(&pixels_[start + size_t(gy) * 640], &px, 8);
   }
 }
 
@@ -506,13 +506,15 @@ void Screen::print(std::string_view text, bool lineEnd) {
     uint32_t* key = &cellKey_[cell0];
     uint16_t* dirty = &cellDirty_[cell0];
     uint16_t* pendingLines = &cellPending_[cell0];
+    char* rowText = &text_[row][col0];
+    int8_t* rowColour = &textColour_[row][col0];
     uint16_t anyLines = 0;
     for (size_t k = 0; k < n; ++k) {
       const unsigned char ch = static_cast<unsigned char>(text[i + k]);
       const uint32_t want = colours | ch;
       if (key[k] == want) {
         // Shown already, text and colour too: only the lines drawn over since
-        // are due (often none), taken without a branch.
+        // are due, OR-ed in without testing for none.
         anyLines |= dirty[k];
         pendingLines[k] |= dirty[k];
         dirty[k] = 0;
@@ -522,8 +524,8 @@ void Screen::print(std::string_view text, bool lineEnd) {
       dirty[k] = 0;
       pendingLines[k] = 0xFFFF;
       anyLines = 0xFFFF;
-      text_[row][col0 + k] = char(ch);
-      textColour_[row][col0 + k] = int8_t(f);
+      rowText[k] = char(ch);
+      rowColour[k] = int8_t(f);
     }
     if (anyLines) pending_ = true;
     i += n;

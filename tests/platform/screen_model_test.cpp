@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/screen.h"
@@ -74,6 +75,27 @@ public:
       for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) set(x, y, shown(colour));
   }
 
+  void paint(int x, int y, int fillColour, int borderColour) {
+    const uint8_t fill = shown(fillColour), border = shown(borderColour);
+    auto at = [&](int px, int py) { return size_t(py) * 640 + size_t(px); };
+    if (x < 0 || x >= 640 || y < 0 || y >= h_ || px_[at(x, y)] == border) return;
+    // Every pixel joined to the seed by steps up, down, left or right that
+    // do not cross the border colour.
+    std::vector<bool> seen(px_.size(), false);
+    std::vector<std::pair<int, int>> todo{{x, y}};
+    seen[at(x, y)] = true;
+    while (!todo.empty()) {
+      const auto [px, py] = todo.back();
+      todo.pop_back();
+      for (auto [nx, ny] : {std::pair{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}}) {
+        if (nx < 0 || nx >= 640 || ny < 0 || ny >= h_ || seen[at(nx, ny)] || px_[at(nx, ny)] == border) continue;
+        seen[at(nx, ny)] = true;
+        todo.emplace_back(nx, ny);
+      }
+      px_[at(px, py)] = fill;
+    }
+  }
+
 private:
   uint8_t shown(int colour) const {
     colour &= 15;
@@ -137,10 +159,11 @@ TEST(ScreenModel, TextAndBoxesMatchAScreenDrawnPixelByPixel) {
           case 1:
           case 2: {  // the received-line rows, the same texts again and again
             const std::string& t = texts[size_t(pick(0, int(texts.size()) - 1))];
-            const int row = pick(22, 25), col = pick(0, 3) ? 1 : pick(1, 80), fg = pick(0, 2) ? 10 : pick(0, 15);
+            const int row = pick(22, 25), col = pick(0, 3) ? 1 : pick(1, 80);
+            const int fg = pick(0, 2) ? 10 : pick(0, 15), bg = pick(0, 3) ? 0 : pick(0, 15);
             const bool lineEnd = pick(0, 5) == 0;  // may wrap and scroll
-            s.setColour(fg, 0);
-            m.setColour(fg, 0);
+            s.setColour(fg, bg);
+            m.setColour(fg, bg);
             s.locate(row, col);
             m.locate(row, col);
             s.print(t, lineEnd);
@@ -180,7 +203,11 @@ TEST(ScreenModel, TextAndBoxesMatchAScreenDrawnPixelByPixel) {
             break;
           }
           default:
-            if (pick(0, 40) == 0) {
+            if (pick(0, 30) == 0) {  // a fill forgets what every cell shows
+              const int px = x(), py = y(), fill = pick(0, 15), border = pick(0, 15);
+              s.paint(px, py, fill, border);
+              m.paint(px, py, fill, border);
+            } else if (pick(0, 40) == 0) {
               s.clear();
               m.clear();
             } else {
