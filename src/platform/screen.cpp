@@ -38,11 +38,11 @@ double arcAngle(double a) {
   return std::min(std::fabs(a), kTwoPi);
 }
 
-// lines[i] = (lines[i] & keep) | set for n cells, eight cells a step: the
-// whole-cell runs of a span are long, and -O2 does not vectorise the loop.
 // The line bits of eight cells.
 using Lines8 = uint16_t __attribute__((vector_size(16)));
 
+// lines[i] = (lines[i] & keep) | set for n cells, eight cells a step: the
+// whole-cell runs of a span are long, and -O2 does not vectorise the loop.
 void maskLines(uint16_t* lines, size_t n, uint16_t keep, uint16_t set) {
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -88,17 +88,6 @@ void Screen::layoutCells() {
     cellRowOf_[size_t(y)] = uint8_t(std::min(y / cellHeight(), textRows - 1));
     cellLineBit_[size_t(y)] = uint16_t(1u << (y % cellHeight()));
   }
-}
-
-void Screen::dirtyCells(int x1, int x2, int y1, int y2) {
-  x1 = std::max(x1, 0);
-  x2 = std::min(x2, 639);
-  y1 = std::max(y1, 0);
-  y2 = std::min(y2, height() - 1);
-  if (x1 > x2 || y1 > y2) return;
-  const size_t first = size_t(x1 >> 3), count = size_t(x2 >> 3) - first + 1;
-  for (int y = y1; y <= y2; ++y)
-    maskLines(&cellDirty_[cellRowOf_[size_t(y)] * textCols + first], count, 0xFFFF, cellLineBit_[size_t(y)]);
 }
 
 void Screen::setSupportedModes(std::vector<ScreenMode> modes) { supported_ = std::move(modes); }
@@ -188,6 +177,7 @@ void Screen::column(int x, int y1, int y2, uint8_t colour) {
   for (int y = y1; y <= y2;) {
     const int row = cellRowOf_[size_t(y)], top = row * ch;
     const int end = std::min(y2, top + ch - 1);
+    // The cell's line bits from y - top to end - top.
     const uint16_t lines = uint16_t(((2u << (end - top)) - 1) & ~((1u << (y - top)) - 1));
     const size_t cell = size_t(row) * textCols + c;
     if (const uint16_t todo = cellPending_[cell] & lines) {

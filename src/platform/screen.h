@@ -124,8 +124,6 @@ private:
       cellDirty_[cellRowOf_[size_t(y)] * textCols + size_t(x >> 3)] |= cellLineBit_[size_t(y)];
     }
   }
-  // Forgets what the cells of these pixel rows and columns hold.
-  void dirtyCells(int x1, int x2, int y1, int y2);
   void layoutCells();  // after a mode change
   void span(int x1, int x2, int y, uint8_t colour);    // clipped row of pixels
   void column(int x, int y1, int y2, uint8_t colour);  // clipped column of pixels
