@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <numbers>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kivo {
 
@@ -33,6 +38,34 @@ double arcAngle(double a) {
   return std::min(std::fabs(a), kTwoPi);
 }
 
+// The line bits of eight cells.
+using Lines8 = uint16_t __attribute__((vector_size(16)));
+
+// lines[i] = (lines[i] & keep) | set for n cells, eight cells a step: the
+// whole-cell runs of a span are long, and -O2 does not vectorise the loop.
+void maskLines(uint16_t* lines, size_t n, uint16_t keep, uint16_t set) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Lines8 w;
+    std::memcpy(&w, lines + i, sizeof w);
+    w = (w & keep) | set;
+    std::memcpy(lines + i, &w, sizeof w);
+  }
+  for (; i < n; ++i) lines[i] = uint16_t((lines[i] & keep) | set);
+}
+
+// Eight pixels of a glyph row at once: each glyph byte selects, byte by
+// byte, between the foreground and the background colour.
+const std::array<uint64_t, 256> glyphMasks = [] {
+  std::array<uint64_t, 256> m{};
+  for (int v = 0; v < 256; ++v) {
+    uint8_t bytes[8];
+    for (int gx = 0; gx < 8; ++gx) bytes[gx] = (v & (0x80 >> gx)) ? 0xFF : 0x00;
+    std::memcpy(&m[size_t(v)], bytes, 8);
+  }
+  return m;
+}();
+
 }  // namespace
 
 Screen::Screen()
@@ -56,22 +89,6 @@ void Screen::layoutCells() {
     cellLineBit_[size_t(y)] = uint16_t(1u << (y % cellHeight()));
   }
 }
-
-void Screen::dirtyCells(int x1, int x2, int y1, int y2) {
-  x1 = std::max(x1, 0);
-  x2 = std::min(x2, 639);
-  y1 = std::max(y1, 0);
-  y2 = std::min(y2, height() - 1);
-  if (x1 > x2 || y1 > y2) return;
-  for (int y = y1; y <= y2; ++y) {
-    uint16_t* cell = &cellDirty_[cellRowOf_[size_t(y)] * textCols];
-    const uint16_t bit = cellLineBit_[size_t(y)];
-    for (int c = x1 >> 3; c <= x2 >> 3; ++c) cell[c] |= bit;
-  }
-}
-
-int Screen::height() const { return mode_ == ScreenMode::Ega640x350 ? 350 : 200; }
-int Screen::cellHeight() const { return mode_ == ScreenMode::Ega640x350 ? 14 : 8; }
 
 void Screen::setSupportedModes(std::vector<ScreenMode> modes) { supported_ = std::move(modes); }
 
@@ -123,19 +140,28 @@ void Screen::span(int x1, int x2, int y, uint8_t colour) {
   x1 = std::max(x1, 0);
   x2 = std::min(x2, 639);
   if (x1 > x2) return;
+  const size_t base = size_t(cellRowOf_[size_t(y)]) * textCols;
+  const uint16_t bit = cellLineBit_[size_t(y)];
+  // The span covers all 8 pixels of the cells wholeFirst to wholeLast: their
+  // pending glyph row is overwritten anyway, so it is only forgotten.
+  const int first = x1 >> 3, last = x2 >> 3;
+  const int wholeFirst = (x1 + 7) >> 3, wholeLast = ((x2 + 1) >> 3) - 1;
   if (pending_) {
-    const size_t base = size_t(cellRowOf_[size_t(y)]) * textCols;
-    const uint16_t bit = cellLineBit_[size_t(y)];
-    for (int c = x1 >> 3; c <= x2 >> 3; ++c) {
+    // A partly covered cell keeps the rest of its glyph row: draw it first.
+    auto settlePart = [&](int c) {
+      if (c >= wholeFirst && c <= wholeLast) return;
       uint16_t& lines = cellPending_[base + size_t(c)];
-      if (!(lines & bit)) continue;
+      if (!(lines & bit)) return;
       lines &= uint16_t(~bit);
-      // A glyph row the span covers whole is overwritten anyway.
-      if (c * 8 < x1 || c * 8 + 7 > x2) drawGlyphRow(base + size_t(c), y % cellHeight());
-    }
+      drawGlyphLines(base + size_t(c), bit);
+    };
+    settlePart(first);
+    if (last != first) settlePart(last);
+    if (wholeFirst <= wholeLast)
+      maskLines(&cellPending_[base + size_t(wholeFirst)], size_t(wholeLast - wholeFirst + 1), uint16_t(~bit), 0);
   }
   std::fill_n(pixels_.begin() + std::ptrdiff_t(rowStart(y) + size_t(x1)), x2 - x1 + 1, colour);
-  dirtyCells(x1, x2, y, y);
+  maskLines(&cellDirty_[base + size_t(first)], size_t(last - first + 1), 0xFFFF, bit);
 }
 
 void Screen::column(int x, int y1, int y2, uint8_t colour) {
@@ -143,10 +169,25 @@ void Screen::column(int x, int y1, int y2, uint8_t colour) {
   if (y1 > y2) std::swap(y1, y2);
   y1 = std::max(y1, 0);
   y2 = std::min(y2, height() - 1);
-  if (pending_)
-    for (int y = y1; y <= y2; ++y) settleAt(x, y);
-  for (int y = y1; y <= y2; ++y) pixels_[rowStart(y) + size_t(x)] = colour;
-  dirtyCells(x, x, y1, y2);
+  if (y1 > y2) return;
+  // A text row at a time: the column touches one cell in each, whose
+  // pending glyph rows are drawn first, as the column covers one pixel of 8.
+  const int ch = cellHeight();
+  const size_t c = size_t(x >> 3);
+  for (int y = y1; y <= y2;) {
+    const int row = cellRowOf_[size_t(y)], top = row * ch;
+    const int end = std::min(y2, top + ch - 1);
+    // The cell's line bits from y - top to end - top.
+    const uint16_t lines = uint16_t(((2u << (end - top)) - 1) & ~((1u << (y - top)) - 1));
+    const size_t cell = size_t(row) * textCols + c;
+    if (const uint16_t todo = cellPending_[cell] & lines) {
+      cellPending_[cell] &= uint16_t(~todo);
+      drawGlyphLines(cell, todo);
+    }
+    cellDirty_[cell] |= lines;
+    // Scrolling turns the rows round by whole text rows: these lie one after the other.
+    for (size_t at = rowStart(y) + size_t(x); y <= end; ++y, at += 640) pixels_[at] = colour;
+  }
 }
 
 void Screen::line(int x1, int y1, int x2, int y2, int colour, uint16_t pattern) {
@@ -187,10 +228,15 @@ void Screen::line(int x1, int y1, int x2, int y2, int colour, uint16_t pattern) 
 
 void Screen::box(int x1, int y1, int x2, int y2, int colour) {
   const uint8_t c = uint8_t(shown(colour));
-  span(x1, x2, y1, c);
-  span(x1, x2, y2, c);
-  column(x1, y1, y2, c);
-  column(x2, y1, y2, c);
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  // The sides run between the two spans, which already drew their ends;
+  // a side or a span that lies on the other one is drawn once.
+  span(x1, x2, top, c);
+  if (bottom != top) span(x1, x2, bottom, c);
+  if (int64_t(bottom) - top >= 2) {
+    column(x1, top + 1, bottom - 1, c);
+    if (x2 != x1) column(x2, top + 1, bottom - 1, c);
+  }
   penX = x2;
   penY = y2;
   touch();
@@ -368,29 +414,25 @@ void Screen::drawChar(int row, int col, unsigned char ch, int fg, int bg) {
   textColour_[size_t(row - 1)][size_t(col - 1)] = int8_t(f);
 }
 
-void Screen::drawGlyphRow(size_t cell, int gy) const {
-  // Eight pixels of a glyph row at once: each glyph byte selects, byte by
-  // byte, between the foreground and the background colour.
-  static const auto masks = [] {
-    std::array<uint64_t, 256> m{};
-    for (int v = 0; v < 256; ++v) {
-      uint8_t bytes[8];
-      for (int gx = 0; gx < 8; ++gx) bytes[gx] = (v & (0x80 >> gx)) ? 0xFF : 0x00;
-      std::memcpy(&m[size_t(v)], bytes, 8);
-    }
-    return m;
-  }();
+void Screen::drawGlyphLines(size_t cell, uint16_t lines) const {
   const int ch_h = cellHeight();
   const uint32_t key = cellKey_[cell];
   const unsigned char ch = static_cast<unsigned char>(key & 0xFF);
   const uint8_t f = uint8_t(key >> 8 & 15), b = uint8_t(key >> 12 & 15);
   const uint8_t* glyph = ch_h == 14 ? glyph14(ch) : glyph8(ch);
   const uint64_t fgRow = 0x0101010101010101ULL * f, bgRow = 0x0101010101010101ULL * b;
-  const size_t row = cell / textCols, x0 = cell % textCols * 8;
-  uint8_t* out = &pixels_[rowStart(int(row) * ch_h + gy) + x0];
-  const uint64_t m = masks[glyph[gy]];
-  const uint64_t px = (fgRow & m) | (bgRow & ~m);
-  std::memcpy(out, &px, 8);
+  const int top = int(cell / textCols) * ch_h;
+  const size_t x0 = cell % textCols * 8;
+  lines &= uint16_t((1u << ch_h) - 1);  // a printed cell pends all 16 bits
+  // Scrolling turns the rows round by whole text rows, so a cell's pixel
+  // rows always lie one after the other.
+  const size_t start = rowStart(top) + x0;
+  for (; lines != 0; lines &= uint16_t(lines - 1)) {
+    const int gy = std::countr_zero(lines);
+    const uint64_t m = glyphMasks[glyph[gy]];
+    const uint64_t px = (fgRow & m) | (bgRow & ~m);
+    std::memcpy(&pixels_[start + size_t(gy) * 640], &px, 8);
+  }
 }
 
 void Screen::unturnRows() const {
@@ -400,13 +442,11 @@ void Screen::unturnRows() const {
 
 void Screen::drawPendingCells() const {
   pending_ = false;
-  const int ch_h = cellHeight();
   for (size_t cell = 0; cell < cellPending_.size(); ++cell) {
     const uint16_t lines = cellPending_[cell];
     if (lines == 0) continue;
     cellPending_[cell] = 0;
-    for (int gy = 0; gy < ch_h; ++gy)
-      if (lines >> gy & 1) drawGlyphRow(cell, gy);
+    drawGlyphLines(cell, lines);
   }
 }
 
@@ -415,7 +455,7 @@ void Screen::settleAt(int x, int y, bool whole) const {
   const uint16_t bit = cellLineBit_[size_t(y)];
   if (!(cellPending_[cell] & bit)) return;
   cellPending_[cell] &= uint16_t(~bit);
-  if (!whole) drawGlyphRow(cell, y % cellHeight());
+  if (!whole) drawGlyphLines(cell, bit);
 }
 
 void Screen::scrollUp() {
@@ -456,21 +496,62 @@ void Screen::print(std::string_view text, bool lineEnd) {
     if (wrapPending_) newLine();
     const size_t row = size_t(cursorRow_ - 1), col0 = size_t(cursorCol_ - 1);
     const size_t n = std::min(text.size() - i, size_t(textCols) - col0);
-    std::string& rowText = text_[row];
-    std::vector<int8_t>& rowColour = textColour_[row];
-    for (size_t k = 0; k < n; ++k) {
-      const unsigned char ch = static_cast<unsigned char>(text[i + k]);
-      const size_t col = col0 + k, cell = row * textCols + col;
-      const uint32_t want = colours | ch;
-      const uint16_t lines = cellKey_[cell] == want ? cellDirty_[cell] : uint16_t(0xFFFF);
-      if (lines == 0) continue;
-      cellKey_[cell] = want;
-      cellDirty_[cell] = 0;
-      cellPending_[cell] |= lines;
-      pending_ = true;
-      rowText[col] = char(ch);
-      rowColour[col] = int8_t(f);
+    const size_t cell0 = row * textCols + col0;
+    uint32_t* key = &cellKey_[cell0];
+    uint16_t* dirty = &cellDirty_[cell0];
+    uint16_t* pendingLines = &cellPending_[cell0];
+    char* rowText = &text_[row][col0];
+    int8_t* rowColour = &textColour_[row][col0];
+    const char* from = text.data() + i;
+    size_t k = 0;
+    uint16_t anyLines = 0;
+#if defined(__SSE2__)
+    // Eight cells a step, each the way the loop below takes one, but without
+    // its branch: rewriting the key, text and colour of a cell that shows
+    // them already changes nothing.
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+    const __m128i colours4 = _mm_set1_epi32(int(colours)), colour8 = _mm_set1_epi8(char(f));
+    __m128i due = zero;
+    for (; k + 8 <= n; k += 8) {
+      const __m128i chars = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k));
+      const __m128i chars16 = _mm_unpacklo_epi8(chars, zero);
+      const __m128i wantLo = _mm_or_si128(_mm_unpacklo_epi16(chars16, zero), colours4);
+      const __m128i wantHi = _mm_or_si128(_mm_unpackhi_epi16(chars16, zero), colours4);
+      __m128i* const keys = reinterpret_cast<__m128i*>(key + k);
+      const __m128i same = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(keys), wantLo),
+                                           _mm_cmpeq_epi32(_mm_loadu_si128(keys + 1), wantHi));
+      __m128i* const dirty8 = reinterpret_cast<__m128i*>(dirty + k);
+      __m128i* const pending8 = reinterpret_cast<__m128i*>(pendingLines + k);
+      const __m128i lines = _mm_or_si128(_mm_and_si128(same, _mm_loadu_si128(dirty8)), _mm_xor_si128(same, ones));
+      _mm_storeu_si128(pending8, _mm_or_si128(_mm_loadu_si128(pending8), lines));
+      _mm_storeu_si128(dirty8, zero);
+      _mm_storeu_si128(keys, wantLo);
+      _mm_storeu_si128(keys + 1, wantHi);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(rowText + k), chars);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(rowColour + k), colour8);
+      due = _mm_or_si128(due, lines);
     }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(due, zero)) != 0xFFFF) anyLines = 1;
+#endif
+    for (; k < n; ++k) {
+      const unsigned char ch = static_cast<unsigned char>(from[k]);
+      const uint32_t want = colours | ch;
+      if (key[k] == want) {
+        // Shown already, text and colour too: only the lines drawn over since
+        // are due, OR-ed in without testing for none.
+        anyLines |= dirty[k];
+        pendingLines[k] |= dirty[k];
+        dirty[k] = 0;
+        continue;
+      }
+      key[k] = want;
+      dirty[k] = 0;
+      pendingLines[k] = 0xFFFF;
+      anyLines = 0xFFFF;
+      rowText[k] = char(ch);
+      rowColour[k] = int8_t(f);
+    }
+    if (anyLines) pending_ = true;
     i += n;
     if (col0 + n == size_t(textCols)) {
       cursorCol_ = textCols;

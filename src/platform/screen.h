@@ -32,8 +32,8 @@ public:
   bool setMode(ScreenMode mode);
   ScreenMode mode() const { return mode_; }
   int width() const { return 640; }
-  int height() const;      // 350 or 200
-  int cellHeight() const;  // 14 or 8
+  int height() const { return mode_ == ScreenMode::Ega640x350 ? 350 : 200; }
+  int cellHeight() const { return mode_ == ScreenMode::Ega640x350 ? 14 : 8; }
   // The aspect that makes a circle look round when the screen is shown at
   // 4:3: 350/480 on 640x350, 200/480 on 640x200.
   double defaultAspect() const { return height() / 480.0; }
@@ -108,7 +108,8 @@ private:
   // if still pending, or only forgotten when the caller overwrites all 8
   // pixels of it (`whole`).
   void settleAt(int x, int y, bool whole = false) const;
-  void drawGlyphRow(size_t cell, int gy) const;
+  // Draws the glyph rows of a cell whose bits are set in `lines`.
+  void drawGlyphLines(size_t cell, uint16_t lines) const;
   // Where pixel row y starts in pixels_: a text scroll turns the rows
   // round instead of moving them; reading the framebuffer puts them back.
   size_t rowStart(int y) const {
@@ -123,8 +124,6 @@ private:
       cellDirty_[cellRowOf_[size_t(y)] * textCols + size_t(x >> 3)] |= cellLineBit_[size_t(y)];
     }
   }
-  // Forgets what the cells of these pixel rows and columns hold.
-  void dirtyCells(int x1, int x2, int y1, int y2);
   void layoutCells();  // after a mode change
   void span(int x1, int x2, int y, uint8_t colour);    // clipped row of pixels
   void column(int x, int y1, int y2, uint8_t colour);  // clipped column of pixels
