@@ -5,6 +5,7 @@
 //   KIVO_MIX_ONLY=on kivo_bench --benchmark_filter=AprsIsMix   (one mode, for a profiler)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,19 +43,24 @@ void BM_AprsIsMix(benchmark::State& state) {
   bench::ClassifierRig rig("aprsis-mix-bench");
   for (auto _ : state) {
     double kivoOff = 0, kivoOn = 0, decoder = 0;
-    // KIVO_MIX_ONLY=on or off runs one mode alone (for a profiler).
+    // KIVO_MIX_ONLY=on or off runs one mode alone, once (for a profiler).
     const char* only = std::getenv("KIVO_MIX_ONLY");
-    if (!only || std::string(only) == "off") {
-      rig.freshStation(false);
-      kivoOff = count / secondsOf([&] { rig.feed(stream); });
-    }
-    if (!only || std::string(only) == "on") {
-      rig.freshStation(true);
-      kivoOn = count / secondsOf([&] { rig.feed(stream); });
-    }
-    if (haveDecoder) {
-      const std::string cmd = "decode_aprs < " + file.string() + " > /dev/null 2>&1";
-      decoder = count / secondsOf([&] { (void)!std::system(cmd.c_str()); });
+    // On a shared machine one pass can land in someone else's burst: the
+    // three take turns three times and each keeps its best pass.
+    const int rounds = only ? 1 : 3;
+    for (int round = 0; round < rounds; ++round) {
+      if (!only || std::string(only) == "off") {
+        rig.freshStation(false);
+        kivoOff = std::max(kivoOff, count / secondsOf([&] { rig.feed(stream); }));
+      }
+      if (!only || std::string(only) == "on") {
+        rig.freshStation(true);
+        kivoOn = std::max(kivoOn, count / secondsOf([&] { rig.feed(stream); }));
+      }
+      if (haveDecoder) {
+        const std::string cmd = "decode_aprs < " + file.string() + " > /dev/null 2>&1";
+        decoder = std::max(decoder, count / secondsOf([&] { (void)!std::system(cmd.c_str()); }));
+      }
     }
     state.counters["kivo_off_lines/s"] = kivoOff;
     state.counters["kivo_on_lines/s"] = kivoOn;

@@ -589,14 +589,14 @@ namespace {
 
 // Where new lines go in an existing file: at its end, or before an old
 // end-of-file mark (Ctrl-Z) that would hide them from a reader.
-long long appendPoint(int fd, bool& failed) {
+long long appendPoint(int fd, bool& failed, long long& size) {
   failed = false;
   struct stat st{};
   if (::fstat(fd, &st) != 0) {
     failed = true;
     return 0;
   }
-  long long size = st.st_size;
+  size = st.st_size;
   char last = 0;
   if (size > 0 && ::pread(fd, &last, 1, static_cast<off_t>(size - 1)) == 1 && last == ctrlZ) return size - 1;
   return size;
@@ -608,8 +608,11 @@ int Files::openAppend(const fs::path& target, TextWriter& writer) const {
   int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return errorFromErrno(errno);
   bool failed = false;
-  const long long length = appendPoint(fd, failed);
-  if (failed || ::ftruncate(fd, static_cast<off_t>(length)) != 0 ||
+  long long size = 0;
+  const long long length = appendPoint(fd, failed, size);
+  // Only an old end-of-file mark needs cutting; the stream writes from the
+  // descriptor's offset (an fseek would read the partial block back first).
+  if (failed || (length != size && ::ftruncate(fd, static_cast<off_t>(length)) != 0) ||
       ::lseek(fd, static_cast<off_t>(length), SEEK_SET) < 0) {
     const int e = errno;
     ::close(fd);
@@ -621,7 +624,6 @@ int Files::openAppend(const fs::path& target, TextWriter& writer) const {
     ::close(fd);
     return errorFromErrno(e);
   }
-  std::fseek(f, static_cast<long>(length), SEEK_SET);
   writer.f_ = f;
   writer.target_ = target;
   writer.inPlace_ = true;
