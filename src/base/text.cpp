@@ -43,7 +43,9 @@ std::string right(std::string_view s, int len) { return std::string(rightView(s,
 int instr(int from, std::string_view s, std::string_view pattern) {
   if (from < 1) from = 1;
   if (static_cast<size_t>(from) > s.size()) return 0;
-  size_t at = s.find(pattern, static_cast<size_t>(from - 1));
+  // One character is looked for with memchr rather than the general search.
+  size_t at = pattern.size() == 1 ? s.find(pattern[0], static_cast<size_t>(from - 1))
+                                  : s.find(pattern, static_cast<size_t>(from - 1));
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 

@@ -259,8 +259,15 @@ std::string translateMicE(std::string_view p, std::string_view destination) {
   if (course > 360) course = 0;  // no usable course
   char symbol = p[7], table = p[8];
   if (!isSymbolCode(symbol) || !isSymbolTable(table)) return "";
-  std::string lon = digits(d, 3) + digits(m, 2) + "." + digits(h, 2) + (pToZ(destination[5]) ? 'W' : 'E');
-  Position pos{lat + table + lon + symbol, "", 9};
+  // All three are in range here: the digits are written straight in.
+  Position pos;
+  pos.end = 9;
+  std::string& t = pos.text;
+  t.reserve(19);
+  t += lat;
+  t += table;
+  t += {char('0' + d / 100), char('0' + d / 10 % 10), char('0' + d % 10), char('0' + m / 10), char('0' + m % 10), '.',
+        char('0' + h / 10), char('0' + h % 10), pToZ(destination[5]) ? 'W' : 'E', symbol};
   if (course != 0 || speed != 0) pos.ext = courseSpeed(course, speed);
   std::string_view status = p.substr(9);
   // An altitude ("xxx}", metres + 10000 in base 91) may open the status text.

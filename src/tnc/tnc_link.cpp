@@ -146,7 +146,7 @@ void readTncLine(Kivo& kivo, double timeout) {
     }
     size_t cr = lineEnd(t.lineBuffer);
     if (cr != std::string::npos) {
-      t.lineText = t.lineBuffer.substr(0, cr);
+      t.lineText.assign(t.lineBuffer, 0, cr);
       t.lineBuffer.erase(0, cr + 1);
       break;
     }
