@@ -236,11 +236,16 @@ void DecodePositionReport(Kivo& kivo) {
       r.commentPrefix.clear();
       r.commentStart = 1;
     }
-  } else if (mid(payload, 8, 1) == "/" &&
-             (mid(payload, 17, 1) == "/" || (r.modernLine && isSymbolTable(mid(payload, 17, 1)[0])))) {
-    r.recordBuffer = record80(r.paddedCall + kivo.core.dtgPadded + payload);
-    r.commentPrefix = left(payload, 7) + "/";
-    r.commentStart = mid(payload, 31, 1) == "/" ? 36 : 28;
+  } else if (midView(payload, 8, 1) == "/" &&
+             (midView(payload, 17, 1) == "/" || (r.modernLine && isSymbolTable(mid(payload, 17, 1)[0])))) {
+    std::string& record = r.recordBuffer;
+    record.assign(r.paddedCall);
+    record += kivo.core.dtgPadded;
+    record += payload;
+    record.resize(positionRecordWidth, ' ');
+    r.commentPrefix.assign(leftView(payload, 7));
+    r.commentPrefix += '/';
+    r.commentStart = midView(payload, 31, 1) == "/" ? 36 : 28;
   }
   if (!rtrimView(r.recordBuffer).empty()) FinishPositionRecord(kivo);
 }
@@ -251,7 +256,13 @@ void DecodeBangPosition(Kivo& kivo, int bang) {
   if (bang < 1) return;
   r.commentStart = bang - 1 == r.colonPosition ? 21 : r.colonPosition - bang + 2;
   r.colonPosition = bang - 1;
-  r.recordBuffer = record80(r.paddedCall + kivo.core.dtgPadded + "!******/" + mid(line, bang + 1));
+  // Built in the buffer's own storage: this runs for most received lines.
+  std::string& record = r.recordBuffer;
+  record.assign(r.paddedCall);
+  record += kivo.core.dtgPadded;
+  record += "!******/";
+  record += midView(line, bang + 1);
+  record.resize(positionRecordWidth, ' ');
   r.commentPrefix.clear();
   FinishPositionRecord(kivo);
 }
