@@ -77,8 +77,10 @@ bool validCoordinate(std::string_view f, int degreeDigits, int maxDegrees, char 
 std::string coordinateText(double v, int degreeDigits, char plus, char minus) {
   char letter = v >= 0 ? plus : minus;
   long hundredths = std::lround(std::fabs(v) * 6000);
-  return digits(hundredths / 6000, degreeDigits) + digits(hundredths % 6000 / 100, 2) + "." +
-         digits(hundredths % 100, 2) + letter;
+  std::string out = digits(hundredths / 6000, degreeDigits);
+  const long m = hundredths % 6000;  // minutes in hundredths: MM.hh
+  out += {char('0' + m / 1000), char('0' + m / 100 % 10), '.', char('0' + m / 10 % 10), char('0' + m % 10), letter};
+  return out;
 }
 
 std::string courseSpeed(int course, int speed) {
@@ -130,7 +132,10 @@ std::optional<Position> compressedAt(std::string_view p, size_t i) {
   char symbol = p[i + 9], c = p[i + 10], s = p[i + 11], t = p[i + 12];
   if (!isSymbolCode(symbol)) return std::nullopt;
   Position pos;
-  pos.text = coordinateText(lat, 2, 'N', 'S') + table + coordinateText(lonEast, 3, 'E', 'W') + symbol;
+  pos.text = coordinateText(lat, 2, 'N', 'S');
+  pos.text += table;
+  pos.text += coordinateText(lonEast, 3, 'E', 'W');
+  pos.text += symbol;
   pos.end = i + 13;
   if (c != ' ') {
     if (!isBase91(c) || !isBase91(s) || !isBase91(t)) return std::nullopt;
@@ -160,7 +165,9 @@ std::string dayMinutesText(long total) {
   long rest = total - day * 1440;
   if (day < 1) day += 31;
   if (day > 31) day -= 31;
-  return digits(day, 2) + digits(rest / 60, 2) + digits(rest % 60, 2);
+  std::string out = digits(day, 2);
+  out += {char('0' + rest / 600), char('0' + rest / 60 % 10), char('0' + rest % 60 / 10), char('0' + rest % 10)};
+  return out;
 }
 
 // A 7-character time stamp as the station's local DDHHMM, or empty.
