@@ -268,11 +268,11 @@ void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& k
     return;
   }
   if (kivo.reception.sameText) return;
-  s.locate(24, 1);
-  s.print(kind, false);
-  s.print(":", false);
-  s.print(leftView(text, 75), false);
-  rowBox(kivo, 24, colours::lightGreen);
+  std::string& echo = kivo.reception.echoText;
+  echo.assign(kind);
+  echo += ':';
+  echo += leftView(text, 75);
+  s.printFramedRow(24, echo, colours::lightGreen);
 }
 
 void EchoNewEntry(Kivo& kivo) {

@@ -8,6 +8,7 @@ namespace kivo {
 
 struct Reception {
   std::string receiveTag = "Hrd:";  // how the last line was classified
+  std::string echoText;             // the row-24 echo being built (its storage is reused)
   int lineLength = 0;               // after a "cmd:"/"pms:" prefix is removed
   std::string sourceCall;           // 3-9 characters, a trailing "*" removed
   std::string paddedCall;           // source (or object) padded to 9, plus a blank

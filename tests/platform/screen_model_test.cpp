@@ -234,5 +234,81 @@ TEST(ScreenModel, TextAndBoxesMatchAScreenDrawnPixelByPixel) {
   }
 }
 
+// A framed row waits until the screen is next touched, and one that the
+// next framed row covers is never drawn: runs of them with other drawing,
+// colour changes and pen moves between, and the screen read only now and
+// then, must leave what locate, print and a row box each time leave.
+TEST(ScreenModel, FramedRowsLeaveWhatPrintAndBoxLeave) {
+  const std::vector<std::string> texts = {
+      "Pos:DL1ABC-9    211200 !5230.00N/01320.00E>" + std::string(35, ' '),
+      "Bcn:DL1ABC-9    211200 >on the air" + std::string(45, ' '), "Msg:short", std::string(80, 'W'), "",
+  };
+  for (ScreenMode mode : {ScreenMode::Ega640x350, ScreenMode::Mono640x200}) {
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+      Screen s;
+      s.setMode(mode);
+      Model m(mode);
+      const int ch = m.cellHeight();
+      int modelPenX = 0, modelPenY = 0;
+      std::mt19937 rng(seed);
+      auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+      for (int i = 0; i < 300; ++i) {
+        switch (pick(0, 9)) {
+          case 5: {
+            const int fg = pick(0, 15), bg = pick(0, 2) ? 0 : pick(0, 15);
+            s.setColour(fg, bg);
+            m.setColour(fg, bg);
+            break;
+          }
+          case 6: {
+            const int x = pick(0, 639), y = pick(0, s.height() - 1), colour = pick(0, 15);
+            s.pset(x, y, colour);
+            m.pset(x, y, colour);
+            modelPenX = x;
+            modelPenY = y;
+            break;
+          }
+          case 7:  // the pen set by hand, as draw strings do
+            s.penX = modelPenX = pick(0, 639);
+            s.penY = modelPenY = pick(0, 349);
+            break;
+          case 8: {  // a notice at the cursor the echo left, or at a place of its own
+            const int row = pick(1, 25);
+            if (pick(0, 1)) {
+              s.locate(row, 5);
+              m.locate(row, 5);
+            }
+            s.print("| BEACON-LOG=BL211200.LOG", false);
+            m.print("| BEACON-LOG=BL211200.LOG", false);
+            break;
+          }
+          default: {  // mostly the echo row, now and then another
+            const std::string& t = texts[size_t(pick(0, int(texts.size()) - 1))];
+            const int row = pick(0, 5) ? 24 : pick(22, 25), colour = pick(0, 5) ? 10 : pick(0, 15);
+            s.printFramedRow(row, t, colour);
+            m.locate(row, 1);
+            m.print(t, false);
+            m.box(0, (row - 1) * ch, 639, row * ch - 1, colour);
+            modelPenX = 639;
+            modelPenY = row * ch - 1;
+            break;
+          }
+        }
+        if (pick(0, 20) == 0) {
+          ASSERT_EQ(s.pixels(), m.pixels()) << "mode " << int(mode) << " seed " << seed << " step " << i;
+          for (int row = 22; row <= 25; ++row) ASSERT_EQ(s.textAt(row, 1, 80), m.text(row)) << "row " << row;
+        }
+      }
+      EXPECT_EQ(s.penX, modelPenX);
+      EXPECT_EQ(s.penY, modelPenY);
+      ASSERT_EQ(s.pixels(), m.pixels()) << "mode " << int(mode) << " seed " << seed;
+      for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(s.textAt(row, 1, 80), m.text(row)) << "row " << row;
+        for (int col = 1; col <= 80; ++col) ASSERT_EQ(s.textColourAt(row, col), m.colourAt(row, col));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivo
