@@ -579,9 +579,10 @@ void Screen::print(std::string_view text, bool lineEnd) {
 void Screen::printFramedRow(int row, std::string_view text, int boxColour) {
   FramedRow& f = framed_;
   // A waiting row that this one covers whole, in the same place, frame and
-  // colours, would be overwritten before anyone saw it.
+  // colours, would be overwritten before anyone saw it. Text that runs past
+  // the row may wrap and scroll: that one is drawn as it comes.
   const bool covers = f.waiting && f.row == row && f.boxColour == boxColour && f.foreground == fg_ &&
-                      f.background == bg_ && text.size() >= f.text.size();
+                      f.background == bg_ && text.size() >= f.text.size() && text.size() <= size_t(textCols);
   if (!covers) flushFramedRow();
   f.waiting = true;
   f.row = row;

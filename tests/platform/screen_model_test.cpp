@@ -242,6 +242,7 @@ TEST(ScreenModel, FramedRowsLeaveWhatPrintAndBoxLeave) {
   const std::vector<std::string> texts = {
       "Pos:DL1ABC-9    211200 !5230.00N/01320.00E>" + std::string(35, ' '),
       "Bcn:DL1ABC-9    211200 >on the air" + std::string(45, ' '), "Msg:short", std::string(80, 'W'), "",
+      std::string(85, 'X'),  // wraps onto the next row, and from row 25 scrolls
   };
   for (ScreenMode mode : {ScreenMode::Ega640x350, ScreenMode::Mono640x200}) {
     for (unsigned seed = 1; seed <= 25; ++seed) {
@@ -298,6 +299,15 @@ TEST(ScreenModel, FramedRowsLeaveWhatPrintAndBoxLeave) {
           ASSERT_EQ(s.pixels(), m.pixels()) << "mode " << int(mode) << " seed " << seed << " step " << i;
           for (int row = 22; row <= 25; ++row) ASSERT_EQ(s.textAt(row, 1, 80), m.text(row)) << "row " << row;
         }
+      }
+      // Two that run past row 25 scroll twice, one after the other.
+      for (int twice = 0; twice < 2; ++twice) {
+        s.printFramedRow(25, texts.back(), 10);
+        m.locate(25, 1);
+        m.print(texts.back(), false);
+        m.box(0, 24 * ch, 639, 25 * ch - 1, 10);
+        modelPenX = 639;
+        modelPenY = 25 * ch - 1;
       }
       EXPECT_EQ(s.penX, modelPenX);
       EXPECT_EQ(s.penY, modelPenY);
