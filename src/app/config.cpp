@@ -9,6 +9,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "app/station.h"
+#include "app/station_file.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "map/projection.h"
@@ -324,6 +325,8 @@ void saveConfig(Kivo& kivo) {
     for (int n = 1; n <= configLines; ++n) out.print(configLine(kivo, n) + "\r\n", false);
     err = out.close();  // the old file stays whole unless this succeeds
   }
+  // The station file goes with it, under the same extension.
+  if (err == 0) err = saveStationFile(kivo);
   if (err != 0) trapError(kivo, continuingFileError(err, false));
   drawStatusLine(kivo);
 }

@@ -8,6 +8,7 @@
 #include "app/keys.h"
 #include "base/kivo.h"
 #include "app/link_notices.h"
+#include "app/station_file.h"
 #include "base/prompts.h"
 #include "base/status.h"
 #include "base/text.h"
@@ -147,6 +148,7 @@ bool startUp(Kivo& kivo) {
   st.sensorTxPeriod = 600;
 
   readConfig(kivo);
+  readStationSettings(kivo);
   if (configNeedsFirstRun(kivo)) {
     c.lastErrorCode = 0;
     firstRunDialogue(kivo);

@@ -44,6 +44,18 @@ struct Settings {
   // Numbered map views 3, 5, 7 and 9.
   std::array<MapViewSlot, 4> savedViews{};
 
+  // Kept in the station file beside the configuration file (see
+  // app/station_file.h), which has no line for them.
+  std::string com1Device;      // what COM1: is, in any form --com1 takes; empty: the default
+  std::string com2Device;      // the same for COM2:
+  std::string aprsisPasscode;  // never shown or logged; the file is the owner's only
+  int windowScale = 0;         // whole-number window scale; 0: chosen from the screen size
+  bool fullScreen = false;
+  int listCapacity = 5000;     // today's mode: LATEST, P-list and heard counts
+  double logBudgetMb = 2048;   // beacon logs and track histories together
+  int logKeepMonths = 0;       // months of logs kept; 0: no age limit
+  double diskFloorMb = 200;    // warn when the station disk has less free
+
   // Station switches set at start-up and from the menus (not saved).
   int txEnabled = -1;
   int uplinksEnabled = -1;

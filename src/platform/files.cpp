@@ -632,7 +632,7 @@ int Files::openAppend(const fs::path& target, TextWriter& writer) const {
   return 0;
 }
 
-int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append) const {
+int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append, bool ownerOnly) const {
   writer.close();
   fs::path target;
   if (int e = resolve(dosName, target)) return e;
@@ -654,7 +654,7 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append) 
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = dir / (base + randomSuffix());
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) return errorFromErrno(errno);
   }
   if (fd < 0) return errPathFileAccess;
@@ -671,7 +671,10 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append) 
   writer.target_ = target;
   if (append) writer.syncLater_ = this;
   writer.visibleControls_ = operatorReadFolder(root_, target);
-  if (hasOld) {
+  if (ownerOnly) {
+    writer.hasMode_ = true;
+    writer.mode_ = 0600;
+  } else if (hasOld) {
     writer.hasMode_ = true;
     writer.mode_ = old.st_mode & 07777;
   }

@@ -119,7 +119,9 @@ public:
   // content is whole either way. A replaced file is on disk for good when
   // closed; appends (and a file an append creates) are synced later by
   // syncPending, since logs grow many times a minute.
-  int openWrite(std::string_view dosName, TextWriter& writer, bool append = false) const;
+  // With ownerOnly the new file is readable by its owner alone (mode 0600),
+  // from the moment it exists, whatever the old file's mode was.
+  int openWrite(std::string_view dosName, TextWriter& writer, bool append = false, bool ownerOnly = false) const;
   // Syncs the files appended to since the last call, and their folders.
   void syncPending() const;
   // syncPending once whenever `minute` differs from the last call's.
