@@ -106,7 +106,7 @@ void mapEnter(Kivo& kivo) {
 // "+" and "-" on the map: the cursor steps through the P-list.
 void stepStation(Kivo& kivo, int step) {
   StationLists& l = kivo.lists;
-  int count = std::min(l.pCount, pListLastIndex);
+  int count = std::min(l.pCount, l.pListLast());
   int i = l.hookedPosition + step;
   if (i > count) i = 0;
   if (i < 0) i = count;

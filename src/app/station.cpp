@@ -38,7 +38,7 @@ void netconCycleStep(Kivo& kivo) {
   StationLists& lists = kivo.lists;
   c.netconIndex += 1;
   if (c.netconIndex > lists.pCount) c.netconIndex = 1;
-  for (int i = c.netconIndex; i <= lists.pCount && i <= pListLastIndex; ++i) {
+  for (int i = c.netconIndex; i <= lists.pCount && i <= lists.pListLast(); ++i) {
     if (mid(lists.pList[static_cast<size_t>(i)], 18, 1) == "*") {
       kivo.schedule.forceTx = "X";
       objectStepFor(kivo, i, '+');

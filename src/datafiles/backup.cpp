@@ -16,6 +16,7 @@
 #include "datafiles/logs.h"
 #include "map/projection.h"
 #include "stations/list_screens.h"
+#include "stations/lists.h"
 
 namespace kivo {
 
@@ -26,8 +27,11 @@ constexpr int hourColumnLimit = heardLastHour - 1;  // the heard counts use colu
 // Counts taken from a file are cut here before they drive any loop, so that
 // a hand-edited "1E30" cannot turn into an endless skip.
 constexpr int fileCountLimit = 1000000;
-// Far beyond the largest backup the lists can make (about 40 KB).
-constexpr size_t maxBackupBytes = 4u << 20;
+// Far beyond the largest backup the lists can make: about 40 KB with the
+// modern formats switch off, some 300 bytes a station with it on.
+size_t maxBackupBytes(const Kivo& kivo) {
+  return (size_t{4} << 20) + size_t{1024} * static_cast<size_t>(std::max(kivo.settings.listCapacity, 0));
+}
 
 // A number read from a file as a count in lo..hi; text or NaN gives lo.
 int countFrom(double x, int lo, int hi) {
@@ -77,6 +81,7 @@ struct BackupInput {
   bool inLine = false;
   bool ended = false;
   std::string why{};
+  int dropped = 0;  // stations read and left out: the lists were full
 
   bool fail(const std::string& reason) {
     if (!ended) {
@@ -255,6 +260,12 @@ void LoadBackup(Kivo& kivo, const std::string& key) {
     s.locate(24, 1);
     s.print(left(text, 79), false);
     if (kivo.dev.report) kivo.dev.report(text);
+  } else if (!why.empty()) {
+    // A backup from a station with longer lists: what fits is taken.
+    const std::string text = name + " loaded: " + why;
+    s.locate(24, 1);
+    s.print(left(text, 79), false);
+    if (kivo.dev.report) kivo.dev.report(text);
   }
 }
 
@@ -281,14 +292,16 @@ bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
     latestFrom = l.latestCount + 1;
     positionFrom = l.pCount + 1;
     // Entries past a list's capacity are read and dropped.
-    l.latestCount = std::min(l.latestCount + fileLatest, latestCapacity - 1);
-    l.pCount = std::min(l.pCount + filePositions, pListCapacity - 1);
+    l.latestCount = std::min(l.latestCount + fileLatest, latestCapacityNow(kivo) - 1);
+    l.pCount = std::min(l.pCount + filePositions, positionCapacityNow(kivo) - 1);
   } else {
-    l.latestCount = std::min(fileLatest, latestCapacity - 1);
-    l.pCount = std::min(filePositions, pListCapacity - 1);
+    l.latestCount = std::min(fileLatest, latestCapacityNow(kivo) - 1);
+    l.pCount = std::min(filePositions, positionCapacityNow(kivo) - 1);
     l.allCount = std::min(fileAll, allCapacity - 1);
     l.hourColumn = std::min(fileHours, hourColumnLimit);
   }
+  in.dropped = std::max(latestFrom - 1 + fileLatest - l.latestCount, positionFrom - 1 + filePositions - l.pCount);
+  makeListRoom(kivo, l.pCount, l.latestCount);
 
   // Section 2: the map view; a view the projection could not use is ignored.
   double view[3];
@@ -383,7 +396,7 @@ bool ReadBackup(Kivo& kivo, TextReader& file, const std::string& key, std::strin
   std::string one;
   while (file.lineInput(one)) {
     bytes += one.size() + 2;
-    if (bytes > maxBackupBytes) {
+    if (bytes > maxBackupBytes(kivo)) {
       if (why) *why = "the file is far larger than any backup";
       return false;
     }
@@ -393,7 +406,11 @@ bool ReadBackup(Kivo& kivo, TextReader& file, const std::string& key, std::strin
   const Messages messagesBefore = kivo.messages;
   const double viewBefore[3] = {kivo.map.centerLat, kivo.map.centerLon, kivo.map.range};
   BackupInput in{kivo, lines};
-  if (readBackupSections(kivo, in, key) && in.endOfFile()) return true;
+  if (readBackupSections(kivo, in, key) && in.endOfFile()) {
+    restartHeardOrder(kivo);
+    if (why) *why = in.dropped > 0 ? numberText(in.dropped) + " stations did not fit the lists" : "";
+    return true;
+  }
   kivo.lists = before;
   kivo.messages = messagesBefore;
   kivo.map.centerLat = viewBefore[0];
@@ -459,8 +476,8 @@ void SaveBackupAs(Kivo& kivo, const std::string& proposed) {
 void WriteBackup(Kivo& kivo, TextWriter& w) {
   const StationLists& l = kivo.lists;
   const Messages& m = kivo.messages;
-  const int latestCount = std::clamp(l.latestCount, 0, latestCapacity - 1);
-  const int pCount = std::clamp(l.pCount, 0, pListCapacity - 1);
+  const int latestCount = std::clamp(l.latestCount, 0, std::min(latestCapacityNow(kivo) - 1, l.latestLast() - 1));
+  const int pCount = std::clamp(l.pCount, 0, std::min(positionCapacityNow(kivo) - 1, l.pListLast() - 1));
   const int allCount = std::clamp(l.allCount, 0, allCapacity - 1);
   const int hourColumn = std::clamp(l.hourColumn, 0, hourColumnLimit);
 
@@ -558,14 +575,14 @@ void noteLogWrite(Kivo& kivo, int error) {
 
 void ZeroLists(Kivo& kivo) {
   StationLists& l = kivo.lists;
-  const int latestCount = std::clamp(l.latestCount, 0, heardLastStation);
+  const int latestCount = std::clamp(l.latestCount, 0, l.heardLastRow());
   const int hourColumn = std::clamp(l.hourColumn, 0, heardLastHour);
   for (int i = 1; i <= latestCount; ++i) {
     l.latest[i].assign(latestRecordWidth, ' ');
     for (int h = 1; h <= hourColumn; ++h) l.heard[h][i] = 0;
   }
   l.latestCount = 0;
-  const int pCount = std::clamp(l.pCount, 0, pListLastIndex);
+  const int pCount = std::clamp(l.pCount, 0, l.pListLast());
   for (int i = 1; i <= pCount; ++i) {
     l.pList[i].assign(positionRecordWidth, ' ');
     l.markFlags[i] = 0;
@@ -575,6 +592,7 @@ void ZeroLists(Kivo& kivo) {
   l.trackedIndex = -1;
   l.allCount = 0;
   l.hourColumn = 0;
+  restartHeardOrder(kivo);
 }
 
 }  // namespace kivo

@@ -40,7 +40,7 @@ void WriteTrackHistory(Kivo& kivo) {
     if (e) return;
   }
   // The memory starts again from where every station is now.
-  const int pCount = std::clamp(l.pCount, 0, std::min(pListLastIndex, historyLastIndex));
+  const int pCount = std::clamp(l.pCount, 0, std::min(l.pListLast(), historyLastIndex));
   for (int i = 1; i <= pCount; ++i) l.history[i] = l.pList[i];
   l.historyCount = pCount;
   kivo.dev.speaker->beep();

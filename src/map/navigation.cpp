@@ -140,7 +140,7 @@ void fitAll(Kivo& kivo, const std::vector<std::string>& records) {
 
 void fitAll(Kivo& kivo) {
   const StationLists& lists = kivo.lists;
-  const int count = std::clamp(lists.pCount, 0, pListLastIndex);
+  const int count = std::clamp(lists.pCount, 0, lists.pListLast());
   std::vector<std::string> records(lists.pList.begin() + 1, lists.pList.begin() + 1 + count);
   fitAll(kivo, records);
 }

@@ -13,7 +13,7 @@
 namespace kivo {
 
 void PlotAllStations(Kivo& kivo) {
-  const int count = std::clamp(kivo.lists.pCount, 0, pListLastIndex);
+  const int count = std::clamp(kivo.lists.pCount, 0, kivo.lists.pListLast());
   for (int i = 0; i <= count; ++i) {
     LoadStationFields(kivo, i);
     const StationFields fields = kivo.plot.fields;

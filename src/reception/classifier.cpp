@@ -50,7 +50,7 @@ void countHeard(Kivo& kivo, const std::string& line) {
   if (r.latestIndex < 0) r.latestIndex = AddLatestStation(kivo, r.paddedCall, r.receiveTag);
   int i = r.latestIndex;
   if (!kivo.settings.dxClusterMode) assignPadded(l.rawHeaders[i], leftView(line, r.colonPosition), positionRecordWidth);
-  if (i > 0 && i <= heardLastStation) {
+  if (i > 0 && i <= l.heardLastRow()) {
     int h = std::clamp(l.hourColumn, 0, heardLastHour);
     l.heard[h][i] = static_cast<int16_t>(std::min(l.heard[h][i] + 1, heardCountLimit));
   }
@@ -222,7 +222,7 @@ void ScheduleQueryReply(Kivo& kivo, int factor) {
   kivo.schedule.nextBeaconTime = now + d;
   kivo.schedule.nextPositionTime = now + d;
   StationLists& l = kivo.lists;
-  int pc = std::clamp(l.pCount, 0, pListLastIndex - 1);
+  int pc = std::clamp(l.pCount, 0, l.pListLast() - 1);
   for (int i = 1; i <= pc; ++i)
     if (l.objectDue[i] > now + d + 5) l.objectDue[i] = now + d + 5 + i;
   OutgoingQueue q = outgoingQueue(kivo);

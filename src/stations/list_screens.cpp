@@ -123,7 +123,7 @@ void ShowAllList(Kivo& kivo, bool header) {
   w.allBottom = SetListWindow(kivo, w.allTop, count);
   Screen& s = kivo.dev.screen;
   if (l.hooked) {
-    printAllEntriesFrom(kivo, name9(l.pList[static_cast<size_t>(clampIndex(l.hookedPosition, pListLastIndex))]),
+    printAllEntriesFrom(kivo, name9(l.pList[static_cast<size_t>(clampIndex(l.hookedPosition, l.pListLast()))]),
                         false);
     return;
   }
@@ -161,7 +161,7 @@ bool startListRows(Screen& s, int& first, int& last, int count, int top) {
 void DrawLatestRows(Kivo& kivo, int first, int last) {
   StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
-  int count = std::min(l.latestCount, latestLastIndex);
+  int count = std::min(l.latestCount, l.latestLast());
   if (!startListRows(s, first, last, count, l.latestTop)) return;
   bool full = kivo.core.keyText == ">";
   for (int i = first; i <= last; ++i) {
@@ -184,7 +184,7 @@ void ShowLatestList(Kivo& kivo) {
              "UNIT      RECVED BEACON  TEXT               (Use > key to see full length lines)",
              "--------  ------ ---------------------------------------------------------------");
   printRow(kivo, 2, 54, " Hook with cursr & Enter ");
-  l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, latestLastIndex));
+  l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, l.latestLast()));
   DrawLatestRows(kivo, l.latestTop, l.latestBottom);
   drawListCursor(kivo);
 }
@@ -195,7 +195,7 @@ void ShowHeardLog(Kivo& kivo) {
   listHeader(kivo, screenHeardLog, 4, 5, " HEARD LOG (per hour for last 24 hrs) ", "",
              "--------- ----------------------------------------------------------------------");
   printRow(kivo, 2, 60, " Use F1 for HELP ");
-  int count = std::min(l.latestCount, heardLastStation);
+  int count = std::min(l.latestCount, l.heardLastRow());
   l.latestBottom = SetListWindow(kivo, l.latestTop, count);
   int h = std::clamp(l.hourColumn, 0, heardLastHour);
   int oldest = std::max(1, h - 22);
@@ -231,13 +231,13 @@ void ShowDigipeaters(Kivo& kivo) {
     listHeader(kivo, screenDxMail, 6, 5, " DX Active MAIL MESSAGES accumulated  ",
                "MSG     SIZE      TO        FROM  DATE   TIME  SUBJECT    ", dashes);
     ListScreens& w = kivo.screens;
-    w.dxMailBottom = SetListWindow(kivo, w.dxMailTop, std::min(dxMailCount(kivo), latestLastIndex));
+    w.dxMailBottom = SetListWindow(kivo, w.dxMailTop, std::min(dxMailCount(kivo), l.latestLast()));
     top = w.dxMailTop;
     bottom = w.dxMailBottom;
   } else {
     listHeader(kivo, screenDigipeaters, 6, 5, " DIGIPEATERS USED (raw packet headers) ",
                "FROM>TO..,DIGI-1,DIGI-2*,DIGI-3....:      (* shows last digi heard by you)", dashes);
-    l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, latestLastIndex));
+    l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, l.latestLast()));
     top = l.latestTop;
     bottom = l.latestBottom;
   }
@@ -247,7 +247,7 @@ void ShowDigipeaters(Kivo& kivo) {
 void DrawPositionRows(Kivo& kivo, int first, int last) {
   StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
-  int count = std::min(l.pCount, pListLastIndex);
+  int count = std::min(l.pCount, l.pListLast());
   if (!startListRows(s, first, last, count, l.positionTop)) return;
   for (int i = first; i <= last; ++i) {
     s.print(positionRowText(kivo, i), false);
@@ -259,7 +259,7 @@ void DrawPositionRows(Kivo& kivo, int first, int last) {
 void ShowPositionList(Kivo& kivo) {
   StationLists& l = kivo.lists;
   positionHeader(kivo);
-  l.positionBottom = SetListWindow(kivo, l.positionTop, std::min(l.pCount, pListLastIndex));
+  l.positionBottom = SetListWindow(kivo, l.positionTop, std::min(l.pCount, l.pListLast()));
   DrawPositionRows(kivo, l.positionTop, l.positionBottom);
   printRow(kivo, 23, 1, pListLegend1);
   printRow(kivo, 24, 1, pListLegend2);
@@ -274,7 +274,7 @@ void ShowSymbolOnly(Kivo& kivo, char symbol) {
   positionHeader(kivo);
   s.locate(firstListRow, 1);
   int shown = 0;
-  for (int i = 0; i <= l.pCount && i <= pListLastIndex; ++i) {
+  for (int i = 0; i <= l.pCount && i <= l.pListLast(); ++i) {
     if (mid(l.pList[static_cast<size_t>(i)], 44, 1) != std::string(1, symbol)) continue;
     // Rows past the selection area would scroll the header away.
     if (firstListRow + shown > lastListRow) break;

@@ -21,7 +21,7 @@ namespace {
 
 // The P-list as the object step sees it: records 1..count with their
 // object decay step (period) and next-due time.
-int positionCount(Kivo& kivo) { return std::clamp(kivo.lists.pCount, 0, pListLastIndex - 1); }
+int positionCount(Kivo& kivo) { return std::clamp(kivo.lists.pCount, 0, kivo.lists.pListLast() - 1); }
 std::string& positionRecord(Kivo& kivo, int i) { return kivo.lists.pList[static_cast<size_t>(i)]; }
 double objectPeriod(Kivo& kivo, int i) { return kivo.lists.objectDecay[static_cast<size_t>(i)]; }
 void setObjectPeriod(Kivo& kivo, int i, double period) {
