@@ -89,6 +89,9 @@ const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
                        ";" objects, ")" items, compressed positions), and
                        send and message in today's standard formats; the
                        same as CONTROLS M, saved with SETUP SAVE
+  --list-capacity N    with today's formats on, the LATEST list, the P-list
+                       and the heard counts hold N stations (100-1000000;
+                       default 5000, or list-capacity in the station file)
   --help, -h           this text
   --version            the version
 
@@ -114,6 +117,7 @@ struct Options {
   std::string snapshot;
   bool demo = false;
   bool modernFormats = false;
+  int listCapacity = 0;  // 0: the station file's
 };
 
 bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
@@ -149,7 +153,17 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
     else if (a == "--snapshot") ok = value(o.snapshot);
     else if (a == "--demo") o.demo = true;
     else if (a == "--modern-formats") o.modernFormats = true;
-    else {
+    else if (a == "--list-capacity") {
+      std::string n;
+      ok = value(n);
+      char* end = nullptr;
+      const long v = ok ? std::strtol(n.c_str(), &end, 10) : 0;
+      if (ok && (n.empty() || *end != '\0' || v < 100 || v > 1000000)) {
+        std::cerr << "kivo: --list-capacity takes a number of stations from 100 to 1000000\n";
+        ok = false;
+      }
+      o.listCapacity = static_cast<int>(v);
+    } else {
       std::cerr << "kivo: unknown option " << a << "\n(kivo --help lists the options)\n";
       ok = false;
     }
@@ -353,6 +367,7 @@ int main(int argc, char** argv) {
 
   if (startUp(kivo)) {
     // After the configuration file, which may have it off.
+    if (opt.listCapacity > 0) kivo.settings.listCapacity = opt.listCapacity;
     if (opt.modernFormats) {
       kivo.settings.modernFormats = -1;
       drawStatusLine(kivo);

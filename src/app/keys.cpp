@@ -311,6 +311,7 @@ void charKey(Kivo& kivo, char k) {
     case '4': panMap(kivo, PanDirection::West, 20); break;
     case '6': panMap(kivo, PanDirection::East, 20); break;
     case '\x0e': netconKey(kivo); break;  // Ctrl-N
+    case '/': JumpToCallsign(kivo); break;
     case '\t':
       drawStatusLine(kivo);
       drawSettingsLine(kivo);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 #include "base/colours.h"
@@ -12,13 +13,43 @@
 
 namespace kivo {
 
+namespace {
+
+// Whether a record's position falls on the map or near enough that its
+// course vector or label may reach it: read from the columns alone, far
+// cheaper than deriving the station's fields.
+bool nearTheView(const Kivo& kivo, std::string_view record) {
+  const char ns = static_cast<char>(std::toupper(static_cast<unsigned char>(record.size() > 32 ? record[32] : ' ')));
+  const char ew = static_cast<char>(std::toupper(static_cast<unsigned char>(record.size() > 42 ? record[42] : ' ')));
+  double lat = 0;
+  const double la = val(midView(record, 26, 2)) + val(midView(record, 28, 5)) / 60;
+  if (ns == 'N') lat = la;
+  else if (ns == 'S') lat = -la;
+  double lon = val(midView(record, 35, 3)) + val(midView(record, 38, 5)) / 60;
+  if (ew == 'E') lon = -lon;
+  if (lat == 0 && lon == 0) return false;
+  constexpr double margin = 80;  // pixels: a course vector, a dead-reckoned point
+  const double x = ScreenX(kivo, lon), y = ScreenY(kivo, lat);
+  return x > -margin && x < 640 + margin && y > -margin && y < 350 * kivo.core.verticalScale + margin;
+}
+
+}  // namespace
+
 void PlotAllStations(Kivo& kivo) {
-  const int count = std::clamp(kivo.lists.pCount, 0, kivo.lists.pListLast());
+  const StationLists& l = kivo.lists;
+  const int count = std::clamp(l.pCount, 0, l.pListLast());
+  // With today's list sizes most of thousands of stations lie off the map:
+  // those are passed over before any of their fields are derived.
+  const bool onlyInView = kivo.settings.modernFormats != 0;
+  int drawn = 0;
   for (int i = 0; i <= count; ++i) {
+    if (onlyInView && !nearTheView(kivo, l.pList[static_cast<size_t>(i)])) continue;
     LoadStationFields(kivo, i);
     const StationFields fields = kivo.plot.fields;
     PlotStation(kivo, fields, fields.colour);
+    ++drawn;
   }
+  kivo.plot.stationsPlotted = drawn;
 }
 
 namespace {

@@ -99,7 +99,8 @@ StationFields stationFieldsOf(const Kivo& kivo, const std::string& record, int i
 
 void LoadStationFields(Kivo& kivo, int index) {
   index = std::clamp(index, 0, kivo.lists.pListLast());
-  kivo.plot.fields = stationFieldsOf(kivo, kivo.lists.pList[static_cast<size_t>(index)], index);
+  const StationLists& l = kivo.lists;
+  kivo.plot.fields = stationFieldsOf(kivo, l.pList[static_cast<size_t>(index)], index);
 }
 
 namespace {

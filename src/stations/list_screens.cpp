@@ -1,6 +1,7 @@
 #include "stations/list_screens.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/colours.h"
 #include "base/kivo.h"
@@ -105,11 +106,14 @@ int clampIndex(int i, int last) { return std::clamp(i, 0, last); }
 
 int SetListWindow(Kivo& kivo, int& top, int count) {
   if (top > count) top -= 16;
+  // A list of thousands: a top far past the end goes to the last page.
+  if (top > count) top = std::max(count - 15, 0);
   if (top < 0) top = 0;
   int bottom = std::min(top + 16, count);
   if (count > 16) {
-    printRow(kivo, 5, 71,
-             "Pg" + numberText((top + 14) / 16 + 1) + "of" + numberText(count / 16 + 1));
+    const std::string page = "Pg" + numberText((top + 14) / 16 + 1) + "of" + numberText(count / 16 + 1);
+    // Page numbers of four digits and more end at the right edge.
+    printRow(kivo, 5, std::min(71, 81 - static_cast<int>(page.size())), page);
   }
   kivo.dev.screen.locate(firstListRow, 1);
   return bottom;
@@ -312,6 +316,18 @@ bool PageList(Kivo& kivo, int scanCode) {
     default: return false;
   }
   const std::string& n = kivo.core.screenName;
+  // With today's list sizes Ctrl-PgUp and Ctrl-PgDn go to the first and
+  // the last page of a list screen.
+  if (kivo.settings.modernFormats && onListScreen(kivo) && (scanCode == scan::CtrlPgUp || scanCode == 'V')) {
+    const bool first = scanCode == scan::CtrlPgUp;
+    int& top = n.rfind("LS", 0) == 0  ? kivo.lists.latestTop
+               : n == screenDxMail    ? kivo.screens.dxMailTop
+               : n == screenPositions ? kivo.lists.positionTop
+                                      : kivo.screens.allTop;
+    top = first ? 1 : INT32_MAX / 2;
+    reshowListScreen(kivo);
+    return true;
+  }
   if (n.rfind("LS", 0) == 0) {
     kivo.lists.latestTop += lines;
   } else if (n == screenDxMail) {
@@ -325,6 +341,33 @@ bool PageList(Kivo& kivo, int scanCode) {
     return true;
   }
   reshowListScreen(kivo);
+  return true;
+}
+
+bool JumpToCallsign(Kivo& kivo) {
+  const std::string& n = kivo.core.screenName;
+  const bool positions = n == screenPositions;
+  if (!kivo.settings.modernFormats || !(positions || n == screenLatest || n == screenHeardLog || n == screenDigipeaters))
+    return false;
+  openPrompt(kivo);
+  const std::string call = upper(trim(inputLine(kivo, "Jump to callsign", 9)));
+  closePrompt(kivo);
+  if (call.empty()) {
+    reshowListScreen(kivo);
+    return true;
+  }
+  StationLists& l = kivo.lists;
+  const int index = positions ? LookupPosition(kivo, padTo(call, 10)) : LookupLatest(kivo, padTo(call, 10));
+  if (index >= 0) {
+    (positions ? l.positionTop : l.latestTop) = index;
+    kivo.screens.cursorRow = firstListRow;
+  }
+  reshowListScreen(kivo);
+  if (index < 0) {
+    kivo.dev.screen.locate(25, 1);
+    kivo.dev.screen.print(padTo(call + " is not on this list", 79), false);
+    rowBox(kivo, 25, colours::lightRed);
+  }
   return true;
 }
 

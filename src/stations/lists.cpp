@@ -492,7 +492,7 @@ void HookAtCursor(Kivo& kivo) {
   int count = std::min(l.pCount, l.pListLast());
   for (int i = 0; i <= count; ++i) {
     double lat, lon;
-    stationLatLon(l.pList[static_cast<size_t>(i)], lat, lon);
+    stationLatLon(std::as_const(l).pList[static_cast<size_t>(i)], lat, lon);
     if (lat == 0 && lon == 0) continue;
     if (std::fabs(lat - m.cursorLat) <= reach && std::fabs(lon - m.cursorLon) <= reach) {
       selectOnMap(kivo, i, true);
