@@ -48,6 +48,7 @@ void countHeard(Kivo& kivo, const std::string& line) {
   r.latestIndex = LookupLatest(kivo, r.paddedCall);
   if (r.typeCharacter == '-' && r.latestIndex < 0) return;
   if (r.latestIndex < 0) r.latestIndex = AddLatestStation(kivo, r.paddedCall, r.receiveTag);
+  else latestHeard(kivo, r.latestIndex);
   int i = r.latestIndex;
   if (!kivo.settings.dxClusterMode) assignPadded(l.rawHeaders[i], leftView(line, r.colonPosition), positionRecordWidth);
   if (i > 0 && i <= l.heardLastRow()) {

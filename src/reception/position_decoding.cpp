@@ -141,6 +141,7 @@ void FinishPositionRecord(Kivo& kivo) {
     return;
   }
   if (p < 0) p = AddPositionStation(kivo, r.paddedCall, r.receiveTag);
+  else positionHeard(kivo, p);
   StorePositionRecord(kivo, p, r.recordBuffer);
   if (p == kivo.sensors.weatherDisplayIndex) ShowWeatherLine(kivo, p);
   int li = r.latestIndex;
