@@ -408,7 +408,7 @@ bool ReadBackup(Kivo& kivo, TextReader& file, const std::string& key, std::strin
   BackupInput in{kivo, lines};
   if (readBackupSections(kivo, in, key) && in.endOfFile()) {
     restartHeardOrder(kivo);
-    if (why) *why = in.dropped > 0 ? numberText(in.dropped) + " stations did not fit the lists" : "";
+    if (why) *why = in.dropped > 0 ? intText(in.dropped) + " stations did not fit the lists" : "";
     return true;
   }
   kivo.lists = before;

@@ -714,5 +714,67 @@ TEST(BackupQuit, AClosedWindowSavesWithoutWaitingForAnAnswer) {
   EXPECT_EQ(crlfLines(r.file("BAKS/BACKUP.BK"))[0].substr(0, count.size()), count);
 }
 
+
+// With today's list sizes a backup of 5000 stations loads again whole; a
+// station with the old sizes takes what fits and says so; a backup of the
+// old sizes loads the same either way.
+TEST(LongBackup, FiveThousandStationsComeBackWhole) {
+  auto modern = [](StationRig& r) {
+    r.k.settings.modernFormats = -1;
+    r.k.settings.listCapacity = 5001;
+  };
+  StationRig a;
+  modern(a);
+  for (int i = 1; i <= 5000; ++i) {
+    const std::string c = "KD" + std::to_string(10000 + i);
+    a.hear(c + ">APRS:!" + std::to_string(3000 + i % 1000) + ".00N/0" + std::to_string(9000 + i % 900) + ".00W-n" +
+           std::to_string(i));
+    if (i % 2000 == 0) {
+      a.advanceMinutes(61);
+      HourTick(a.k);
+    }
+  }
+  const Snapshot saved(a.k);
+  ASSERT_EQ(saved.latestCount, 5000);
+  ASSERT_EQ(saved.pCount, 5000);
+  ASSERT_EQ(saved.hourColumn, 2);
+  a.st.type("{Enter}");
+  SaveBackupAs(a.k, "BACKUP.BK");
+  const std::string file = a.file("BAKS/BACKUP.BK");
+
+  StationRig b("2026-12-22 08:00:00");
+  modern(b);
+  b.st.dir.write("BAKS/BACKUP.BK", file);
+  b.st.type("B{Enter}");
+  LoadBackup(b.k, "L");
+  expectSameLists(saved, Snapshot(b.k));
+  EXPECT_EQ(LookupPosition(b.k, "KD14321  "), 4321);
+  EXPECT_EQ(rtrim(b.st.row(24)), "");
+
+  StationRig c("2026-12-22 08:00:00");
+  c.st.dir.write("BAKS/BACKUP.BK", file);
+  c.st.type("B{Enter}");
+  LoadBackup(c.k, "L");
+  EXPECT_EQ(c.k.lists.latestCount, latestCapacity - 1);
+  EXPECT_EQ(c.k.lists.pCount, pListCapacity - 1);
+  EXPECT_EQ(c.k.lists.latest[59], saved.latest[58]);
+  EXPECT_EQ(c.k.lists.pList[79], saved.positions[78]);
+  EXPECT_EQ(rtrim(c.st.row(24)), "BACKUP.BK loaded: 4941 stations did not fit the lists");
+
+  StationRig old;
+  fillByTraffic(old);
+  const Snapshot oldSaved(old.k);
+  old.st.type("{Enter}");
+  SaveBackupAs(old.k, "BACKUP.BK");
+  StationRig d("2026-12-22 08:00:00");
+  modern(d);
+  d.st.dir.write("BAKS/BACKUP.BK", old.file("BAKS/BACKUP.BK"));
+  d.st.type("B{Enter}");
+  LoadBackup(d.k, "L");
+  Snapshot expected = oldSaved;
+  expected.positions.back() = positionRecord("HAMFEST", '*', "******/3900.00N/07630.00W/000/000object");
+  expectSameLists(expected, Snapshot(d.k));
+}
+
 }  // namespace
 }  // namespace kivo::test
