@@ -399,8 +399,7 @@ int main(int argc, char** argv) {
   for (auto& [name, port] : dev.ports)
     if (port) port->close();
   // For measuring runs: how much of a feed the station really took.
-  if (std::getenv("KIVO_STATS"))
-    std::cerr << "kivo: " << kivo.tnc.linesClassified << " lines classified\n";
+  if (std::getenv("KIVO_STATS")) std::cerr << runStatistics(kivo);
   // Without its map list or first map the station stops at once; the
   // screen notice is gone with the window, so the shell hears why.
   const std::string& missing = kivo.map.fatalText;

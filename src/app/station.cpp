@@ -1,5 +1,6 @@
 #include "app/station.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "app/config.h"
@@ -402,6 +403,24 @@ bool mainLoopStep(Kivo& kivo) {
 void mainLoop(Kivo& kivo) {
   while (mainLoopStep(kivo)) {
   }
+}
+
+std::string runStatistics(Kivo& kivo) {
+  const StationLists& l = kivo.lists;
+  std::string text = "kivo: " + std::to_string(kivo.tnc.linesClassified) + " lines classified\n";
+  text += "kivo: " + std::to_string(l.latestCount) + " LATEST and " + std::to_string(l.pCount) +
+          " P-list stations held\n";
+  if (kivo.map.fatalText.empty() && kivo.map.lastMapIndex > 0) {
+    const std::string screen = kivo.core.screenName;
+    const auto start = std::chrono::steady_clock::now();
+    SelectMapForView(kivo);
+    if (kivo.dev.display) kivo.dev.display->pump(kivo.dev.screen);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    kivo.core.screenName = screen;
+    text += "kivo: full map redraw " + std::to_string(ms) + " ms, " + std::to_string(kivo.plot.stationsPlotted) +
+            " stations plotted\n";
+  }
+  return text;
 }
 
 }  // namespace kivo

@@ -39,9 +39,13 @@ void WriteTrackHistory(Kivo& kivo) {
     noteLogWrite(kivo, e);
     if (e) return;
   }
-  // The memory starts again from where every station is now.
-  const int pCount = std::clamp(l.pCount, 0, std::min(l.pListLast(), historyLastIndex));
-  for (int i = 1; i <= pCount; ++i) l.history[i] = l.pList[i];
+  // The memory starts again from where every station is now. With
+  // today's list sizes that would leave no room for the moves, so the
+  // memory then starts empty (each station's last place is in the file).
+  int pCount = std::clamp(l.pCount, 0, std::min(l.pListLast(), historyLastIndex));
+  if (kivo.settings.modernFormats && pCount > historyWriteCount / 2) pCount = 0;
+  const StationLists& held = l;
+  for (int i = 1; i <= pCount; ++i) l.history[i] = held.pList[i];
   l.historyCount = pCount;
   kivo.dev.speaker->beep();
 }
