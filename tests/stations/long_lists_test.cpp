@@ -12,6 +12,7 @@
 #include "app/station.h"
 #include "base/kivo.h"
 #include "base/text.h"
+#include "datafiles/logs.h"
 #include "map/plotting.h"
 #include "map/plot_fixture.h"
 #include "reception/classifier.h"
@@ -255,6 +256,32 @@ TEST(LongListMap, PlotsOnlyWhatIsInView) {
   HookAtCursor(k);
   EXPECT_TRUE(k.lists.hooked);
   EXPECT_EQ(k.lists.hookedPosition, 495);
+}
+
+
+// After the track memory is written it starts again from every station's
+// place, unless the list is so long that no room for moves would be left.
+TEST(LongTrackMemory, StartsAgainFromThePlacesOnlyWhenThatLeavesRoom) {
+  struct Case {
+    bool modern;
+    int stations, kept;
+  } cases[] = {{false, 79, 79}, {true, 79, 79}, {true, 99, 99}, {true, 100, 0}, {true, 4000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stations) + (c.modern ? " today's" : " old"));
+    struct Rig : Station {
+      explicit Rig(bool m) : Station(m, 5000) {}
+      void TestBody() override {}
+    } s(c.modern);
+    makeListRoom(s.k, c.stations, 0);
+    for (int i = 1; i <= c.stations; ++i)
+      s.k.lists.pList[static_cast<size_t>(i)] = padTo(padTo(call(i), 10) + "211200 !", 80);
+    s.k.lists.pCount = c.stations;
+    s.k.lists.historyCount = 5;
+    s.k.settings.logEnabled = -1;
+    WriteTrackHistory(s.k);
+    EXPECT_EQ(s.k.lists.historyCount, c.kept);
+    if (c.kept > 0) EXPECT_EQ(left(s.k.lists.history[static_cast<size_t>(c.kept)], 10), padTo(call(c.kept), 10));
+  }
 }
 
 }  // namespace
