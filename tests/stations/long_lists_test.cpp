@@ -284,5 +284,35 @@ TEST(LongTrackMemory, StartsAgainFromThePlacesOnlyWhenThatLeavesRoom) {
   }
 }
 
+
+// Ordering thousands of entries by receive time is one sort; the tracked
+// and hooked station, its heard counts and its mark go with it.
+TEST_F(Station, OrderingLongListsKeepsWhatGoesWithEachEntry) {
+  k.settings.listCapacity = 5000;
+  makeListRoom(k, 3000, 3000);
+  StationLists& l = k.lists;
+  for (int i = 1; i <= 3000; ++i) {
+    const std::string stamp = std::to_string(219999 - i);  // the last added is the oldest
+    l.latest[static_cast<size_t>(i)] = padTo(padTo(call(i), 10) + stamp + " NEW", 120);
+    l.pList[static_cast<size_t>(i)] = padTo(padTo(call(i), 10) + stamp + " !", 80);
+    l.heard[0][static_cast<size_t>(i)] = static_cast<int16_t>(i % 100);
+  }
+  l.latestCount = l.pCount = 3000;
+  l.trackedIndex = 2990;
+  l.hooked = true;
+  l.hookedPosition = 2990;
+  l.markFlags[2990] = -1;
+  OrderLists(k);
+  EXPECT_EQ(latest(3000), 1);
+  EXPECT_EQ(position(1), 3000);
+  EXPECT_EQ(l.heard[0][1], 0);  // KC4000's count, 3000 % 100
+  EXPECT_EQ(l.heard[0][3000], 1);
+  EXPECT_EQ(l.trackedIndex, position(2990));
+  EXPECT_EQ(l.trackedIndex, 11);
+  EXPECT_EQ(l.hookedPosition, 11);  // the hook stays on its station
+  EXPECT_EQ(l.markFlags[11], -1);
+  EXPECT_EQ(l.markFlags[2990], 0);
+}
+
 }  // namespace
 }  // namespace kivo
