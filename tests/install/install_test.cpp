@@ -179,6 +179,18 @@ TEST(CommandLine, HelpAndTheManPageListTheSameOptionsDevicesAndVariables) {
   }
 }
 
+TEST(CommandLine, AListCapacityOutOfRangeEndsWithStatusTwo) {
+  useFolder();
+  for (const char* bad : {"99", "1000001", "5k", "", "-5"}) {
+    Ran r = run(work, std::string("'") + KIVO_BINARY + "' --headless --list-capacity '" + bad + "'");
+    EXPECT_EQ(r.status, 2) << bad << ": " << r.output;
+    EXPECT_NE(r.output.find("--list-capacity takes a number of stations from 100 to 1000000"), std::string::npos)
+        << r.output;
+  }
+  Ran missing = run(work, std::string("'") + KIVO_BINARY + "' --list-capacity");
+  EXPECT_EQ(missing.status, 2) << missing.output;
+}
+
 TEST(CommandLine, TheDemoWithoutADisplaySaysHowToSeeIt) {
   useFolder();
   Ran r = run(work, std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") + KIVO_BINARY +
