@@ -106,8 +106,8 @@ int clampIndex(int i, int last) { return std::clamp(i, 0, last); }
 
 int SetListWindow(Kivo& kivo, int& top, int count) {
   if (top > count) top -= 16;
-  // A list of thousands: a top far past the end goes to the last page.
-  if (top > count) top = std::max(count - 15, 0);
+  // With today's list sizes a top far past the end goes to the last page.
+  if (kivo.settings.modernFormats && top > count) top = std::max(count - 15, 0);
   if (top < 0) top = 0;
   int bottom = std::min(top + 16, count);
   if (count > 16) {

@@ -216,6 +216,15 @@ TEST(LongListScreens, PageAndJumpToACallsign) {
   EXPECT_EQ(rtrim(s.st.row(25)), "W1AW is not on this list");
   EXPECT_EQ(left(s.st.row(6), 10), padTo(call(2345), 10));  // the page stays
 
+  // The heard counts page the same way, each row its station's counts.
+  k.lists.hourColumn = 1;
+  k.lists.heard[1][0] = 13;
+  k.lists.heard[1][4999] = 42;
+  ShowHeardLog(k);
+  PageList(k, 'V');
+  EXPECT_EQ(rtrim(s.st.row(21)), padTo(call(4999), 10) + "42");
+  s.st.snapshot("long_heard_last_page");
+
   k.settings.modernFormats = 0;  // the old keys do as they did
   EXPECT_FALSE(JumpToCallsign(k));
 }
