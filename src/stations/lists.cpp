@@ -145,6 +145,21 @@ void HourTick(Kivo& kivo) {
   l.hourColumn = h;
 }
 
+namespace {
+
+// A P-list entry a full list keeps though it was heard longest ago: one
+// the operator holds, or an own object.
+bool operatorHolds(const Kivo& kivo, int i) {
+  const StationLists& l = kivo.lists;
+  const std::string& r = l.pList[static_cast<size_t>(i)];
+  const char kind = r.size() > 17 ? r[17] : ' ';
+  return (l.hooked && i == l.hookedPosition) || i == l.trackedIndex || i == kivo.core.alarmStation ||
+         i == kivo.sensors.weatherDisplayIndex || l.markFlags[static_cast<size_t>(i)] != 0 || kind == '+' ||
+         kind == '*' || kind == '_';
+}
+
+}  // namespace
+
 int latestCapacityNow(const Kivo& kivo) { return modern(kivo) ? kivo.settings.listCapacity : latestCapacity; }
 int positionCapacityNow(const Kivo& kivo) { return modern(kivo) ? kivo.settings.listCapacity : pListCapacity; }
 
@@ -242,14 +257,8 @@ int AddPositionStation(Kivo& kivo, std::string_view paddedCall, std::string& tag
   // its place, unless the operator holds it (hooked, tracked, alarmed,
   // marked, on the weather line) or it is one of the own objects.
   if (modern(kivo) && l.pCount >= capacity - 1) {
-    auto keep = [&](int i) {
-      const std::string& r = l.pList[static_cast<size_t>(i)];
-      const char kind = r.size() > 17 ? r[17] : ' ';
-      return (l.hooked && i == l.hookedPosition) || i == l.trackedIndex || i == kivo.core.alarmStation ||
-             i == kivo.sensors.weatherDisplayIndex || l.markFlags[static_cast<size_t>(i)] != 0 || kind == '+' ||
-             kind == '*' || kind == '_';
-    };
-    n = heardLongestAgo(l.positionOrder, l.pList, std::min(l.pCount, l.pListLast()), keep);
+    n = heardLongestAgo(l.positionOrder, l.pList, std::min(l.pCount, l.pListLast()),
+                        [&](int i) { return operatorHolds(kivo, i); });
     if (n >= 0 && l.hookedPosition == n) l.hookedPosition = 0;
   }
   if (n < 0) {
@@ -292,6 +301,33 @@ int AdvanceAllList(Kivo& kivo) {
 NewObject AddObject(Kivo& kivo, const std::string& cursorPositionText, const std::string& prompt) {
   StationLists& l = kivo.lists;
   NewObject made;
+  // With today's sizes the lists are full most of the time: the stations
+  // heard longest ago make the room, as a newcomer's would.
+  if (modern(kivo) && l.pCount >= positionCapacityNow(kivo) - 1) {
+    const int i = heardLongestAgo(l.positionOrder, l.pList, std::min(l.pCount, l.pListLast()),
+                                  [&](int j) { return operatorHolds(kivo, j); });
+    if (i > 0) {
+      const bool hooked = l.hooked;
+      const int alarm = kivo.core.alarmOn;
+      DeletePositionEntry(kivo, i);
+      // The deletion unhooks; the held indices and the marks past it move
+      // down with their stations.
+      l.hooked = hooked;
+      kivo.core.alarmOn = alarm;
+      std::move(l.markFlags.begin() + i + 1, l.markFlags.begin() + l.pCount + 2, l.markFlags.begin() + i);
+      l.markFlags[static_cast<size_t>(l.pCount + 1)] = 0;
+      for (int* held : {&l.hookedPosition, &l.trackedIndex, &kivo.core.alarmStation, &kivo.sensors.weatherDisplayIndex})
+        if (*held > i) --*held;
+    }
+  }
+  if (modern(kivo) && l.latestCount >= latestCapacityNow(kivo) - 1) {
+    const int i = heardLongestAgo(l.latestOrder, l.latest, std::min(l.latestCount, l.latestLast()),
+                                  [&](int j) { return j == l.hookedLatest; });
+    if (i > 0) {
+      DeleteLatestEntry(kivo, i);
+      if (l.hookedLatest > i) --l.hookedLatest;
+    }
+  }
   if (l.pCount >= positionCapacityNow(kivo) - 1 || l.latestCount >= latestCapacityNow(kivo) - 1) {
     Screen& s = kivo.dev.screen;
     s.locate(23, 1);

@@ -323,5 +323,29 @@ TEST_F(Station, OrderingLongListsKeepsWhatGoesWithEachEntry) {
   EXPECT_EQ(l.markFlags[2990], 0);
 }
 
+
+// With today's sizes the lists are full most of the time: a new object
+// takes the room of the stations heard longest ago rather than finding
+// "ARRAYS ARE FULL"; marks and the tracked station stay with their stations.
+TEST_F(Station, AnObjectMakesRoomInFullLists) {
+  for (int i = 1; i <= 99; ++i) hear(i);
+  StationLists& l = k.lists;
+  ASSERT_EQ(l.pCount, 99);
+  ASSERT_EQ(l.latestCount, 99);
+  l.markFlags[static_cast<size_t>(position(50))] = -1;
+  l.trackedIndex = position(60);
+  st.type("HAMFEST{Enter}");
+  const NewObject made = AddObject(k, "/3900.00N/07700.00W");
+  EXPECT_EQ(made.name, "HAMFEST");
+  EXPECT_EQ(made.pIndex, 99);
+  EXPECT_EQ(made.latestIndex, 99);
+  EXPECT_EQ(position(1), -1);
+  EXPECT_EQ(latest(1), -1);
+  EXPECT_EQ(left(l.pList[99], 10), "HAMFEST   ");
+  EXPECT_EQ(l.markFlags[static_cast<size_t>(position(50))], -1);
+  EXPECT_EQ(l.markFlags[static_cast<size_t>(position(51))], 0);
+  EXPECT_EQ(l.trackedIndex, position(60));
+}
+
 }  // namespace
 }  // namespace kivo
