@@ -31,6 +31,8 @@ namespace kivo {
 
 namespace {
 
+void backgroundStep(Kivo& kivo, uint64_t inputSeen);
+
 // Net-control cycling: the scan start moves on by one record each cycle, and
 // the first object found from there goes out as a live object.
 void netconCycleStep(Kivo& kivo) {
@@ -106,6 +108,7 @@ int openPort(Kivo& kivo, int channel, const std::string& paramText, size_t buffe
 bool startUp(Kivo& kivo) {
   CoreState& c = kivo.core;
   c.housekeeping = housekeeping;
+  c.backgroundStep = backgroundStep;
   Settings& st = kivo.settings;
   Screen& s = kivo.dev.screen;
 
@@ -183,9 +186,9 @@ bool startUp(Kivo& kivo) {
   kivo.schedule.nextPositionTime = now(kivo) + 2;
 
   if (st.tncEnabled) {
-    pacedWait(kivo, 0.01);
-    if (SerialPort* port = kivo.dev.channel[1]) port->readAll();
-    kivo.tnc.lineBuffer.clear();
+    // The set-up's answers are dropped; frames heard meanwhile are kept.
+    flushTnc(kivo);
+    endTncExchange(kivo);
   }
   if (c.screenType == "EGA") s.setColour(colours::white, colours::black);
   if (c.newUser) showDefaultMapNotice(kivo);
@@ -336,11 +339,14 @@ void idleWait(Kivo& kivo, uint64_t mark) {
 
 }  // namespace
 
-bool mainLoopStep(Kivo& kivo) {
+namespace {
+
+// The loop's own work for one pass: housekeeping, a buffered fix, received
+// lines, the sensors. It never waits for the operator. True when it had
+// something to do.
+bool stationStep(Kivo& kivo) {
   CoreState& c = kivo.core;
   Settings& st = kivo.settings;
-  if (stopRequested(kivo)) return false;
-  const uint64_t inputSeen = inputMark();  // before any input is looked at
   c.lastErrorCode = 0;
   double t = now(kivo);
   double sinceHousekeeping = t - c.lastHousekeeping;
@@ -354,16 +360,15 @@ bool mainLoopStep(Kivo& kivo) {
     if (sinceFix > 1) CommitPendingFix(kivo);
   }
 
+  endTncExchange(kivo);  // what a flush set aside (the terminal, the GPS toggle)
   bool busy = false;
   SerialPort* tnc = kivo.dev.channel[1];
-  if (st.tncEnabled && tnc && tnc->waiting() > 9 && st.linkType == "TNC") {
+  // Lines a command exchange set aside wait in the line buffer.
+  if (st.tncEnabled && tnc && (tnc->waiting() > 9 || tncLineWaiting(kivo)) && st.linkType == "TNC") {
     takeTncOverflow(kivo);
     ProcessTncInput(kivo);
     busy = true;
   }
-
-  if (dispatchKey(kivo)) busy = true;
-  if (stopRequested(kivo)) return false;
 
   SerialPort* sensor = kivo.dev.channel[2];
   auto since = [&](double then) {
@@ -393,6 +398,65 @@ bool mainLoopStep(Kivo& kivo) {
       busy = true;
     }
   }
+  return busy;
+}
+
+// A dialogue is waiting for the operator: the station's own work goes on
+// beneath it. The dialogue keeps the screen: what the step draws is kept
+// off the window and undone afterwards, so the prompt and the typed text
+// stay as they are; the lists change beneath, and the map shows the new
+// stations when the dialogue closes. The step keeps out of the dialogue's
+// way: the key being handled, the last line read (a typed answer) and the
+// file named in notices are as the dialogue left them.
+void backgroundStep(Kivo& kivo, uint64_t inputSeen) {
+  CoreState& c = kivo.core;
+  if (c.backgroundDepth > 0 || !c.running) {
+    idleWait(kivo, inputSeen);
+    return;
+  }
+  ++c.backgroundDepth;
+  Screen& screen = kivo.dev.screen;
+  if (!c.heldScreen) c.heldScreen = std::make_shared<Screen>();
+  *c.heldScreen = screen;
+  c.screenHeld = true;
+  const std::string forceTx = kivo.schedule.forceTx;
+  const std::string lineText = kivo.tnc.lineText;
+  const int lineTimedOut = kivo.tnc.lineTimedOut;
+  const std::string fileName = c.currentFileName;
+  const uint64_t linesBefore = kivo.tnc.linesClassified;
+  // A pass of its own, not the one the key asks for.
+  kivo.schedule.forceTx.clear();
+
+  bool busy = stationStep(kivo);
+  leaveTncCommandMode(kivo);
+
+  kivo.schedule.forceTx = forceTx;
+  kivo.tnc.lineText = lineText;
+  kivo.tnc.lineTimedOut = lineTimedOut;
+  c.currentFileName = fileName;
+  if (kivo.tnc.linesClassified != linesBefore) c.screenStale = true;
+  if (c.screenHeld) screen = *c.heldScreen;  // (a fatal page lets go of it)
+  c.screenHeld = false;
+  --c.backgroundDepth;
+  if (!busy && !stopRequested(kivo)) idleWait(kivo, inputSeen);
+}
+
+}  // namespace
+
+bool mainLoopStep(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  if (stopRequested(kivo)) return false;
+  const uint64_t inputSeen = inputMark();  // before any input is looked at
+  bool busy = stationStep(kivo);
+  startTerminalOnConnect(kivo);
+
+  if (dispatchKey(kivo)) {
+    busy = true;
+    // Stations heard while the dialogue had the screen are drawn now.
+    if (c.screenStale && !stopRequested(kivo) && c.screenName == screenMap) SelectMapForView(kivo);
+    c.screenStale = false;
+  }
+  if (stopRequested(kivo)) return false;
 
   keepWindowAlive(kivo);
   if (!busy) idleWait(kivo, inputSeen);

@@ -18,7 +18,10 @@ bool stopRequested(Kivo& kivo) {
 }
 
 void keepWindowAlive(Kivo& kivo) {
-  if (kivo.dev.display) kivo.dev.display->pump(kivo.dev.screen);
+  if (!kivo.dev.display) return;
+  // While the background step draws, the window keeps the dialogue's screen.
+  const CoreState& c = kivo.core;
+  kivo.dev.display->pump(c.screenHeld && c.heldScreen ? *c.heldScreen : kivo.dev.screen);
 }
 
 void updateClock(Kivo& kivo) {
@@ -49,6 +52,11 @@ void waitSeconds(Kivo& kivo, double seconds) {
 
 void runHousekeeping(Kivo& kivo) {
   if (kivo.core.housekeeping) kivo.core.housekeeping(kivo);
+}
+
+void runBackgroundStep(Kivo& kivo, uint64_t inputMark) {
+  if (kivo.core.backgroundStep) kivo.core.backgroundStep(kivo, inputMark);
+  else kivo.dev.clock->sleep(0.02);
 }
 
 }  // namespace kivo

@@ -1,12 +1,15 @@
 #pragma once
 // Start-up and main-loop state, the clock fields and the error trap's record.
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace kivo {
 
 struct Kivo;
+class Screen;
 
 // The screen on view (CoreState::screenName), by the names the station
 // gives them.
@@ -84,6 +87,18 @@ struct CoreState {
   // The housekeeping pass, set by the application for the long waits below
   // it (runHousekeeping).
   void (*housekeeping)(Kivo&) = nullptr;
+  // The loop's own work (receive, acks, schedule, sensors, clock) for one
+  // pass while a dialogue waits for the operator, set by the application
+  // (runBackgroundStep). `inputMark` was taken before the keys were looked at.
+  void (*backgroundStep)(Kivo&, uint64_t inputMark) = nullptr;
+  int backgroundDepth = 0;  // inside the background step: it never nests
+  // The screen as the dialogue left it: the window shows this while the
+  // background step runs, and the screen is put back to it afterwards.
+  std::shared_ptr<Screen> heldScreen;
+  bool screenHeld = false;
+  // Lines were stored while a dialogue had the screen: the map shows them
+  // when the dialogue closes.
+  bool screenStale = false;
   bool running = false;
 };
 

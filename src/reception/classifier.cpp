@@ -388,12 +388,19 @@ void ProcessTncInput(Kivo& kivo) {
     ++kivo.tnc.linesClassified;
     classifyLine(kivo, kivo.tnc.lineText);
   }
-  if (leftView(lastRead, 8) == "*** CONN") {
-    for (int i = 0; i < 3; ++i)
-      for (double f : {200.0, 700.0, 1500.0}) kivo.dev.speaker->tone(f, 3);
-    kivo.reception.lastTncLine = lastRead;
-    tncTerminal(kivo, lastRead);
-  }
+  if (leftView(lastRead, 8) == "*** CONN") kivo.reception.connectNotice = lastRead;
+  startTerminalOnConnect(kivo);
+}
+
+void startTerminalOnConnect(Kivo& kivo) {
+  // The terminal is a dialogue: under another one it waits for the loop.
+  if (kivo.reception.connectNotice.empty() || kivo.core.backgroundDepth > 0) return;
+  std::string notice;
+  notice.swap(kivo.reception.connectNotice);
+  for (int i = 0; i < 3; ++i)
+    for (double f : {200.0, 700.0, 1500.0}) kivo.dev.speaker->tone(f, 3);
+  kivo.reception.lastTncLine = notice;
+  tncTerminal(kivo, notice);
 }
 
 }  // namespace kivo

@@ -11,6 +11,9 @@ struct Kivo;
 // Reads and handles lines while characters wait on the TNC port; a connect
 // notice as the last line read starts terminal mode.
 void ProcessTncInput(Kivo& kivo);
+// A connect notice was the last line read: starts terminal mode, unless a
+// dialogue is waiting (the main loop starts it when the dialogue is done).
+void startTerminalOnConnect(Kivo& kivo);
 // Classifies one received line (everything after reading it); the line is
 // kept, and rewritten as the decoders need, in reception.lineText.
 void classifyLine(Kivo& kivo, const std::string& line);

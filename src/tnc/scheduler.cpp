@@ -94,26 +94,28 @@ void beaconStep(Kivo& kivo) {
   sendCtrlC(kivo);
   pacedWait(kivo, 0.02);
   sendNotice(kivo);
-  readTncLine(kivo, 1);
+  readTncReply(kivo, 1);
   if (t.lineText.empty()) {
     sendTnc(kivo, "");
     pacedWait(kivo, 0.02);
-    readTncLine(kivo, 1);
+    readTncReply(kivo, 1);
   }
   // A slow TNC still gets its beacon; the operator is only told.
   if (!endsWith(t.lineText, "cmd:")) kivo.dev.screen.print(" *TNC not respondng*", false);
   sendTnc(kivo, "MYCALL " + t.myCall);
-  readTncLine(kivo, 1);
+  readTncReply(kivo, 1);
   sendTnc(kivo, "D");
   pacedWait(kivo, 0.02);
-  readTncLine(kivo, 1);
+  readTncReply(kivo, 1);
   if (!sc.pendingTncCommand.empty()) {
     std::string command = sc.pendingTncCommand;
     sc.pendingTncCommand.clear();
     sendTnc(kivo, command);
-    readTncLine(kivo, 1);
+    readTncReply(kivo, 1);
   }
   sendTnc(kivo, "conv");
+  // Frames heard during the exchange are classified after it, in order.
+  endTncExchange(kivo);
   pacedWait(kivo, 0.1);
   sendFrame(kivo, FrameKind::Beacon, beaconFrame(kivo));
   if (!forcedX(kivo)) {
