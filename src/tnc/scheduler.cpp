@@ -223,6 +223,7 @@ void messageStepOver(Kivo& kivo, OutgoingQueue& q) {
   for (int i = 1; i <= count; ++i) {
     size_t k = static_cast<size_t>(i - 1);
     const std::string& line = q.lines[k];
+    if (line.empty()) continue;  // the slot of a message still being typed
     if (mid(line, 14, 2) == "* ") continue;  // acknowledged or finished
     std::string recipient = left(line, 9);
     // Later messages to the same station wait for the first one's ack.
