@@ -31,7 +31,7 @@ namespace kivo {
 
 namespace {
 
-void backgroundStep(Kivo& kivo, uint64_t inputSeen);
+void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep);
 
 // Net-control cycling: the scan start moves on by one record each cycle, and
 // the first object found from there goes out as a live object.
@@ -328,13 +328,14 @@ double secondsUntilDue(Kivo& kivo) {
 // Nothing to do: sleep until input arrives or something falls due instead of
 // spinning. Serial data waits in the receive buffers meanwhile. The virtual
 // clock keeps its short fixed step.
-void idleWait(Kivo& kivo, uint64_t mark) {
+void idleWait(Kivo& kivo, uint64_t mark, double maxSleep = 0.5) {
   Clock& clock = *kivo.dev.clock;
   if (clock.isVirtual()) {
-    clock.sleep(0.02);
+    clock.sleep(maxSleep < 0.02 ? maxSleep : 0.02);
     return;
   }
-  waitForInput(kivo.dev.display.get(), mark, secondsUntilDue(kivo));
+  double due = secondsUntilDue(kivo);
+  waitForInput(kivo.dev.display.get(), mark, due < maxSleep ? due : maxSleep);
 }
 
 }  // namespace
@@ -408,10 +409,10 @@ bool stationStep(Kivo& kivo) {
 // stations when the dialogue closes. The step keeps out of the dialogue's
 // way: the key being handled, the last line read (a typed answer) and the
 // file named in notices are as the dialogue left them.
-void backgroundStep(Kivo& kivo, uint64_t inputSeen) {
+void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
   CoreState& c = kivo.core;
   if (c.backgroundDepth > 0 || !c.running) {
-    idleWait(kivo, inputSeen);
+    idleWait(kivo, inputSeen, maxSleep);
     return;
   }
   ++c.backgroundDepth;
@@ -438,7 +439,7 @@ void backgroundStep(Kivo& kivo, uint64_t inputSeen) {
   if (c.screenHeld) screen = *c.heldScreen;  // (a fatal page lets go of it)
   c.screenHeld = false;
   --c.backgroundDepth;
-  if (!busy && !stopRequested(kivo)) idleWait(kivo, inputSeen);
+  if (!busy && !stopRequested(kivo)) idleWait(kivo, inputSeen, maxSleep);
 }
 
 }  // namespace

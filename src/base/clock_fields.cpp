@@ -3,6 +3,7 @@
 
 #include "base/kivo.h"
 #include "base/text.h"
+#include "platform/input_wake.h"
 #include "platform/signals.h"
 
 namespace kivo {
@@ -54,9 +55,21 @@ void runHousekeeping(Kivo& kivo) {
   if (kivo.core.housekeeping) kivo.core.housekeeping(kivo);
 }
 
-void runBackgroundStep(Kivo& kivo, uint64_t inputMark) {
-  if (kivo.core.backgroundStep) kivo.core.backgroundStep(kivo, inputMark);
-  else kivo.dev.clock->sleep(0.02);
+void runBackgroundStep(Kivo& kivo, uint64_t inputMark, double maxSleep) {
+  if (kivo.core.backgroundStep) kivo.core.backgroundStep(kivo, inputMark, maxSleep);
+  else kivo.dev.clock->sleep(maxSleep < 0.02 ? maxSleep : 0.02);
+}
+
+void waitSecondsListening(Kivo& kivo, double seconds) {
+  double start = now(kivo);
+  while (!stopRequested(kivo)) {
+    double t = now(kivo);
+    if (t < start) start = t;  // midnight: the wait restarts from 0
+    double left = start + seconds - t;
+    if (left <= 0) return;
+    keepWindowAlive(kivo);
+    runBackgroundStep(kivo, inputMark(), left + 1e-6);
+  }
 }
 
 }  // namespace kivo

@@ -23,6 +23,9 @@ void runHousekeeping(Kivo& kivo);
 // While a dialogue waits for the operator: one pass of the loop's own work,
 // then a sleep until input arrives (since `inputMark`) or something falls
 // due. Before the application sets it, a short sleep.
-void runBackgroundStep(Kivo& kivo, uint64_t inputMark);
+void runBackgroundStep(Kivo& kivo, uint64_t inputMark, double maxSleep = 0.5);
+// Waits like waitSeconds while the station's own work goes on (a track
+// replay between its steps).
+void waitSecondsListening(Kivo& kivo, double seconds);
 
 }  // namespace kivo

@@ -89,8 +89,9 @@ struct CoreState {
   void (*housekeeping)(Kivo&) = nullptr;
   // The loop's own work (receive, acks, schedule, sensors, clock) for one
   // pass while a dialogue waits for the operator, set by the application
-  // (runBackgroundStep). `inputMark` was taken before the keys were looked at.
-  void (*backgroundStep)(Kivo&, uint64_t inputMark) = nullptr;
+  // (runBackgroundStep). `inputMark` was taken before the keys were looked
+  // at; the step then sleeps at most `maxSleep` seconds.
+  void (*backgroundStep)(Kivo&, uint64_t inputMark, double maxSleep) = nullptr;
   int backgroundDepth = 0;  // inside the background step: it never nests
   // The screen as the dialogue left it: the window shows this while the
   // background step runs, and the screen is put back to it afterwards.
