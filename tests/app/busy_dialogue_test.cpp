@@ -201,6 +201,24 @@ TEST(BusyDialogue, TheTextTypedAroundBurstsOfTrafficIsWhatTheStationSends) {
   st.snapshot("busy_dialogue_typed");
 }
 
+TEST(BusyDialogue, ATrackReplayKeepsTheStationListening) {
+  BusyStation st;
+  st.com1->receive(BusyStation::burst(400, 20));  // the track memory to replay
+  st.timeline->key(2, "O");
+  st.timeline->key(3, "R");
+  st.timeline->key(4, "\r");  // every station
+  bool replaying = false;
+  int heardDuring = 0;
+  st.timeline->act(5, [&] { st.com1->receive(BusyStation::burst(500, 10)); });
+  st.timeline->act(6, [&] {
+    replaying = st.kivo->plot.replayRunning;
+    for (int i = 500; i < 510; ++i) heardDuring += st.heard(i) ? 1 : 0;
+  });
+  st.runFor(20);
+  EXPECT_TRUE(replaying);
+  EXPECT_EQ(heardDuring, 10);
+}
+
 // A text TNC on a busy channel: every answer comes behind frames it
 // monitored meanwhile, and a frame may come glued behind its "cmd:".
 TEST(BusyDialogue, ABusyTextTncLosesNoLineAcrossABeaconAndIsNotCalledDead) {
