@@ -407,8 +407,8 @@ bool stationStep(Kivo& kivo) {
 // off the window and undone afterwards, so the prompt and the typed text
 // stay as they are; the lists change beneath, and the map shows the new
 // stations when the dialogue closes. The step keeps out of the dialogue's
-// way: the key being handled, the last line read (a typed answer) and the
-// file named in notices are as the dialogue left them.
+// way: the key being handled, the last line read (a typed answer), the
+// last error and the file named in notices are as the dialogue left them.
 void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
   CoreState& c = kivo.core;
   if (c.backgroundDepth > 0 || !c.running) {
@@ -424,6 +424,7 @@ void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
   const std::string lineText = kivo.tnc.lineText;
   const int lineTimedOut = kivo.tnc.lineTimedOut;
   const std::string fileName = c.currentFileName;
+  const int errorCode = c.lastErrorCode;
   const uint64_t linesBefore = kivo.tnc.linesClassified;
   // A pass of its own, not the one the key asks for.
   kivo.schedule.forceTx.clear();
@@ -435,6 +436,7 @@ void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
   kivo.tnc.lineText = lineText;
   kivo.tnc.lineTimedOut = lineTimedOut;
   c.currentFileName = fileName;
+  c.lastErrorCode = errorCode;
   if (kivo.tnc.linesClassified != linesBefore) c.screenStale = true;
   if (c.screenHeld) screen = *c.heldScreen;  // (a fatal page lets go of it)
   c.screenHeld = false;
