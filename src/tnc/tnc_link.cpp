@@ -223,8 +223,8 @@ void endTncExchange(Kivo& kivo) {
 void leaveTncCommandMode(Kivo& kivo) {
   TncLink& t = kivo.tnc;
   if (!t.conversingForStep) return;
+  sendCtrlC(kivo);  // (still marked conversing, so no "conv" before it)
   t.conversingForStep = false;
-  sendCtrlC(kivo);
 }
 
 bool tncLineWaiting(const Kivo& kivo) {

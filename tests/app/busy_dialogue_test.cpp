@@ -201,6 +201,24 @@ TEST(BusyDialogue, TheTextTypedAroundBurstsOfTrafficIsWhatTheStationSends) {
   st.snapshot("busy_dialogue_typed");
 }
 
+// The new-path question keeps the TNC in command mode: an ack sent while it
+// is open goes out in converse mode, and the TNC is back in command mode for
+// the path the operator then types.
+TEST(BusyDialogue, AnAckWhileTheTncIsHeldInCommandModeIsSentAsAFrame) {
+  BusyStation st;
+  st.timeline->key(2, "U");
+  st.timeline->act(3, [&] {
+    st.com1->written.clear();
+    st.com1->receive("W1AW>APRS:KV0DMO   :are you there{7\r\n");
+  });
+  for (char ch : std::string("WIDE2-2\r")) st.timeline->key(5, std::string(1, ch));
+  st.runFor(8);
+  const std::string& w = st.com1->written;
+  const size_t ack = w.find("conv\rW1AW     :ack7\r\x03");
+  ASSERT_NE(ack, std::string::npos) << w;
+  EXPECT_LT(ack, w.find("UNPROTO APRS VIA WIDE2-2\r"));
+}
+
 TEST(BusyDialogue, ATrackReplayKeepsTheStationListening) {
   BusyStation st;
   st.com1->receive(BusyStation::burst(400, 20));  // the track memory to replay
