@@ -412,7 +412,8 @@ bool stationStep(Kivo& kivo) {
 void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
   CoreState& c = kivo.core;
   if (c.backgroundDepth > 0 || !c.running) {
-    idleWait(kivo, inputSeen, maxSleep);
+    // Before the station runs (the first-run questions) nothing is due yet.
+    kivo.dev.clock->sleep(maxSleep < 0.02 ? maxSleep : 0.02);
     return;
   }
   ++c.backgroundDepth;
