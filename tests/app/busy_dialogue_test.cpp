@@ -131,22 +131,36 @@ TEST(BusyDialogue, AMessageArrivingWhileTheComposePromptIsOpenIsAcknowledgedAtOn
   }
 }
 
-TEST(BusyDialogue, LinesArrivingDuringAMenuAreInTheListsBeforeItCloses) {
-  BusyStation st;
-  st.timeline->key(1, "F");
-  for (int b = 0; b < 4; ++b) st.timeline->act(2 + b, [&st, b] { st.com1->receive(BusyStation::burst(100 + 12 * b, 12)); });
-  int missing = -1;
-  std::string menuRow;
-  st.timeline->act(9, [&] {
-    missing = 0;
-    for (int i = 100; i < 148; ++i) missing += st.heard(i) ? 0 : 1;
-    menuRow = st.row(25);
-  });
-  st.timeline->key(10, "\r");
-  st.runFor(11);
-  EXPECT_EQ(missing, 0);  // 48 lines, more than the 2048-byte port holds
-  EXPECT_EQ(menuRow.substr(0, 11), " FILE CMDs:");
-  EXPECT_EQ(st.com1->takeOverflow(), false);
+TEST(BusyDialogue, LinesArrivingDuringAMenuOrAPageAreInTheListsBeforeItCloses) {
+  struct Case {
+    const char* key;
+    int row;
+    std::string shown;  // what the dialogue shows there, through the traffic
+  };
+  const Case cases[] = {
+      {"F", 25, " FILE CMDs: Append, DOS"},                  // a menu on the prompt row
+      {"Q", 10, " Hit RETURN to go back to program."},       // the quit page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    BusyStation st;
+    st.timeline->key(1, c.key);
+    for (int b = 0; b < 4; ++b)
+      st.timeline->act(2 + b, [&st, b] { st.com1->receive(BusyStation::burst(100 + 12 * b, 12)); });
+    int missing = -1;
+    std::string shown;
+    st.timeline->act(9, [&] {
+      missing = 0;
+      for (int i = 100; i < 148; ++i) missing += st.heard(i) ? 0 : 1;
+      shown = st.row(c.row);
+    });
+    st.timeline->key(10, "\r");
+    st.runFor(11);
+    EXPECT_EQ(missing, 0);  // 48 lines, more than the 2048-byte port holds
+    EXPECT_EQ(shown.substr(0, c.shown.size()), c.shown);
+    EXPECT_FALSE(st.com1->takeOverflow());
+    EXPECT_FALSE(st.kivo->core.quitRequested);
+  }
 }
 
 TEST(BusyDialogue, TheScheduleKeepsItsFramesAndTimesWhileAPromptIsOpen) {
@@ -191,6 +205,7 @@ TEST(BusyDialogue, TheTextTypedAroundBurstsOfTrafficIsWhatTheStationSends) {
   st.timeline->act(7, [&] {
     for (int r = 1; r <= 25; ++r)
       if (st.row(r).rfind("Entr MsgText:", 0) == 0) typedRow = st.row(r);
+    st.snapshot("busy_dialogue_typing");  // the compose row through two bursts
   });
   for (char ch : std::string("ere\r")) st.timeline->key(8, std::string(1, ch));
   st.runFor(12);
@@ -198,7 +213,6 @@ TEST(BusyDialogue, TheTextTypedAroundBurstsOfTrafficIsWhatTheStationSends) {
   EXPECT_NE(st.com1->written.find("W1AW     :hello there{1\r"), std::string::npos);
   EXPECT_TRUE(st.heard(200));
   EXPECT_TRUE(st.heard(239));
-  st.snapshot("busy_dialogue_typed");
 }
 
 // The new-path question keeps the TNC in command mode: an ack sent while it
