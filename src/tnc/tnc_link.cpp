@@ -172,42 +172,51 @@ void readTncReply(Kivo& kivo, double timeout) {
   TncLink& t = kivo.tnc;
   double start = now(kivo);
   t.lineTimedOut = 0;
+  auto outOfTime = [&] {
+    double elapsed = now(kivo) - start;
+    if (elapsed < 0) elapsed = -elapsed;
+    return elapsed >= timeout;
+  };
+  // The next whole line: a frame is set aside (false), anything else is
+  // the answer; a frame glued behind the prompt is both.
+  auto takeLine = [&](size_t end) {
+    std::string line = t.lineBuffer.substr(0, end);
+    t.lineBuffer.erase(0, end + 1);
+    dropLeadingControls(line);
+    if (looksMonitored(line)) {
+      setAside(t, line);
+      return false;
+    }
+    if (line.rfind("cmd:", 0) == 0 && looksMonitored(std::string_view(line).substr(4))) {
+      setAside(t, std::string_view(line).substr(4));
+      line = "cmd:";
+    }
+    t.lineText = line;
+    return true;
+  };
   while (true) {
     pullPort(kivo);
     size_t end = lineEnd(t.lineBuffer);
     if (end != std::string::npos) {
-      std::string line = t.lineBuffer.substr(0, end);
-      t.lineBuffer.erase(0, end + 1);
-      dropLeadingControls(line);
-      if (looksMonitored(line)) {
-        setAside(t, line);
-        continue;
-      }
-      if (line.rfind("cmd:", 0) == 0 && looksMonitored(std::string_view(line).substr(4))) {
-        // The prompt came, and a frame right behind it.
-        setAside(t, std::string_view(line).substr(4));
-        line = "cmd:";
-      }
-      t.lineText = line;
-      return;
+      if (takeLine(end)) return;
+      // (a flood of frames cannot hold the exchange past its time)
+      if (!outOfTime()) continue;
     }
-    double elapsed = now(kivo) - start;
-    if (elapsed < 0) elapsed = -elapsed;
-    if (elapsed >= timeout) break;
+    if (outOfTime()) break;
     keepWindowAlive(kivo);
     kivo.dev.clock->sleep(0.01);
   }
   // Out of time: what waits without a line end is the answer, unless it is
-  // the start of a frame still coming in.
+  // the start of a frame still coming in; whole lines wait for the next read.
   t.lineTimedOut = -1;
+  t.lineText.clear();
   std::string rest = t.lineBuffer;
   dropLeadingControls(rest);
+  if (rest.find_first_of("\r\n") != std::string::npos) return;
   if (rest.rfind("cmd:", 0) == 0 && monitoredStart(std::string_view(rest).substr(4))) {
     t.lineText = "cmd:";
     t.lineBuffer = rest.substr(4);
-  } else if (monitoredStart(rest)) {
-    t.lineText.clear();
-  } else {
+  } else if (!monitoredStart(rest)) {
     t.lineText = rest;
     t.lineBuffer.clear();
   }

@@ -248,6 +248,7 @@ TEST_F(TncFixture, ACommandAnswerIsTheFirstLineThatIsNoMonitoredFrame) {
       {"frame still coming in", "W1AW>APRS:on", "", "", "W1AW>APRS:on"},
       {"prompt, then a frame coming in", "cmd:W1AW>AP", "cmd:", "", "W1AW>AP"},
       {"text with a > is no frame", "?bad > cmd\r\n", "?bad > cmd", "", "\n"},
+      {"an answer without a line end", "W1AW>APRS:one\r\nEH?", "EH?", "W1AW>APRS:one\r", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
