@@ -86,6 +86,15 @@ struct BusyStation : TestStation {
     return bytes;
   }
   bool heard(int i) { return LookupLatest(*kivo, padTo("W" + std::to_string(i) + "XY", 10)) >= 1; }
+  // How many of the stations first..first+count-1 are labelled on screen.
+  int shown(int first, int count) {
+    std::string screen;
+    for (int r = 1; r <= 25; ++r) screen += row(r) + "\n";
+    int n = 0;
+    for (int i = first; i < first + count; ++i)
+      n += screen.find("W" + std::to_string(i) + "XY") != std::string::npos ? 1 : 0;
+    return n;
+  }
   std::unique_ptr<Timeline> timeline;
 };
 
@@ -147,17 +156,21 @@ TEST(BusyDialogue, LinesArrivingDuringAMenuOrAPageAreInTheListsBeforeItCloses) {
     st.timeline->key(1, c.key);
     for (int b = 0; b < 4; ++b)
       st.timeline->act(2 + b, [&st, b] { st.com1->receive(BusyStation::burst(100 + 12 * b, 12)); });
-    int missing = -1;
+    int missing = -1, labelledDuring = -1;
     std::string shown;
     st.timeline->act(9, [&] {
       missing = 0;
       for (int i = 100; i < 148; ++i) missing += st.heard(i) ? 0 : 1;
       shown = st.row(c.row);
+      labelledDuring = st.shown(100, 48);
     });
     st.timeline->key(10, "\r");
     st.runFor(11);
     EXPECT_EQ(missing, 0);  // 48 lines, more than the 2048-byte port holds
     EXPECT_EQ(shown.substr(0, c.shown.size()), c.shown);
+    // The dialogue kept the screen; the map shows the stations once it closed.
+    EXPECT_EQ(labelledDuring, 0);
+    EXPECT_GE(st.shown(100, 48), 5);
     EXPECT_FALSE(st.com1->takeOverflow());
     EXPECT_FALSE(st.kivo->core.quitRequested);
   }
