@@ -228,6 +228,20 @@ TEST(BusyDialogue, TheTextTypedAroundBurstsOfTrafficIsWhatTheStationSends) {
   EXPECT_TRUE(st.heard(239));
 }
 
+TEST(BusyDialogue, TheGpsIsReadWhileAPromptIsOpen) {
+  BusyStation st;
+  std::string error;
+  ASSERT_EQ(openSerialChannel(st.dev, 2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024, error), 0) << error;
+  st.kivo->settings.gpsAttached = -1;
+  std::string own;
+  st.timeline->key(1, "S");
+  st.timeline->act(3, [&] { st.com2->receive("\r\n$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*64\r\n"); });
+  st.timeline->act(8, [&] { own = ownStationRecord(*st.kivo); });
+  st.timeline->key(9, "\x1b");
+  st.runFor(10);
+  EXPECT_NE(own.find("4808.00N/01131.00E"), std::string::npos) << own;
+}
+
 // The new-path question keeps the TNC in command mode: an ack sent while it
 // is open goes out in converse mode, and the TNC is back in command mode for
 // the path the operator then types.
