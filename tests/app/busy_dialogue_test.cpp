@@ -64,10 +64,16 @@ private:
 };
 
 struct BusyStation : TestStation {
-  explicit BusyStation(bool modern = false) {
+  // `com1` other than empty: the device behind COM1 (the fake port if not).
+  explicit BusyStation(bool modern = false, const std::string& com1Device = "", const std::string& capture = "") {
     dir.write("MAPLIST.kvo", test::mapListText(39, 76.5, 64, {"TEST.MAP,39,76.5,900"}));
     dir.write("MAPS/TEST.MAP", test::mapFileText(39, 76.5, 60, {{2, 10, 10, 50, 50}}));
     dir.write("CFIG506.KVO", demoConfig());
+    if (!com1Device.empty()) {
+      dir.write("CAPTURE.TXT", capture);
+      dev.ports.erase("COM1");
+      dev.comDevice["COM1"] = com1Device + (dir.path() / "CAPTURE.TXT").string() + ",pace=0.1";
+    }
     if (!startUp(*kivo)) ADD_FAILURE() << "the station did not start";
     kivo->settings.modernFormats = modern ? -1 : 0;
     timeline = std::make_unique<Timeline>(*clock);
@@ -305,6 +311,26 @@ TEST(BusyDialogue, ABusyTextTncLosesNoLineAcrossABeaconAndIsNotCalledDead) {
   ASSERT_GE(next, 310);
   EXPECT_FALSE(notice);
   for (int i = 300; i < next; ++i) EXPECT_TRUE(st.heard(i)) << i;
+}
+
+// The TNC simulator playing a busy channel, a line every 0.1 s, while the
+// station beacons: the lines played during each exchange are heard too.
+TEST(BusyDialogue, TheSimulatedTncOnABusyChannelLosesNoLineToABeacon) {
+  std::string capture;
+  for (int i = 600; i < 650; ++i)
+    capture += "W" + std::to_string(i) + "XY>APRS,WIDE2-1:!3920.00N/07620.00W-sim " + std::to_string(i) + "\n";
+  BusyStation st(false, "sim:", capture);
+  bool notice = false;
+  st.timeline->onPoll = [&] {
+    for (int r = 1; r <= 25; ++r)
+      if (st.row(r).find("not respondng") != std::string::npos) notice = true;
+  };
+  for (double at : {1.0, 2.5, 4.0}) st.timeline->key(at, "X");  // forced beacons while it plays
+  st.runFor(8);
+  EXPECT_FALSE(notice);
+  int missing = 0;
+  for (int i = 600; i < 650; ++i) missing += st.heard(i) ? 0 : 1;
+  EXPECT_EQ(missing, 0);
 }
 
 }  // namespace
