@@ -22,6 +22,7 @@
 #include "sensors/direction_finding.h"
 #include "sensors/gps.h"
 #include "sensors/weather.h"
+#include "stations/list_screens.h"
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
 #include "tnc/scheduler.h"
@@ -456,8 +457,12 @@ bool mainLoopStep(Kivo& kivo) {
 
   if (dispatchKey(kivo)) {
     busy = true;
-    // Stations heard while the dialogue had the screen are drawn now.
-    if (c.screenStale && !stopRequested(kivo) && c.screenName == screenMap) SelectMapForView(kivo);
+    // Stations heard while the dialogue had the screen are shown now.
+    if (c.screenStale && !stopRequested(kivo)) {
+      if (c.screenName == screenMap) SelectMapForView(kivo);
+      else if (c.screenName == screenLatest) ShowLatestList(kivo);
+      else if (c.screenName == screenPositions) ShowPositionList(kivo);
+    }
     c.screenStale = false;
   }
   if (stopRequested(kivo)) return false;

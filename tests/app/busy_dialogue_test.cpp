@@ -148,17 +148,21 @@ TEST(BusyDialogue, AMessageArrivingWhileTheComposePromptIsOpenIsAcknowledgedAtOn
 
 TEST(BusyDialogue, LinesArrivingDuringAMenuOrAPageAreInTheListsBeforeItCloses) {
   struct Case {
+    const char* screen;  // the screen on view, by its key ("" the map)
     const char* key;
     int row;
     std::string shown;  // what the dialogue shows there, through the traffic
   };
   const Case cases[] = {
-      {"F", 25, " FILE CMDs: Append, DOS"},                  // a menu on the prompt row
-      {"Q", 10, " Hit RETURN to go back to program."},       // the quit page
+      {"", "F", 25, " FILE CMDs: Append, DOS"},              // a menu on the prompt row
+      {"", "Q", 10, " Hit RETURN to go back to program."},   // the quit page
+      {"L", "F", 25, " FILE CMDs: Append, DOS"},             // a menu over the LATEST list
+      {"P", "F", 25, " FILE CMDs: Append, DOS"},             // and over the P-list
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.key);
+    SCOPED_TRACE(std::string(c.screen) + c.key);
     BusyStation st;
+    if (*c.screen) st.timeline->key(0.5, c.screen);
     st.timeline->key(1, c.key);
     for (int b = 0; b < 4; ++b)
       st.timeline->act(2 + b, [&st, b] { st.com1->receive(BusyStation::burst(100 + 12 * b, 12)); });
