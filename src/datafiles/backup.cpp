@@ -363,6 +363,7 @@ bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
     m.outgoing[i] = left(text, mailRecordWidth);
     m.outgoingDue[i] = 0;
     m.outgoingPeriod[i] = firstRetryPeriod;
+    m.outgoingTries[i] = 0;
   }
   for (int i = 1; i <= fileReceived; ++i) {
     if (!in.wholeLine(text, "its received messages")) return false;
