@@ -350,13 +350,9 @@ int main(int argc, char** argv) {
   Kivo kivo(dev);
   // Only the switch counts: paths given to other options may hold "/" too.
   kivo.core.commandLine = opt.configSwitch;
+  kivo.core.modernFormatsSwitch = opt.modernFormats;
 
   if (startUp(kivo)) {
-    // After the configuration file, which may have it off.
-    if (opt.modernFormats) {
-      kivo.settings.modernFormats = -1;
-      drawStatusLine(kivo);
-    }
     // An APRS-IS link asks the server for the traffic around the own
     // position, as far as the map shows; until the position is set, for
     // 100 km around the map's centre.

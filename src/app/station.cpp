@@ -153,6 +153,8 @@ bool startUp(Kivo& kivo) {
     c.lastErrorCode = 0;
     firstRunDialogue(kivo);
   }
+  // The command line wins over the file, before the TNC is set up.
+  if (c.modernFormatsSwitch) st.modernFormats = -1;
   c.lastErrorCode = 0;
   if (stopRequested(kivo)) return false;
 

@@ -35,6 +35,7 @@ struct CoreState {
   std::string mapListName = "MAPLIST.kvo";
   std::string configFileName = "\\CFIG506.KVO";
   std::string commandLine;  // what followed the program name (for "/XXX")
+  bool modernFormatsSwitch = false;  // --modern-formats: on, whatever the file says
   int configLinesRead = 0;  // lines the configuration file held, up to 38
   bool configDamaged = false;  // told once more when the station is up
 

@@ -2,12 +2,17 @@
 // and configuration line 29 (a number, 0 when off, as in older files).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "app/config.h"
 #include "base/kivo.h"
 #include "app/station.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "stations/lists.h"
+#include "map/map_fixture.h"
 #include "support/console_station.h"
 
 namespace kivo {
@@ -61,6 +66,29 @@ TEST(ModernSwitch, ControlsMTogglesItAndTheStatusLineShowsIt) {
   st.keysThenRun("CM");
   EXPECT_EQ(st.kivo->settings.modernFormats, 0);
   EXPECT_EQ(st.row(24), offLine);
+}
+
+TEST(ModernSwitch, TheCommandLineSwitchIsOnWhenTheTncIsSetUp) {
+  const char* source = std::getenv("KIVO_SOURCE_DIR");
+  std::ifstream in(std::string(source ? source : ".") + "/data/demo/CFIG506.KVO", std::ios::binary);
+  std::stringstream config;
+  config << in.rdbuf();
+  ASSERT_FALSE(config.str().empty());
+  struct Case {
+    bool commandLine;
+    const char* unproto;
+  } cases[] = {{false, "UN APRS via "}, {true, "UN APZKVO via "}};
+  for (const auto& c : cases) {
+    TestStation st;
+    st.dir.write("CFIG506.KVO", config.str());  // line 29: off
+    st.dir.write("MAPLIST.kvo", test::mapListText(40, 75, 64, {"TEST.MAP,40,75,900"}));
+    st.dir.write("MAPS/TEST.MAP", test::mapFileText(40, 75, 60, {{2, 10, 10, 50, 50}}));
+    st.kivo->core.modernFormatsSwitch = c.commandLine;
+    ASSERT_TRUE(startUp(*st.kivo));
+    EXPECT_NE(st.com1->written.find(c.unproto), std::string::npos) << st.com1->written;
+    EXPECT_EQ(st.kivo->settings.modernFormats != 0, c.commandLine);
+    EXPECT_EQ(st.row(24).substr(0, 5), c.commandLine ? "MODRN" : "     ");
+  }
 }
 
 }  // namespace
