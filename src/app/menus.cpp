@@ -133,8 +133,10 @@ std::string wxMenu(Kivo& kivo) {
 std::string controlsMenu(Kivo& kivo) {
   Settings& st = kivo.settings;
   drawStatusLine(kivo);
-  std::string a =
-      menuPrompt(kivo, "CONTROLS:   Bcns, DR, Filter, HF, loG, Other, Txmt, Uplinks, VHF, cW, dX");
+  // Today's mode names its own switch too; the row holds no more.
+  std::string a = menuPrompt(kivo, st.modernFormats
+                                       ? "CONTROLS: Bcns, DR, Fltr, HF, loG, Other, Txmt, Uplnk, VHF, cW, dX, Modern"
+                                       : "CONTROLS:   Bcns, DR, Filter, HF, loG, Other, Txmt, Uplinks, VHF, cW, dX");
   if (a == "B") {
     st.beaconsOnly = -1;
     st.dxClusterMode = 0;
