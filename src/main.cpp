@@ -225,8 +225,14 @@ bool prepareStationDir(const std::filesystem::path& dir, std::string& error) {
   bool hasList = false;
   for (const auto& e : fs::directory_iterator(dir, ec))
     if (kivo::upper(e.path().filename().string()) == "MAPLIST.KVO") hasList = true;
-  if (hasList) return true;
   fs::path data = stationTemplate();
+  // Data files shipped later reach an existing station too; the
+  // operator's own copy is never replaced.
+  for (const char* part : {"CAPGRID.dat", "NWSposns.dat"}) {
+    std::error_code ignored;  // without them only MAP C and WX G have nothing to show
+    if (fs::exists(data / part, ignored)) fs::copy(data / part, dir / part, fs::copy_options::skip_existing, ignored);
+  }
+  if (hasList) return true;
   if (!fs::exists(data / "MAPLIST.kvo", ec)) {
     error = "the shipped station files are missing: no " + (data / "MAPLIST.kvo").string() +
             " (reinstall kivo, or give a station directory that has its maps with --dir)";
