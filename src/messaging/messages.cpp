@@ -111,12 +111,15 @@ Query directedQuery(const std::string& text) {
 // query reply waits; the ones this station has no answer for are ignored.
 void answerQuery(Kivo& kivo, Query q) {
   Schedule& sc = kivo.schedule;
-  const double at = kivo.core.now + 5 * kivo.core.bandFactor;
+  const double t = now(kivo);
+  const double at = t + 5 * kivo.core.bandFactor;
   switch (q) {
     case Query::Position: sc.nextPositionTime = std::min(sc.nextPositionTime, at); break;
     case Query::Status: sc.nextBeaconTime = std::min(sc.nextBeaconTime, at); break;
     case Query::General: ScheduleQueryReply(kivo, 0); break;
-    case Query::Weather: sc.nextPositionTime = std::min(sc.nextPositionTime, kivo.core.now + 10 * (std::rand() / (RAND_MAX + 1.0))); break;
+    case Query::Weather:  // the weather rides in the position report
+      sc.nextPositionTime = std::min(sc.nextPositionTime, t + 10 * (std::rand() / (RAND_MAX + 1.0)));
+      break;
     case Query::Other:
     case Query::None: break;
   }
@@ -165,7 +168,7 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
     // Today's limit is 67 characters of text, before the "{" and number.
     std::string id = trailingMessageId(line);
     text = mid(line, c + 11);
-    if (!id.empty()) text.resize(text.size() - id.size() - 1);
+    if (!id.empty() && text.size() > id.size()) text.resize(text.size() - id.size() - 1);
     text = left(text, messageTextLimit);
     messageLine = sender + ":" + text + (id.empty() ? "" : "{" + id);
   }

@@ -367,6 +367,8 @@ TEST_F(StandardTalk, QueriesAreAnsweredOrLeftAloneAndNeverFiled) {
       {"?APRSS", "", 0, 1, false},
       {"?APRS?", "", 1, 1, false},
       {"?APRSP", "Q1", 1, 0, false},  // numbered: acked as well
+      {"?WX?", "", 1, 0, false},       // the weather rides in the position
+      {"?APRSH N0PEER", "", 0, 0, false},
       {"?VER", "", 0, 0, false},
       {"?APRSD", "", 0, 0, false},
       {"?APRSM", "", 0, 0, false},
