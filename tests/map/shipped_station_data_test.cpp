@@ -9,6 +9,7 @@
 
 #include "base/kivo.h"
 #include "base/text.h"
+#include "map/navigation.h"
 #include "map/overlays.h"
 #include "sensors/weather.h"
 #include "shipped_maps_fixture.h"
@@ -122,6 +123,23 @@ TEST_F(ShippedStationData, WeatherStationsLoadWhereTheyAre) {
   // (the record ends at column 80, the name with it)
   EXPECT_EQ(mid(bwi, 25), "/3910.  N/ 7641.  W_NWS in Baltimore-Washington Internat");
   st.snapshot("nws_sites_baltimore");
+}
+
+TEST_F(ShippedStationData, TintedMapLabelsAreDarkGreyOnTheLightGround) {
+  chosen(39.29, 76.61, 16);
+  featuresCommand(k, "T");
+  int row = 0, col = 0;
+  for (int r = 2; r <= 22 && !row; ++r) {
+    size_t at = st.row(r).find("Baltimore");
+    if (at != std::string::npos) row = r, col = static_cast<int>(at) + 1;
+  }
+  ASSERT_GT(row, 0);
+  const Screen& s = st.dev.screen;
+  EXPECT_EQ(s.textColourAt(row, col), 8);
+  EXPECT_EQ(s.rgb(s.textColourAt(row, col)), 0x555555u);
+  EXPECT_EQ(s.rgb(s.point((col - 1) * 8, (row - 1) * 14)), 0xAAAAFFu);  // the cell's ground
+  st.snapshot("tint_baltimore");
+  featuresCommand(k, "T");
 }
 
 }  // namespace
