@@ -39,8 +39,8 @@ TEST(TrackHistory, WrittenWhenTheMemoryFillsAndRestartedFromThePositions) {
   const std::vector<std::string> memory = trimmed(k.lists.history, 1, historyWriteCount);
   const int beeps = r.st.speaker->beeps;
   r.hear(movingReport("N3MOB", 1000));
-  ASSERT_TRUE(r.exists("HSTS/TK211200.HST"));
-  EXPECT_EQ(crlfLines(r.file("HSTS/TK211200.HST")), memory);
+  ASSERT_TRUE(r.exists("HSTS/2026-12/TK211200.HST"));
+  EXPECT_EQ(crlfLines(r.file("HSTS/2026-12/TK211200.HST")), memory);
   EXPECT_EQ(r.st.speaker->beeps, beeps + 1);
   // The memory now starts with the two stations where they are, then the new report.
   EXPECT_EQ(k.lists.pCount, 2);
@@ -58,7 +58,7 @@ TEST(TrackHistory, WithLoggingOffNoFileButTheMemoryStillRestarts) {
   fillTrackMemory(r);
   const int beeps = r.st.speaker->beeps;
   r.hear(movingReport("N3MOB", 1000));
-  EXPECT_TRUE(k.dev.files->list("HSTS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("HSTS\\2026-12\\*.*").empty());
   EXPECT_EQ(k.lists.historyCount, 3);
   EXPECT_EQ(r.st.speaker->beeps, beeps + 1);
 }
@@ -86,8 +86,8 @@ TEST(BeaconLog, WrittenWhenTheFortySeventhEntryArrives) {
   const std::vector<std::string> logged = trimmedAll(k, 1, 47);
   const int beeps = r.st.speaker->beeps;
   r.hear("W3ABC>APRS:Beacon number 47");
-  ASSERT_TRUE(r.exists("LOGS/BL211200.LOG"));
-  const std::vector<std::string> lines = crlfLines(r.file("LOGS/BL211200.LOG"));
+  ASSERT_TRUE(r.exists("LOGS/2026-12/BL211200.LOG"));
+  const std::vector<std::string> lines = crlfLines(r.file("LOGS/2026-12/BL211200.LOG"));
   EXPECT_EQ(lines, logged);  // entries 1-47, the last the slot about to be reused
   EXPECT_EQ(lines[0], "W3ABC     211200 Beacon number 1");
   EXPECT_EQ(rtrim(k.datafiles.lastLoggedEntry), "W3ABC     211200 Beacon number 46");
@@ -98,9 +98,9 @@ TEST(BeaconLog, WrittenWhenTheFortySeventhEntryArrives) {
   // the two logs overlap by that one entry.
   r.advanceMinutes(1);
   int beacon = 48;
-  while (!r.exists("LOGS/BL211201.LOG") && beacon < 200) r.hear("W3ABC>APRS:Beacon number " + std::to_string(beacon++));
+  while (!r.exists("LOGS/2026-12/BL211201.LOG") && beacon < 200) r.hear("W3ABC>APRS:Beacon number " + std::to_string(beacon++));
   EXPECT_EQ(beacon - 1, 92);
-  const std::vector<std::string> second = crlfLines(r.file("LOGS/BL211201.LOG"));
+  const std::vector<std::string> second = crlfLines(r.file("LOGS/2026-12/BL211201.LOG"));
   ASSERT_EQ(second.size(), 47u);
   EXPECT_EQ(second[0], "W3ABC     211200 Beacon number 46");
   EXPECT_EQ(second[45], "W3ABC     211201 Beacon number 91");
@@ -111,7 +111,7 @@ TEST(BeaconLog, ASecondLogInTheSameMinuteIsAddedToTheFirst) {
   Kivo& k = r.k;
   int beacon = 1;
   while (beacon <= 92) r.hear("W3ABC>APRS:Beacon number " + std::to_string(beacon++));
-  const std::vector<std::string> lines = crlfLines(r.file("LOGS/BL211200.LOG"));
+  const std::vector<std::string> lines = crlfLines(r.file("LOGS/2026-12/BL211200.LOG"));
   ASSERT_EQ(lines.size(), 94u);  // both logs of the minute, 47 lines each
   EXPECT_EQ(lines[0], "W3ABC     211200 Beacon number 1");
   EXPECT_EQ(lines[47], "W3ABC     211200 Beacon number 46");
@@ -123,7 +123,7 @@ TEST(BeaconLog, WithLoggingOffNothingIsWrittenOrRemembered) {
   Kivo& k = r.k;
   k.settings.logEnabled = 0;
   for (int i = 1; i <= 47; ++i) r.hear("W3ABC>APRS:Beacon number " + std::to_string(i));
-  EXPECT_TRUE(k.dev.files->list("LOGS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
   EXPECT_EQ(k.datafiles.lastLoggedEntry, "");
   EXPECT_EQ(k.lists.allCount, 46);
 }
@@ -151,8 +151,8 @@ TEST(NamedSave, WritesTheMatchingLogAndHistoryEvenWithLoggingOff) {
   r.st.type("{Enter}");
   SaveBackupAs(k, "FREQ1450.BK");
   EXPECT_TRUE(r.exists("BAKS/FREQ1450.BK"));
-  EXPECT_EQ(crlfLines(r.file("HSTS/TK211200.HST")), memory);
-  EXPECT_EQ(crlfLines(r.file("LOGS/BL211200.LOG")), all);
+  EXPECT_EQ(crlfLines(r.file("HSTS/2026-12/TK211200.HST")), memory);
+  EXPECT_EQ(crlfLines(r.file("LOGS/2026-12/BL211200.LOG")), all);
   EXPECT_EQ(rtrim(r.st.row(24)), "SAVING BACKUP=FREQ1450.BK | TRACK-HISTORY=TK211200.HST | BEACON-LOG=BL211200.LOG");
   EXPECT_EQ(k.lists.historyCount, k.lists.pCount);
   EXPECT_EQ(k.datafiles.logForce, 0);
@@ -166,13 +166,13 @@ TEST(NamedSave, EmptyListsWriteNoFilesAndLeaveNoForceBehind) {
   r.st.type("{Enter}");
   SaveBackupAs(k, "EMPTY.BK");
   EXPECT_TRUE(r.exists("BAKS/EMPTY.BK"));
-  EXPECT_TRUE(k.dev.files->list("HSTS\\*.*").empty());
-  EXPECT_TRUE(k.dev.files->list("LOGS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("HSTS\\2026-12\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
   EXPECT_EQ(k.datafiles.logForce, 0);
   // The memory filling later, with logging still off, writes nothing.
   fillTrackMemory(r);
   r.hear(movingReport("N3MOB", 1000));
-  EXPECT_TRUE(k.dev.files->list("HSTS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("HSTS\\2026-12\\*.*").empty());
 }
 
 // A map list with one small map around 39 N 77 W, for the replays.
