@@ -220,5 +220,64 @@ TEST(ReplayFile, NamesAsTypedAndAMissingFile) {
   EXPECT_EQ(k.plot.replaySource, ReplaySource::Memory);
 }
 
+
+// Two named saves a month apart fall on the same day, hour and minute.
+struct TwoMonths : ::testing::Test {
+  StationRig r;
+  Kivo& k = r.k;
+  std::vector<std::string> decemberTrack, januaryTrack, decemberAll, januaryAll;
+
+  void SetUp() override {
+    giveMap(r);
+    r.hear("W3FIX>APRS:!3900.00N/07700.00W-december");
+    r.hear(movingReport("N3MOB", 1));
+    decemberTrack = trimmed(k.lists.history, 1, k.lists.historyCount);
+    decemberAll = trimmedAll(k, 1, k.lists.allCount);
+    r.st.type("{Enter}");
+    SaveBackupAs(k, "DEC.BK");
+    r.advanceMinutes(31 * 24 * 60);
+    ASSERT_EQ(k.core.dtg, "211200");
+    ASSERT_EQ(k.core.monthNow, "2027-01");
+    r.hear("W3NEW>APRS:!3905.00N/07705.00W-january");
+    januaryTrack = trimmed(k.lists.history, 1, k.lists.historyCount);
+    januaryAll = trimmedAll(k, 1, k.lists.allCount);
+    r.st.type("{Enter}");
+    SaveBackupAs(k, "JAN.BK");
+  }
+};
+
+TEST_F(TwoMonths, EachMonthKeepsItsOwnFiles) {
+  EXPECT_EQ(crlfLines(r.file("HSTS/2026-12/TK211200.HST")), decemberTrack);
+  EXPECT_EQ(crlfLines(r.file("LOGS/2026-12/BL211200.LOG")), decemberAll);
+  EXPECT_EQ(crlfLines(r.file("HSTS/2027-01/TK211200.HST")), januaryTrack);
+  EXPECT_EQ(crlfLines(r.file("LOGS/2027-01/BL211200.LOG")), januaryAll);
+  // What the operator reads on screen names the file as before.
+  EXPECT_EQ(rtrim(r.st.row(24)), "SAVING BACKUP=JAN.BK | TRACK-HISTORY=TK211200.HST | BEACON-LOG=BL211200.LOG");
+}
+
+TEST_F(TwoMonths, ReplayFindsTheNewestMonthOrTheMonthNamed) {
+  const std::string flat = padTo("N3OLD     211100 /211100/3910.00N/07650.00W>045/030flat", 80);
+  r.st.dir.write("HSTS/OLDTRIP.HST", rtrim(flat) + "\r\n");
+  struct Case {
+    std::string answer, lastShown;
+  };
+  const std::vector<Case> cases = {
+      {"tk211200", januaryTrack.back()},
+      {"2026-12\\TK211200", decemberTrack.back()},
+      {"OLDTRIP", rtrim(flat)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    r.display->shown.clear();
+    r.st.type(c.answer + "{Enter}{Enter}");
+    ChooseHistoryFile(k);
+    EXPECT_EQ(rtrim(r.st.row(25)), c.lastShown);
+    // The newest month's files are listed with those kept flat; the
+    // earlier months are named.
+    EXPECT_TRUE(r.display->sawText("OLDTRIP.HST       TK211200.HST"));
+    EXPECT_TRUE(r.display->sawText("Earlier months (answer MONTH\\NAME): 2026-12"));
+  }
+}
+
 }  // namespace
 }  // namespace kivo::test
