@@ -27,7 +27,9 @@ int exportTracksCommand(Devices& dev, const std::filesystem::path& root, const s
     return 1;
   }
   dev.files = std::make_unique<Files>(root);
+  // No window and no sound: a notice of the file reading goes nowhere.
   if (!dev.display) dev.display = std::make_unique<HeadlessDisplay>();
+  if (!dev.speaker) dev.speaker = std::make_unique<SilentSpeaker>(*dev.clock);
   Kivo kivo(dev);
   readConfig(kivo);
   updateClock(kivo);

@@ -222,7 +222,8 @@ void ExportTracks(Kivo& kivo) {
     trapError(kivo, e);
     return;
   }
-  s.print(padTo("TRACKS OF " + std::to_string(tracks.size()) + " STATIONS WRITTEN TO " + upper(name), 79), false);
+  const std::string stations = tracks.size() == 1 ? " STATION" : " STATIONS";
+  s.print(padTo("TRACKS OF " + std::to_string(tracks.size()) + stations + " WRITTEN TO " + upper(name), 79), false);
 }
 
 }  // namespace kivo
