@@ -43,6 +43,7 @@ void WriteBeaconLog(Kivo& kivo) {
     }
     // Nothing counts as logged unless the file is in place.
     noteLogWrite(kivo, e);
+    if (e == errPathNotFound) d.monthFolderMade.clear();  // made again next time
     if (e) return;
     keepLogBudget(kivo, bytes);
     d.lastLoggedEntry = l.all[count - 1];

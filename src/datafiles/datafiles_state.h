@@ -20,6 +20,9 @@ struct DataFiles {
   // log write, then kept up with what is written and removed.
   std::map<std::string, long long> monthBytes;
   bool monthBytesKnown = false;
+  // The month folder made last, per top folder ("LOGS\\2027-01"), so the
+  // folder is made once a month, not at every write.
+  std::map<std::string, std::string> monthFolderMade;
   // The free-space warning is given once until the disk has room again;
   // the disk is looked at once a minute at most.
   bool diskLowTold = false;

@@ -99,8 +99,10 @@ std::vector<std::string> monthFolders(const Kivo& kivo, const std::string& folde
 
 std::string logFilePath(Kivo& kivo, const std::string& folder, const std::string& name) {
   const std::string month = folder + "\\" + kivo.core.monthNow;
-  // A missing top folder fails here and again at the open, which reports it.
-  (void)kivo.dev.files->makeFolder(month);
+  // A missing top folder fails here and again at the open, which reports it
+  // (and the folder is tried again at the next write).
+  std::string& made = kivo.datafiles.monthFolderMade[folder];
+  if (made != month) made = kivo.dev.files->makeFolder(month) == 0 ? month : std::string();
   return PrefixPath(name, month);
 }
 

@@ -44,6 +44,7 @@ void WriteTrackHistory(Kivo& kivo) {
     }
     // A memory that could not be written out is kept rather than lost.
     noteLogWrite(kivo, e);
+    if (e == errPathNotFound) d.monthFolderMade.clear();  // made again next time
     if (e) return;
     keepLogBudget(kivo, bytes);
   }

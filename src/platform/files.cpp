@@ -487,8 +487,6 @@ void Files::noteCreated(const fs::path& file) const {
   auto it = folders_.find(file.parent_path().string());
   if (it == folders_.end()) return;
   FolderIndex& index = it->second;
-  // A record not yet trusted stays so: it is read again anyway.
-  if (index.changed.tv_sec == 0 && index.changed.tv_nsec == 0) return;
   const std::string upperName = upperText(name);
   if (upperName != name) {
     std::string& first = index.mixedCase[upperName];
