@@ -133,5 +133,22 @@ TEST(DiskFloor, WarnedOnceWhileLowAndAgainAfterRoomCameBack) {
   EXPECT_TRUE(r.exists("LOGS/2026-12/BL211205.LOG"));
 }
 
+TEST(DiskFloor, TheHousekeepingTellsItWithLoggingOff) {
+  StationRig r;
+  Kivo& k = r.k;
+  std::vector<std::string> reports;
+  k.dev.report = [&](const std::string& text) { reports.push_back(text); };
+  auto disk = std::make_unique<TightDisk>(r.st.dir.path());
+  disk->free = 10 * 1048576;
+  k.dev.files = std::move(disk);
+  k.settings.logEnabled = 0;
+  for (int minute = 0; minute < 3; ++minute) {
+    r.advanceMinutes(1);
+    housekeeping(k);
+  }
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("only 10 MB free"), std::string::npos) << reports[0];
+}
+
 }  // namespace
 }  // namespace kivo::test
