@@ -91,8 +91,11 @@ void addRecord(const Kivo& kivo, const std::string& record, const MonthOf& m, Tr
   const long long local = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
                           hour * 3600 + minute * 60;
   const long long utc = local - std::llround(kivo.settings.utcOffset * 3600);
-  // The station keeps west longitudes positive; mapping programs want east.
-  tracks[call].push_back({utc, lat, -lon});
+  // The station keeps west longitudes positive; mapping programs want east,
+  // and GPX takes 180 only as -180.
+  double east = -lon;
+  if (east >= 180) east -= 360;
+  tracks[call].push_back({utc, lat, east});
 }
 
 void addFile(Kivo& kivo, const std::string& path, const MonthOf& m, Tracks& tracks, const std::set<std::string>* only) {

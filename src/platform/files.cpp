@@ -530,8 +530,15 @@ void Files::ensureLayout() {
   for (const char* folder : {"MAPS", "BAKS", "LOGS", "HSTS"}) {
     fs::path p;
     if (resolve(folder, p) != 0) continue;
-    if (!fs::exists(p, ec)) fs::create_directory(p, ec);
-    else removeStaleTemporaries(p);
+    if (!fs::exists(p, ec)) {
+      fs::create_directory(p, ec);
+      continue;
+    }
+    removeStaleTemporaries(p);
+    // Logs and track histories live a folder further down, one per month.
+    if (std::string(folder) == "LOGS" || std::string(folder) == "HSTS")
+      for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec))
+        if (it->symlink_status(ec).type() == fs::file_type::directory) removeStaleTemporaries(it->path());
   }
 }
 

@@ -34,7 +34,8 @@ struct ExportRig {
                    "N3MOB     211000 /211000/3912.00N/07648.00W>045/030\r\n" + nov +
                        "N3MOB     210930 /210930/3911.00N/07649.00W>045/030\r\n"
                        "not a record at all\r\n"
-                       "W3A&B<C   210900 /210900/3800.00S/00130.00E-\r\n");
+                       "W3A&B<C   210900 /210900/3800.00S/00130.00E-\r\n"
+                       "ZL9DATE   210800 /210800/4500.00S/18000.00E-\r\n");
     r.st.dir.write("HSTS/TRIP.HST", "N3OLD     201200 /201200/3900.00N/07700.00W>\r\n");
     r.hear("N3MOB>APRS:!3914.00N/07646.00W>moving");
   }
@@ -44,6 +45,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> expectedTime
     {"N3MOB", {"2026-11-30T16:50:00Z", "2026-12-21T14:30:00Z", "2026-12-21T15:00:00Z", "2026-12-21T17:00:00Z"}},
     {"N3OLD", {"2026-12-20T17:00:00Z"}},
     {"W3A&B<C", {"2026-12-21T14:00:00Z"}},
+    {"ZL9DATE", {"2026-12-21T13:00:00Z"}},
 };
 
 #ifdef KIVO_HAVE_LIBXML2
@@ -100,6 +102,7 @@ TEST(TrackExport, GpxHoldsOneTrackPerStationInTimeOrder) {
   EXPECT_EQ(xml.all("/g:gpx/g:trk[1]/g:trkseg/g:trkpt[1]/@lon"), std::vector<std::string>{"-76.833333"});
   EXPECT_EQ(xml.all("/g:gpx/g:trk[3]/g:trkseg/g:trkpt/@lat"), std::vector<std::string>{"-38.000000"});
   EXPECT_EQ(xml.all("/g:gpx/g:trk[3]/g:trkseg/g:trkpt/@lon"), std::vector<std::string>{"1.500000"});
+  EXPECT_EQ(xml.all("/g:gpx/g:trk[4]/g:trkseg/g:trkpt/@lon"), std::vector<std::string>{"-180.000000"});
 #endif
 }
 
