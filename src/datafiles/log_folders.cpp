@@ -92,7 +92,7 @@ bool isMonthFolder(const std::string& name) {
 
 std::vector<std::string> monthFolders(const Kivo& kivo, const std::string& folder) {
   std::vector<std::string> months;
-  for (std::string& name : kivo.dev.files->listFolders(folder + "\\????-??"))
+  for (std::string& name : kivo.dev.files->listFolders(folder + "\\*"))
     if (isMonthFolder(name)) months.push_back(std::move(name));
   return months;
 }
