@@ -136,7 +136,7 @@ public:
   // or "HSTS\TK??????.HST", sorted whatever the case; the folder part is not
   // repeated. Folders and temporary files are not listed.
   std::vector<std::string> list(std::string_view dosPattern) const;
-  // Folders matching a pattern ("LOGS\\*"), sorted as list sorts.
+  // Folders matching a pattern ("LOGS\*"), sorted as list sorts.
   std::vector<std::string> listFolders(std::string_view dosPattern) const;
   // Makes a folder (its parent must exist); 0 when it is there already.
   int makeFolder(std::string_view dosName) const;
