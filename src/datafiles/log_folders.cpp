@@ -98,6 +98,8 @@ std::vector<std::string> monthFolders(const Kivo& kivo, const std::string& folde
 }
 
 std::string logFilePath(Kivo& kivo, const std::string& folder, const std::string& name) {
+  // Before the clock was first read there is no month to file under.
+  if (!isMonthFolder(kivo.core.monthNow)) return PrefixPath(name, folder);
   const std::string month = folder + "\\" + kivo.core.monthNow;
   // A missing top folder fails here and again at the open, which reports it
   // (and the folder is tried again at the next write).
