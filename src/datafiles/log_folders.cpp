@@ -169,11 +169,9 @@ void keepLogBudget(Kivo& kivo, long long bytes) {
 
   std::vector<std::string> removed;
   if (kivo.settings.logKeepMonths > 0) {
+    // The months on disk were all learnt at the first write; the folders
+    // are not read again at every write.
     const int oldestKept = monthIndex(now) - kivo.settings.logKeepMonths + 1;
-    for (const std::string& month : monthFolders(kivo, "LOGS"))
-      if (monthIndex(month) < oldestKept) d.monthBytes.try_emplace(month, 0);
-    for (const std::string& month : monthFolders(kivo, "HSTS"))
-      if (monthIndex(month) < oldestKept) d.monthBytes.try_emplace(month, 0);
     std::vector<std::string> old;
     for (const auto& [month, size] : d.monthBytes)
       if (monthIndex(month) < oldestKept) old.push_back(month);
