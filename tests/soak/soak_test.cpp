@@ -516,7 +516,7 @@ TEST_F(Soak, ADayOfBusyTrafficKeepsTheStationWholeAndItsMemoryFlat) {
   // After the first hour's warm-up the resident size stays within 384 kB of
   // it every hour: less than a byte for each of the day's 432 000 lines, so
   // anything kept per line or per log file (two new files a minute) shows.
-  // The simulator's record of what was sent accounts for the ~150 kB seen.
+  // The ~150 kB it does grow is mostly the simulator keeping what was sent.
   const long rssBound = 384;
   for (size_t h = 1; h < rssByHour.size(); ++h)
     EXPECT_LE(rssByHour[h] - rssByHour[0], rssBound) << "RSS at hour " << h + 1 << " of " << rssByHour.size();
