@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 // A small record set: November's file, December's file repeating its last
 // point (files overlap by the positions current when written), a flat file,
-// a damaged line, a name with XML markup in it, and a report heard now.
+// a record of the month before in a file written on the 1st, a damaged
+// line, a name with XML markup in it, 180 E, and a report heard now.
 struct ExportRig {
   StationRig r;
   Kivo& k = r.k;
@@ -36,13 +37,17 @@ struct ExportRig {
                        "not a record at all\r\n"
                        "W3A&B<C   210900 /210900/3800.00S/00130.00E-\r\n"
                        "ZL9DATE   210800 /210800/4500.00S/18000.00E-\r\n");
+    // Written just after midnight on the 1st: a record of the 30th is November's.
+    r.st.dir.write("HSTS/2026-12/TK010005.HST", "N3MOB     302358 /302358/3910.50N/07650.00W>\r\n");
     r.st.dir.write("HSTS/TRIP.HST", "N3OLD     201200 /201200/3900.00N/07700.00W>\r\n");
     r.hear("N3MOB>APRS:!3914.00N/07646.00W>moving");
   }
 };
 
 const std::vector<std::pair<std::string, std::vector<std::string>>> expectedTimes = {
-    {"N3MOB", {"2026-11-30T16:50:00Z", "2026-12-21T14:30:00Z", "2026-12-21T15:00:00Z", "2026-12-21T17:00:00Z"}},
+    {"N3MOB",
+     {"2026-11-30T16:50:00Z", "2026-12-01T04:58:00Z", "2026-12-21T14:30:00Z", "2026-12-21T15:00:00Z",
+      "2026-12-21T17:00:00Z"}},
     {"N3OLD", {"2026-12-20T17:00:00Z"}},
     {"W3A&B<C", {"2026-12-21T14:00:00Z"}},
     {"ZL9DATE", {"2026-12-21T13:00:00Z"}},
