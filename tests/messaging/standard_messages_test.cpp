@@ -167,7 +167,7 @@ struct StandardTalk : ::testing::Test {
   std::shared_ptr<SimChannel> channel = std::make_shared<SimChannel>();
   test::TestStation st;
   Kivo& k = *st.kivo;
-  Peer peer{"N0PEER", channel};
+  Peer peer{"N0PEER", channel, 0, true, {}};
 
   void SetUp() override {
     st.dir.write("CFIG506.KVO", demoConfig("K1ABC"));
@@ -395,7 +395,9 @@ TEST_F(StandardTalk, QueriesAreAnsweredOrLeftAloneAndNeverFiled) {
     for (size_t i = before; i < channel->packets().size(); ++i)
       if (channel->packets()[i].find("::N0PEER   :ack") != std::string::npos) ++acks;
     EXPECT_EQ(acks, c.id.empty() ? 0 : 1) << c.text;
-    if (!c.id.empty()) EXPECT_EQ(onAir(":N0PEER   :ack" + c.id), 1) << c.text;
+    if (!c.id.empty()) {
+      EXPECT_EQ(onAir(":N0PEER   :ack" + c.id), 1) << c.text;
+    }
   }
   decodeSent(start);
 }
