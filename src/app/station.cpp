@@ -12,6 +12,7 @@
 #include "base/prompts.h"
 #include "base/status.h"
 #include "base/text.h"
+#include "datafiles/log_folders.h"
 #include "map/map_list.h"
 #include "map/plotting.h"
 #include "platform/input_wake.h"
@@ -157,6 +158,8 @@ bool startUp(Kivo& kivo) {
     c.lastErrorCode = 0;
     firstRunDialogue(kivo);
   }
+  // The command line wins over the file, before the TNC is set up.
+  if (c.modernFormatsSwitch) st.modernFormats = -1;
   c.lastErrorCode = 0;
   if (stopRequested(kivo)) return false;
 
@@ -210,6 +213,8 @@ void housekeeping(Kivo& kivo) {
   updateClock(kivo);
   // Log appends reach the disk for good once a minute, not at every line.
   if (kivo.dev.files) kivo.dev.files->syncAtMinute(c.minuteNow);
+  // A disk running out is told while there is room, logging on or off.
+  if (kivo.dev.files) checkDiskFloor(kivo);
   std::srand(static_cast<unsigned>(c.now * 1000));
 
   if (st.dxClusterMode && c.now - kivo.tnc.lastLineTime > 6) SortDxMail(kivo);

@@ -38,6 +38,7 @@ struct CoreState {
   std::string mapListName = "MAPLIST.kvo";
   std::string configFileName = "\\CFIG506.KVO";
   std::string commandLine;  // what followed the program name (for "/XXX")
+  bool modernFormatsSwitch = false;  // --modern-formats: on, whatever the file says
   int configLinesRead = 0;  // lines the configuration file held, up to 38
   bool configDamaged = false;  // told once more when the station is up
 
@@ -52,6 +53,8 @@ struct CoreState {
   std::string dtgPadded = "000000 ";
   std::string entryStamp = "z000000";
   int dayNow = 0, hourNow = 0, minuteNow = 0;
+  // "yyyy-mm" of the same moment as dtg: the month folder of logs and tracks.
+  std::string monthNow = "0000-00";
 
   double lastHousekeeping = 0;
   double lastKeyTime = 0;
