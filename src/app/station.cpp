@@ -348,10 +348,11 @@ void idleWait(Kivo& kivo, uint64_t mark, double maxSleep = 0.5) {
 
 namespace {
 
-// The loop's own work for one pass: housekeeping, a buffered fix, received
-// lines, the sensors. It never waits for the operator. True when it had
+// The loop's own work for one pass, in two parts around the key the main
+// loop takes between them: housekeeping, a buffered fix and received lines;
+// then the sensors. Neither waits for the operator. True when it had
 // something to do.
-bool stationStep(Kivo& kivo) {
+bool receiveStep(Kivo& kivo) {
   CoreState& c = kivo.core;
   Settings& st = kivo.settings;
   c.lastErrorCode = 0;
@@ -376,7 +377,13 @@ bool stationStep(Kivo& kivo) {
     ProcessTncInput(kivo);
     busy = true;
   }
+  return busy;
+}
 
+bool sensorStep(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Settings& st = kivo.settings;
+  bool busy = false;
   SerialPort* sensor = kivo.dev.channel[2];
   auto since = [&](double then) {
     double d = now(kivo) - then;
@@ -436,7 +443,8 @@ void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
   // A pass of its own, not the one the key asks for.
   kivo.schedule.forceTx.clear();
 
-  bool busy = stationStep(kivo);
+  bool busy = receiveStep(kivo);
+  if (sensorStep(kivo)) busy = true;
   leaveTncCommandMode(kivo);
 
   kivo.schedule.forceTx = forceTx;
@@ -457,7 +465,7 @@ bool mainLoopStep(Kivo& kivo) {
   CoreState& c = kivo.core;
   if (stopRequested(kivo)) return false;
   const uint64_t inputSeen = inputMark();  // before any input is looked at
-  bool busy = stationStep(kivo);
+  bool busy = receiveStep(kivo);
   startTerminalOnConnect(kivo);
 
   if (dispatchKey(kivo)) {
@@ -471,6 +479,7 @@ bool mainLoopStep(Kivo& kivo) {
     c.screenStale = false;
   }
   if (stopRequested(kivo)) return false;
+  if (sensorStep(kivo)) busy = true;
 
   keepWindowAlive(kivo);
   if (!busy) idleWait(kivo, inputSeen);
