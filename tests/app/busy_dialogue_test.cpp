@@ -146,6 +146,25 @@ TEST(BusyDialogue, AMessageArrivingWhileTheComposePromptIsOpenIsAcknowledgedAtOn
   }
 }
 
+// With nothing heard, the screen under an open prompt stays exactly as the
+// prompt drew it while housekeeping, the status box and two positions run.
+TEST(BusyDialogue, AQuietPromptLeavesTheScreenAsItWas) {
+  BusyStation st;
+  std::vector<uint8_t> opened, later;
+  size_t sentBefore = 0;
+  st.timeline->key(1, "S");
+  st.timeline->act(2, [&] {
+    opened = st.dev.screen.pixels();
+    sentBefore = st.com1->written.size();
+  });
+  st.timeline->act(40, [&] { later = st.dev.screen.pixels(); });
+  st.timeline->key(41, "\x1b");
+  st.runFor(42);
+  EXPECT_GT(st.com1->written.size(), sentBefore);  // the schedule ran meanwhile
+  ASSERT_EQ(opened.size(), later.size());
+  EXPECT_TRUE(opened == later);
+}
+
 TEST(BusyDialogue, LinesArrivingDuringAMenuOrAPageAreInTheListsBeforeItCloses) {
   struct Case {
     const char* screen;  // the screen on view, by its key ("" the map)
