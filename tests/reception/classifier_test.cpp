@@ -110,7 +110,9 @@ TEST_F(Classifier, TheLongestLineTakenDependsOnTheModernSwitch) {
     EXPECT_EQ(k2.reception.receiveTag == "Long", !c.taken);
     int i = LookupPosition(k2, padTo("W1AW", 10));
     EXPECT_EQ(i >= 1, c.taken);
-    if (i >= 1) EXPECT_EQ(mid(k2.lists.pList[i], 45, 14), "Newington cccc");
+    if (i >= 1) {
+      EXPECT_EQ(mid(k2.lists.pList[i], 45, 14), "Newington cccc");
+    }
   }
 }
 
