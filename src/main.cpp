@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export_command.h"
 #include "app/keys.h"
 #include "base/kivo.h"
 #include "base/status.h"
@@ -89,6 +90,9 @@ const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
                        ";" objects, ")" items, compressed positions), and
                        send and message in today's standard formats; the
                        same as CONTROLS M, saved with SETUP SAVE
+  --export-tracks FILE write every station's track (the track histories and
+                       the last backup's positions) to FILE.gpx (GPX 1.1)
+                       or FILE.kml (KML 2.2) and end
   --list-capacity N    with today's formats on, the LATEST list, the P-list
                        and the heard counts hold N stations (100-1000000;
                        default 5000, or list-capacity in the station file)
@@ -118,6 +122,7 @@ struct Options {
   bool demo = false;
   bool modernFormats = false;
   int listCapacity = 0;  // 0: the station file's
+  std::string exportTracks;
 };
 
 bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
@@ -163,7 +168,8 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
         ok = false;
       }
       o.listCapacity = static_cast<int>(v);
-    } else {
+    } else if (a == "--export-tracks") ok = value(o.exportTracks);
+    else {
       std::cerr << "kivo: unknown option " << a << "\n(kivo --help lists the options)\n";
       ok = false;
     }
@@ -239,8 +245,14 @@ bool prepareStationDir(const std::filesystem::path& dir, std::string& error) {
   bool hasList = false;
   for (const auto& e : fs::directory_iterator(dir, ec))
     if (kivo::upper(e.path().filename().string()) == "MAPLIST.KVO") hasList = true;
-  if (hasList) return true;
   fs::path data = stationTemplate();
+  // Data files shipped later reach an existing station too; the
+  // operator's own copy is never replaced.
+  for (const char* part : {"CAPGRID.dat", "NWSposns.dat"}) {
+    std::error_code ignored;  // without them only MAP C and WX G have nothing to show
+    if (fs::exists(data / part, ignored)) fs::copy(data / part, dir / part, fs::copy_options::skip_existing, ignored);
+  }
+  if (hasList) return true;
   if (!fs::exists(data / "MAPLIST.kvo", ec)) {
     error = "the shipped station files are missing: no " + (data / "MAPLIST.kvo").string() +
             " (reinstall kivo, or give a station directory that has its maps with --dir)";
@@ -308,6 +320,10 @@ int main(int argc, char** argv) {
     std::cerr << "kivo: " << error << "\n";
     return 1;
   }
+  if (!opt.exportTracks.empty()) {
+    dev.report = [](const std::string& text) { std::cerr << "kivo: " << text << "\n"; };
+    return exportTracksCommand(dev, root, opt.exportTracks);
+  }
   if (!prepareStationDir(root, error)) {
     std::cerr << "kivo: " << error << "\n";
     return 1;
@@ -364,14 +380,11 @@ int main(int argc, char** argv) {
   Kivo kivo(dev);
   // Only the switch counts: paths given to other options may hold "/" too.
   kivo.core.commandLine = opt.configSwitch;
+  kivo.core.modernFormatsSwitch = opt.modernFormats;
 
   if (startUp(kivo)) {
-    // After the configuration file, which may have it off.
+    // After the station file, which may hold its own.
     if (opt.listCapacity > 0) kivo.settings.listCapacity = opt.listCapacity;
-    if (opt.modernFormats) {
-      kivo.settings.modernFormats = -1;
-      drawStatusLine(kivo);
-    }
     // An APRS-IS link asks the server for the traffic around the own
     // position, as far as the map shows; until the position is set, for
     // 100 km around the map's centre.

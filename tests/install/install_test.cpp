@@ -98,7 +98,8 @@ TEST_F(InstalledProgram, MovedAndWithoutTheSourceTreeItStartsANewStationInTheUse
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("kivo: station directory " + (xdg / "kivo").string() + "\n"), std::string::npos)
       << r.output;
-  for (const char* part : {"MAPLIST.kvo", "MAPS/USA.MAP", "dxcalls.dat", "RESTORE.TNC", "BAKS/BACKUP.BK", "LOGS", "HSTS"})
+  for (const char* part : {"MAPLIST.kvo", "MAPS/USA.MAP", "dxcalls.dat", "RESTORE.TNC", "CAPGRID.dat", "NWSposns.dat",
+                           "BAKS/BACKUP.BK", "LOGS", "HSTS"})
     EXPECT_TRUE(fs::exists(xdg / "kivo" / part)) << part;
   EXPECT_TRUE(fs::is_empty(home)) << "the current directory was filled";
   EXPECT_TRUE(fs::exists(work / "new-station.png"));
@@ -115,6 +116,19 @@ TEST_F(InstalledProgram, ACurrentDirectoryThatHoldsAStationIsUsedAsItIs) {
   EXPECT_NE(r.output.find("kivo: station directory " + here.string() + "\n"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::exists(here / "MAPLIST.kvo"));  // laid out from the template
   EXPECT_FALSE(fs::exists(xdg));
+
+  // A station laid out before the grid and weather-site files were shipped
+  // gets them at its next start; the operator's own copy stays.
+  fs::remove(here / "CAPGRID.dat");
+  {
+    std::ofstream own(here / "NWSposns.dat", std::ios::trunc);
+    own << "OWN    3900  7600  my own list\n";
+  }
+  r = run(here, "env XDG_DATA_HOME='" + xdg.string() + "' " + installedKivo(hidden) + " --headless --com1 sim:" +
+                    clock + " --keys '{wait 3}qq'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(text(here / "CAPGRID.dat"), text(moved / "share/kivo/station/CAPGRID.dat"));
+  EXPECT_EQ(text(here / "NWSposns.dat"), "OWN    3900  7600  my own list\n");
 }
 
 TEST_F(InstalledProgram, AMissingTemplateIsNamedAndTheStartFails) {
