@@ -148,14 +148,16 @@ void HourTick(Kivo& kivo) {
 namespace {
 
 // A P-list entry a full list keeps though it was heard longest ago: one
-// the operator holds, or an own object.
+// the operator holds, or an own object on the air (uplinked, or being
+// killed: "_" with its transmissions due; a received "_" has none).
 bool operatorHolds(const Kivo& kivo, int i) {
   const StationLists& l = kivo.lists;
   const std::string& r = l.pList[static_cast<size_t>(i)];
   const char kind = r.size() > 17 ? r[17] : ' ';
+  const bool ownObject =
+      kind == '+' || (kind == '_' && static_cast<size_t>(i) < l.objectDue.size() && l.objectDue[static_cast<size_t>(i)] != 0);
   return (l.hooked && i == l.hookedPosition) || i == l.trackedIndex || i == kivo.core.alarmStation ||
-         i == kivo.sensors.weatherDisplayIndex || l.markFlags[static_cast<size_t>(i)] != 0 || kind == '+' ||
-         kind == '*' || kind == '_';
+         i == kivo.sensors.weatherDisplayIndex || l.markFlags[static_cast<size_t>(i)] != 0 || ownObject;
 }
 
 }  // namespace
@@ -180,12 +182,10 @@ void makeListRoom(Kivo& kivo, int positions, int latests) {
   }
 }
 
-void latestHeard(Kivo& kivo, int index) {
-  if (modern(kivo)) heard(kivo.lists.latestOrder, kivo.lists.latest, index);
-}
-void positionHeard(Kivo& kivo, int index) {
-  if (modern(kivo)) heard(kivo.lists.positionOrder, kivo.lists.pList, index);
-}
+// Kept with the switch off too (only the switch on reads it), so that
+// turning it on finds every station in its place in the order.
+void latestHeard(Kivo& kivo, int index) { heard(kivo.lists.latestOrder, kivo.lists.latest, index); }
+void positionHeard(Kivo& kivo, int index) { heard(kivo.lists.positionOrder, kivo.lists.pList, index); }
 
 void restartHeardOrder(Kivo& kivo) {
   StationLists& l = kivo.lists;

@@ -126,6 +126,7 @@ TEST_F(Station, AFullListKeepsWhatTheOperatorHolds) {
   l.trackedIndex = position(2);
   l.markFlags[static_cast<size_t>(position(3))] = -1;
   setMid(l.pList[static_cast<size_t>(position(4))], 18, "+");
+  setMid(l.pList[static_cast<size_t>(position(5))], 18, "*");  // a received object goes as any station
   for (int i = 100; i <= 104; ++i) hear(i);
   for (int i = 1; i <= 4; ++i) EXPECT_GE(position(i), 1) << call(i);
   for (int i = 5; i <= 9; ++i) EXPECT_EQ(position(i), -1) << call(i);
