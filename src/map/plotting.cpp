@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "map/projection.h"
 #include "map/station_fields.h"
+#include "stations/lists.h"
 
 namespace kivo {
 
@@ -19,14 +20,8 @@ namespace {
 // course vector or label may reach it: read from the columns alone, far
 // cheaper than deriving the station's fields.
 bool nearTheView(const Kivo& kivo, std::string_view record) {
-  const char ns = static_cast<char>(std::toupper(static_cast<unsigned char>(record.size() > 32 ? record[32] : ' ')));
-  const char ew = static_cast<char>(std::toupper(static_cast<unsigned char>(record.size() > 42 ? record[42] : ' ')));
-  double lat = 0;
-  const double la = val(midView(record, 26, 2)) + val(midView(record, 28, 5)) / 60;
-  if (ns == 'N') lat = la;
-  else if (ns == 'S') lat = -la;
-  double lon = val(midView(record, 35, 3)) + val(midView(record, 38, 5)) / 60;
-  if (ew == 'E') lon = -lon;
+  double lat, lon;
+  stationLatLon(record, lat, lon);
   if (lat == 0 && lon == 0) return false;
   constexpr double margin = 80;  // pixels: a course vector, a dead-reckoned point
   const double x = ScreenX(kivo, lon), y = ScreenY(kivo, lat);

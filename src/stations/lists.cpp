@@ -1,6 +1,7 @@
 #include "stations/lists.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -499,11 +500,18 @@ char positionHookedChange(Kivo& kivo, int index, char command) {
   }
 }
 
-void stationLatLon(const std::string& record, double& lat, double& lon) {
-  std::string name;
+void stationLatLon(std::string_view record, double& lat, double& lon) {
+  // PositionFromRecord's reading, without building its strings: walked
+  // over every station when hooking and plotting.
+  auto upperAt = [&](size_t column) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(record.size() >= column ? record[column - 1] : ' ')));
+  };
   lat = 0;
-  lon = 0;
-  PositionFromRecord(record, name, lat, lon);
+  const double la = val(midView(record, 26, 2)) + val(midView(record, 28, 5)) / 60;
+  if (upperAt(33) == 'N') lat = la;
+  else if (upperAt(33) == 'S') lat = -la;
+  lon = val(midView(record, 35, 3)) + val(midView(record, 38, 5)) / 60;
+  if (upperAt(43) == 'E') lon = -lon;
 }
 
 void selectOnMap(Kivo& kivo, int index, bool hooked) {

@@ -84,7 +84,7 @@ void HookAtCursor(Kivo& kivo);
 // panel, hooked (colour 14) or only selected.
 void selectOnMap(Kivo& kivo, int index, bool hooked);
 // The position of a P-list record; 0, 0 when it has none.
-void stationLatLon(const std::string& record, double& lat, double& lon);
+void stationLatLon(std::string_view record, double& lat, double& lon);
 
 // The list changes of the P-list screen's hooked commands Q, K, U, T, A,
 // "#" and D for the station at `index`; returns the mark letter to show in

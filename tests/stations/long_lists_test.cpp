@@ -348,5 +348,24 @@ TEST_F(Station, AnObjectMakesRoomInFullLists) {
   EXPECT_EQ(l.trackedIndex, position(60));
 }
 
+
+// The quick position reading the map and the hook walk over every station
+// with reads every record as the station's own record reading does.
+TEST(QuickPosition, ReadsAsPositionFromRecord) {
+  const std::string head = "KC1001    211200 @211200/";
+  for (const std::string& rest : {std::string("3858.50N/07630.25W-"), std::string("3858.50S/07630.25E-"),
+                                  std::string("3858.50n/07630.25e-"), std::string("38 8.50X/0763x.25W-"),
+                                  std::string("3858.50N/076"), std::string(""), std::string("9999.99N/99999.99W-")}) {
+    SCOPED_TRACE(rest);
+    const std::string record = head + rest;
+    std::string name;
+    double lat = 0, lon = 0, quickLat = -1, quickLon = -1;
+    PositionFromRecord(record, name, lat, lon);
+    stationLatLon(record, quickLat, quickLon);
+    EXPECT_EQ(quickLat, lat);
+    EXPECT_EQ(quickLon, lon);
+  }
+}
+
 }  // namespace
 }  // namespace kivo
