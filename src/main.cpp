@@ -15,6 +15,8 @@
 #include "app/station.h"
 #include "base/text.h"
 #include "platform/aprsis.h"
+#include "platform/device_checks.h"
+#include "platform/station_lock.h"
 #include "platform/signals.h"
 #include "reception/position_decoding.h"
 #include "stations/lists.h"
@@ -270,6 +272,12 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   if (!parseOptions(argc, argv, opt, exitCode)) return exitCode;
   std::string error;
+  // A device text that does not read ends the start, as any bad option.
+  for (const auto& [flag, device] : {std::pair{"--com1", opt.com1}, std::pair{"--com2", opt.com2}})
+    if (!device.empty() && !checkDeviceText(device, error, makeSimulatorPort)) {
+      std::cerr << "kivo: " << flag << " " << device << ": " << error << "\n";
+      return 2;
+    }
   if (opt.demo && !prepareDemo(opt, error)) {
     std::cerr << "kivo: " << error << "\n";
     return 1;
@@ -298,13 +306,22 @@ int main(int argc, char** argv) {
     std::cerr << "kivo: " << error << "\n";
     return 1;
   }
+  StationLock lock;
+  if (!lock.take(root.string(), error)) {
+    std::cerr << "kivo: " << error << "\n";
+    return 1;
+  }
   std::cerr << "kivo: station directory " << std::filesystem::absolute(root).lexically_normal().string() << "\n";
   dev.report = [](const std::string& text) { std::cerr << "kivo: " << text << "\n"; };
   dev.files = std::make_unique<Files>(root);
   dev.files->ensureLayout();
-  if (!opt.com1.empty()) dev.comDevice["COM1"] = opt.com1;
-  if (!opt.com2.empty()) dev.comDevice["COM2"] = opt.com2;
+  for (auto [name, given] : {std::pair{"COM1", &opt.com1}, std::pair{"COM2", &opt.com2}}) {
+    if (given->empty()) continue;
+    dev.comDevice[name] = *given;
+    dev.comGiven.insert(name);
+  }
   dev.simulator = makeSimulatorPort;
+  dev.listSerialPorts = [] { return serialPortsById(); };
 
   auto keys = std::make_unique<MultiKeyboard>();
   auto windowKeys = std::make_unique<SdlKeyboard>();

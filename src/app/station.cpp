@@ -9,6 +9,7 @@
 #include "base/kivo.h"
 #include "app/link_notices.h"
 #include "app/station_file.h"
+#include "app/station_links.h"
 #include "base/prompts.h"
 #include "base/status.h"
 #include "base/text.h"
@@ -149,6 +150,7 @@ bool startUp(Kivo& kivo) {
 
   readConfig(kivo);
   readStationSettings(kivo);
+  applySavedLinks(kivo);
   if (configNeedsFirstRun(kivo)) {
     c.lastErrorCode = 0;
     firstRunDialogue(kivo);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/station_links.h"
 #include "base/kivo.h"
 #include "base/text.h"
 
@@ -96,8 +97,13 @@ const std::vector<StationKey>& stationKeys() {
               &Settings::com1Device),
       textKey("com2", "What COM2: (the sensor port) is, in any form --com2 takes; empty: /dev/ttyS1",
               &Settings::com2Device),
-      textKey("aprsis-passcode", "The APRS-IS passcode of your callsign; empty: receive only",
-              &Settings::aprsisPasscode),
+      {"aprsis-passcode", "The APRS-IS passcode of your callsign; empty: receive only",
+       [](const Settings& st) { return st.aprsisPasscode; },
+       [](Settings& st, const std::string& v) {
+         std::string why = passcodeProblem(v);
+         if (why.empty()) st.aprsisPasscode = v == "-1" ? "" : v;
+         return why;
+       }},
       intKey("window-scale", "Window size as a multiple of 640x350; 0: chosen from the screen size",
              &Settings::windowScale, 0, 8),
       yesNoKey("full-screen", "Start in full screen (yes or no)", &Settings::fullScreen),

@@ -81,7 +81,7 @@ bool parseAprsIsOptions(const std::string& text, const char* envPasscode, AprsIs
   }
   if (!passGiven && envPasscode && *envPasscode) {
     if (!passcodeText(envPasscode, o.passcode)) {
-      error = "aprsis: KIVO_APRSIS_PASSCODE must be the station's APRS-IS passcode (a number) or -1";
+      error = "aprsis: the APRS-IS passcode (KIVO_APRSIS_PASSCODE or the station file) must be a number or -1";
       return false;
     }
   }
@@ -275,7 +275,8 @@ int AprsIsPort::transmitText(const std::string& text) {
   return link_->write(tnc_.myCall() + ">" + tnc_.destination() + ",TCPIP*:" + text + "\r\n");
 }
 
-std::unique_ptr<SerialPort> makeAprsIsPort(const std::string& device, Clock& clock, std::string& error) {
+std::unique_ptr<SerialPort> makeAprsIsPort(const std::string& device, Clock& clock, std::string& error,
+                                           const std::string& savedPasscode) {
   std::string prefix = device.substr(0, 7);
   for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (prefix != "aprsis:") {
@@ -283,7 +284,9 @@ std::unique_ptr<SerialPort> makeAprsIsPort(const std::string& device, Clock& clo
     return nullptr;
   }
   AprsIsOptions o;
-  if (!parseAprsIsOptions(device.substr(7), std::getenv("KIVO_APRSIS_PASSCODE"), o, error)) return nullptr;
+  const char* env = std::getenv("KIVO_APRSIS_PASSCODE");
+  if (!env || !*env) env = savedPasscode.empty() ? nullptr : savedPasscode.c_str();
+  if (!parseAprsIsOptions(device.substr(7), env, o, error)) return nullptr;
   auto link = makeTcpLink(o.host, o.port, linkCapacity);
   return std::make_unique<AprsIsPort>(clock, std::move(link), o);
 }

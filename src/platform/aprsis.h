@@ -113,7 +113,10 @@ std::string rangeFilter(const StationView& view);
 // any other text.
 bool positionFromReport(const std::string& text, double& lat, double& lonEast);
 
-std::unique_ptr<SerialPort> makeAprsIsPort(const std::string& device, Clock& clock, std::string& error);
+// Without pass= or KIVO_APRSIS_PASSCODE the passcode is `savedPasscode`
+// (the station file's).
+std::unique_ptr<SerialPort> makeAprsIsPort(const std::string& device, Clock& clock, std::string& error,
+                                           const std::string& savedPasscode = {});
 
 // Gives an APRS-IS port its view source; false for any other port.
 bool setStationViewSource(SerialPort& port, std::function<bool(StationView&)> source);

@@ -201,7 +201,8 @@ void FakeSerialPort::writeModemControl(int value) {
 // ------------------------------------------------------------- device texts
 
 std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clock,
-                                           std::string& error, SimulatorPortMaker simulator) {
+                                           std::string& error, SimulatorPortMaker simulator,
+                                           const std::string& savedPasscode) {
   if (upperText(device.substr(0, 4)) == "SIM:" || upperText(device) == "SIM") {
     if (simulator) return simulator(device.size() > 4 ? device.substr(4) : std::string(), clock, error);
     error = "simulator not built";
@@ -216,7 +217,7 @@ std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clo
   }();
   if (lower.rfind("kiss-tcp:", 0) == 0 || lower.rfind("kiss:", 0) == 0)
     return makeKissPort(device, clock, error);
-  if (lower.rfind("aprsis:", 0) == 0) return makeAprsIsPort(device, clock, error);
+  if (lower.rfind("aprsis:", 0) == 0) return makeAprsIsPort(device, clock, error, savedPasscode);
   if (lower == "gpsd" || lower.rfind("gpsd:", 0) == 0) return makeGpsdPort(device, error);
   return makeLinkSerialPort(device, error);
 }

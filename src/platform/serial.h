@@ -128,12 +128,15 @@ std::unique_ptr<LinkSerialPort> makeLinkSerialPort(const std::string& device,
 //   pty                a pseudo-terminal (its slave path is printed)
 //   tcp:HOST:PORT      a TNC reached over TCP
 //   sim:[FILE][,opt..] the TNC simulator, made by `simulator`
+// and today's links (kiss-tcp:, kiss:, aprsis:, gpsd); an aprsis: device
+// without a passcode of its own or in the environment uses `savedPasscode`.
 // Returns null with a message in `error` when the text is not understood.
 // The simulator lives outside the platform; the program passes its maker.
 using SimulatorPortMaker = std::unique_ptr<SerialPort> (*)(const std::string& options, Clock& clock,
                                                           std::string& error);
 std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clock,
-                                           std::string& error, SimulatorPortMaker simulator = nullptr);
+                                           std::string& error, SimulatorPortMaker simulator = nullptr,
+                                           const std::string& savedPasscode = {});
 
 // An in-memory port for tests: what the station writes is collected, what
 // the far end sends is put into the receive buffer. A `farEnd` hook may
