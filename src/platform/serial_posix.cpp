@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -300,6 +301,16 @@ private:
     int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       why = errnoText(path_);
+      return -1;
+    }
+    // One program per port: two readers would each get half the bytes.
+    // The lock keeps out another station and every program that locks a
+    // port the same way (TIOCEXCL would also shut out the tools that only
+    // look at the port's settings).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      why = errno == EWOULDBLOCK ? path_ + ": in use by another program (another KIVO?); end that one first"
+                                 : errnoText(path_);
+      ::close(fd);
       return -1;
     }
     termios t{};

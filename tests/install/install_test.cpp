@@ -14,6 +14,9 @@
 #include <sstream>
 
 #include "platform/sdl_window.h"
+#include "platform/station_lock.h"
+
+#include <unistd.h>
 
 namespace kivo {
 namespace {
@@ -198,6 +201,59 @@ TEST(CommandLine, APortThatIsNotThereIsNamedOnStandardErrorWithWhatToDo) {
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("kivo: COM1: check the device name"), std::string::npos) << r.output;
+}
+
+TEST(CommandLine, AMalformedDeviceOrOptionExitsTwoWithTheReason) {
+  useFolder();
+  struct Case {
+    const char* args;
+    const char* why;
+  } cases[] = {
+      {"--com1 kiss-tcp:localhost", "expected kiss-tcp:HOST:PORT"},
+      {"--com1 aprsis:localhost:14580,pass=abc", "pass= must be"},
+      {"--com1 aprsis:localhost:14580,colour=red", "unknown option \"colour\""},
+      {"--com2 gpsd:localhost", "gpsd:HOST:PORT"},
+      {"--com1 ttyUSB0", "unknown serial device \"ttyUSB0\""},
+      {"--com1 tcp:host:99999", "expected tcp:HOST:PORT"},
+      {"--com1 kiss:/dev/ttyUSB0@fast", "kiss:/dev/DEVICE[@BAUD]"},
+      {"--colour red", "unknown option --colour"},
+      {"--snapshot", "--snapshot needs a value"},
+  };
+  for (const Case& c : cases) {
+    Ran r = run(work, std::string("'") + KIVO_BINARY + "' --headless --dir '" + (work / "station").string() + "'" + clock +
+                          " --keys qq " + c.args);
+    EXPECT_EQ(r.status, 2) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.why), std::string::npos) << c.args << ": " << r.output;
+  }
+  EXPECT_FALSE(fs::exists(work / "station" / "MAPLIST.kvo")) << "a refused start laid out a station";
+}
+
+TEST(StationFolder, OneStationPerFolderAndALeftOverLockIsTakenOver) {
+  useFolder();
+  fs::path station = work / "station";
+  fs::create_directories(station);
+  {
+    StationLock first;
+    std::string error;
+    ASSERT_TRUE(first.take(station.string(), error)) << error;
+    EXPECT_EQ(text(station / stationLockName), std::to_string(::getpid()) + "\n");
+    StationLock second;
+    EXPECT_FALSE(second.take(station.string(), error));
+    EXPECT_NE(error.find("(pid " + std::to_string(::getpid()) + ")"), std::string::npos) << error;
+
+    // The program on a folder in use says so and does not start.
+    Ran r = run(work, std::string("'") + KIVO_BINARY + "' --headless --demo --dir '" + station.string() + "'" +
+                          clock + " --keys qq");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("another KIVO is running on the station folder"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(station / "BAKS")) << "the second start touched the station";
+  }
+  // A lock file left by a program that died holds no lock: the next start takes it.
+  std::ofstream(station / stationLockName) << "999999\n";
+  Ran r = run(work, std::string("'") + KIVO_BINARY + "' --headless --demo --dir '" + station.string() + "'" + clock +
+                        " --keys '{wait 2}qq'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(text(station / stationLockName), "999999\n");
 }
 
 }  // namespace
