@@ -94,6 +94,9 @@ public:
   // A message the device has for the operator (a server refused the
   // login, ...), once; empty when there is none.
   virtual std::string takeNotice() { return {}; }
+  // True for a device that plays the TNC itself (KISS, APRS-IS): there is
+  // no TNC whose own settings or beacon the station could change.
+  virtual bool playsTnc() const { return false; }
 };
 
 // The ports behind real devices (termios device, pty, TCP link). A reader
@@ -151,6 +154,8 @@ public:
   int write(std::string_view bytes) override;
   bool takeOverflow() override { return rx_.takeOverflow(); }
   int readModemControl() override { return mcr_; }
+  bool playsTnc() const override { return emulatesTnc; }
+  bool emulatesTnc = false;  // stands in for a KISS or APRS-IS device
   void writeModemControl(int value) override;
   std::string describe() const override { return "fake"; }
   int linkError() override { return open_ && failWrite ? errDeviceIo : 0; }

@@ -118,6 +118,7 @@ public:
   ~EmulatedTncPort() override;
 
   int open(const SerialParams& params, size_t bufferSize) override;
+  bool playsTnc() const override { return true; }
   void close() override;
   bool isOpen() const override { return open_; }
   size_t waiting() override;

@@ -329,8 +329,12 @@ void restoreTncSettings(Kivo& kivo, const std::string& beaconEvery) {
 
 bool restoreTncAtQuit(Kivo& kivo) {
   Screen& s = kivo.dev.screen;
+  // A KISS TNC or APRS-IS has no TNC settings to restore and no TNC
+  // beacon: quitting asks only whether to quit.
+  SerialPort* tnc = kivo.settings.tncEnabled ? kivo.dev.channel[1] : nullptr;
+  const bool playedTnc = tnc && tnc->playsTnc();
   kivo.core.currentFileName = "RESTORE.TNC";
-  bool haveRestore = kivo.dev.files->exists("RESTORE.TNC");
+  bool haveRestore = playedTnc || kivo.dev.files->exists("RESTORE.TNC");
   s.clear();
   s.setColour(colours::white, colours::black);
   if (!haveRestore) {
@@ -346,6 +350,7 @@ bool restoreTncAtQuit(Kivo& kivo) {
   rowBox(kivo, 10, colours::yellow);
   std::string k = waitKey(kivo, 1e9);
   if (k != "Q") return false;
+  if (playedTnc) return true;
 
   s.locate(10, 1);
   s.print(repeat(' ', 80), false);
