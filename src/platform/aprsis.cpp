@@ -32,6 +32,16 @@ bool passcodeText(const std::string& text, std::string& out) {
   return true;
 }
 
+// Lines sent while the login is not yet answered, kept for after it.
+constexpr size_t maxHeld = 16;
+
+// "# Server full" or "# Port full": the server closes the connection next.
+bool serverFull(const std::string& line) {
+  std::string l = line.substr(0, 16);
+  for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return l.rfind("# server full", 0) == 0 || l.rfind("# port full", 0) == 0;
+}
+
 bool digitsAt(const std::string& s, size_t at, size_t n) {
   if (at + n > s.size()) return false;
   for (size_t i = at; i < at + n; ++i)
@@ -163,6 +173,7 @@ std::string AprsIsPort::loginLineForDisplay() const {
 void AprsIsPort::watchSilence() {
   if (!link_->up()) {
     quietSince_ = -1;
+    answered_ = false;  // the next connection logs in afresh
     return;
   }
   int64_t now = clock_.localMicros();
@@ -217,6 +228,7 @@ void AprsIsPort::received(std::string_view bytes, bool fresh) {
   if (fresh) {
     line_.clear();
     lineTooLong_ = false;
+    answered_ = false;
   }
   if (!bytes.empty()) quietSince_ = clock_.localMicros();
   for (char c : bytes) {
@@ -228,6 +240,8 @@ void AprsIsPort::received(std::string_view bytes, bool fresh) {
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     if (lineTooLong_) ++dropped_;
     else if (line_.rfind("# logresp ", 0) == 0) loginAnswer(line_);
+    else if (serverFull(line_) && notice)
+      notice("server full: " + link_->describe() + " takes no more stations; trying again");
     else if (!line_.empty() && line_[0] != '#') deliver(line_);
     line_.clear();
     lineTooLong_ = false;
@@ -238,6 +252,9 @@ void AprsIsPort::received(std::string_view bytes, bool fresh) {
 // server that did not verify a login with a passcode drops everything the
 // station sends, so the device stops sending and says why.
 void AprsIsPort::loginAnswer(const std::string& line) {
+  answered_ = true;
+  std::vector<std::string> held;
+  held.swap(held_);
   if (options_.passcode.empty()) return;  // receive-only was asked for
   std::string rest = line.substr(10);
   size_t blank = rest.find(' ');
@@ -252,6 +269,7 @@ void AprsIsPort::loginAnswer(const std::string& line) {
     unverified_ = true;
   } else if (answer.rfind("verified", 0) == 0) {
     unverified_ = false;
+    for (const std::string& text : held) link_->write(text);
   }
 }
 
@@ -272,7 +290,13 @@ int AprsIsPort::transmitText(const std::string& text) {
     return 0;
   }
   if (!loginSent_) return 0;
-  return link_->write(tnc_.myCall() + ">" + tnc_.destination() + ",TCPIP*:" + text + "\r\n");
+  const std::string packet = tnc_.myCall() + ">" + tnc_.destination() + ",TCPIP*:" + text + "\r\n";
+  if (!answered_ && link_->up()) {
+    if (held_.size() >= maxHeld) held_.erase(held_.begin());
+    held_.push_back(packet);
+    return 0;
+  }
+  return link_->write(packet);
 }
 
 std::unique_ptr<SerialPort> makeAprsIsPort(const std::string& device, Clock& clock, std::string& error,

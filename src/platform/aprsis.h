@@ -60,7 +60,11 @@ public:
 
   bool loggedIn() const { return loginSent_; }
   // No passcode, or the server answered the login "unverified".
-  bool receiveOnly() const { return options_.passcode.empty() || unverified_; }
+  bool receiveOnly() const override { return options_.passcode.empty() || unverified_; }
+  // The server answered the login ("# logresp") on this connection. Until
+  // then what the station sends is held (a few lines), so nothing reaches
+  // a server that may yet refuse the passcode.
+  bool loginAnswered() const { return answered_; }
   // The filter the server was last given (login or "#filter"), if any.
   const std::string& filterInUse() const { return filterSent_; }
   // The login line as it would be sent now with the passcode blanked out,
@@ -95,6 +99,8 @@ private:
   StationView ownPosition_;
   bool toldReceiveOnly_ = false;
   bool unverified_ = false;
+  bool answered_ = false;
+  std::vector<std::string> held_;
   std::vector<std::string> notices_;
   std::string filterSent_;
   StationView viewSent_;

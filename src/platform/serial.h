@@ -97,6 +97,8 @@ public:
   // True for a device that plays the TNC itself (KISS, APRS-IS): there is
   // no TNC whose own settings or beacon the station could change.
   virtual bool playsTnc() const { return false; }
+  // True for a link that only listens (APRS-IS without a verified login).
+  virtual bool receiveOnly() const { return false; }
 };
 
 // The ports behind real devices (termios device, pty, TCP link). A reader
