@@ -17,6 +17,7 @@
 #include "map/navigation.h"
 #include "map/overlays.h"
 #include "map/plotting.h"
+#include "app/link_status.h"
 #include "map/projection.h"
 #include "messaging/messages.h"
 #include "reception/dx_spots.h"
@@ -381,6 +382,8 @@ bool dispatchKey(Kivo& kivo) {
     if (since > 0.1) DrawCursor(kivo);
   }
   if (key.empty()) return false;
+  // A key clears a link problem shown on the map (and does its own work).
+  clearLinkProblems(kivo);
   c.keyText = upper(key);
   kivo.schedule.forceTx = c.keyText;
   c.answered = false;

@@ -8,6 +8,7 @@
 #include "app/keys.h"
 #include "base/kivo.h"
 #include "app/link_notices.h"
+#include "app/link_status.h"
 #include "app/station_file.h"
 #include "app/station_links.h"
 #include "base/prompts.h"
@@ -252,6 +253,7 @@ void housekeeping(Kivo& kivo) {
   schedulerPass(kivo);
   drawStatusBox(kivo);
   keepPortNotice(kivo);
+  drawLinkStatus(kivo);
 
   // The APRS-IS servers take no general queries: today's mode asks only on radio.
   if (c.queriesToSend > 0 && st.modernFormats && tncIsAprsIs(kivo)) c.queriesToSend = 0;

@@ -70,9 +70,11 @@ TEST(PortProblems, APortThatDidNotOpenIsReportedAndShownOnceTheStartUpScreensAre
   st.kivo->settings.tncPort = "COM1:";
   st.kivo->core.portError[1] = "COM1: /dev/ttyS0 (/dev/ttyS0: Permission denied), retrying";
   reportPortError(*st.kivo, 1);
-  ASSERT_EQ(told.size(), 2u);
+  ASSERT_EQ(told.size(), 3u);
   EXPECT_EQ(told[0], st.kivo->core.portError[1]);
   EXPECT_NE(told[1].find("sudo adduser $USER dialout"), std::string::npos);
+  EXPECT_EQ(told[2], "COM1 down: no permission to open /dev/ttyS0; add yourself to the dialout group: "
+                     "sudo adduser $USER dialout, log in again");
   showPortProblems(*st.kivo);
   EXPECT_EQ(st.textAt(1, 60, 21), " COM1 no permission  ");
 }
@@ -94,12 +96,13 @@ TEST(LinkNotices, DownAndBackWithThePeersAddressAndTheDevicesOwnNotices) {
 
   port->up = false;
   housekeeping(*st.kivo);
-  ASSERT_EQ(told.size(), 1u);
+  ASSERT_EQ(told.size(), 2u);
   EXPECT_EQ(told[0], "COM1: link down: kiss-tcp:192.0.2.7:8001 (192.0.2.7:8001: Connection refused)");
+  EXPECT_EQ(told[1].rfind("COM1 down: nothing listening on 192.0.2.7:8001; start the program", 0), 0u) << told[1];
   EXPECT_EQ(st.textAt(1, 60, 21), " COM1 link down      ");
   st.clock->advance(5);
   housekeeping(*st.kivo);
-  EXPECT_EQ(told.size(), 1u);  // said once
+  EXPECT_EQ(told.size(), 2u);  // said once
   EXPECT_EQ(st.textAt(1, 60, 21), " COM1 link down      ");  // kept up to be read
   st.clock->advance(portNoticeSeconds);
   housekeeping(*st.kivo);
@@ -108,9 +111,9 @@ TEST(LinkNotices, DownAndBackWithThePeersAddressAndTheDevicesOwnNotices) {
   port->up = true;
   port->notices.push_back("receive-only: the server did not verify the login");
   housekeeping(*st.kivo);
-  ASSERT_EQ(told.size(), 3u);
-  EXPECT_EQ(told[1], "COM1: receive-only: the server did not verify the login");
-  EXPECT_EQ(told[2], "COM1: link back: kiss-tcp:192.0.2.7:8001");
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_EQ(told[2], "COM1: receive-only: the server did not verify the login");
+  EXPECT_EQ(told[3], "COM1: link back: kiss-tcp:192.0.2.7:8001");
   EXPECT_EQ(st.textAt(1, 60, 21), " COM1 link back      ");
 }
 
