@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "platform/aprsis.h"
 #include "platform/device_checks.h"
+#include "platform/shipped_files.h"
 #include "platform/station_lock.h"
 #include "platform/signals.h"
 #include "reception/position_decoding.h"
@@ -99,8 +100,9 @@ first-run dialogue asks for it), MAPLIST.kvo and MAPS (the maps), dxcalls.dat
 (callsign prefixes), RESTORE.TNC (your TNC commands, sent at quit after its
 first line), BAKS (backups; BAKS/BACKUP.BK is written at every quit, window
 close, SIGINT, SIGTERM and SIGHUP), LOGS (beacon logs) and HSTS (track histories).
-A new or empty station directory is laid out and filled from the shipped
-station files (../share/kivo/station beside the program).
+The shipped maps, map list, prefix table and RESTORE.TNC are read from the
+share folder (../share/kivo/station beside the program); a file of the same
+name in the station directory overrides the shipped one.
 Environment: KIVO_APRSIS_PASSCODE (APRS-IS passcode), XDG_DATA_HOME and
 HOME (default station directory), DISPLAY or WAYLAND_DISPLAY (the window),
 SHELL (the DOS-shell key). See man kivo.
@@ -214,8 +216,10 @@ bool defaultStationDir(std::filesystem::path& out, std::string& error) {
   return false;
 }
 
-// A station directory without a map list is new: make it and copy the
-// shipped files in, leaving anything already there as it is.
+// The station directory holds only what the operator adds or changes: the
+// shipped maps, map list and prefix table are read from the share folder
+// (a file of the same name in the station directory wins). A station
+// directory with its own copies (older stations) keeps them.
 bool prepareStationDir(const std::filesystem::path& dir, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -227,21 +231,11 @@ bool prepareStationDir(const std::filesystem::path& dir, std::string& error) {
   bool hasList = false;
   for (const auto& e : fs::directory_iterator(dir, ec))
     if (kivo::upper(e.path().filename().string()) == "MAPLIST.KVO") hasList = true;
-  if (hasList) return true;
   fs::path data = stationTemplate();
-  if (!fs::exists(data / "MAPLIST.kvo", ec)) {
+  if (!hasList && !fs::exists(data / "MAPLIST.kvo", ec)) {
     error = "the shipped station files are missing: no " + (data / "MAPLIST.kvo").string() +
             " (reinstall kivo, or give a station directory that has its maps with --dir)";
     return false;
-  }
-  for (const char* part : {"MAPLIST.kvo", "MAPS", "dxcalls.dat", "RESTORE.TNC"}) {
-    fs::path from = data / part;
-    if (!fs::exists(from)) continue;
-    fs::copy(from, dir / part, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
-    if (ec) {
-      error = "cannot copy the station files from " + data.string() + ": " + ec.message();
-      return false;
-    }
   }
   return true;
 }
@@ -314,7 +308,9 @@ int main(int argc, char** argv) {
   std::cerr << "kivo: station directory " << std::filesystem::absolute(root).lexically_normal().string() << "\n";
   dev.report = [](const std::string& text) { std::cerr << "kivo: " << text << "\n"; };
   dev.files = std::make_unique<Files>(root);
+  dev.files->setShared(stationTemplate());
   dev.files->ensureLayout();
+  dropCutShippedCopies(root, stationTemplate(), dev.report);
   for (auto [name, given] : {std::pair{"COM1", &opt.com1}, std::pair{"COM2", &opt.com2}}) {
     if (given->empty()) continue;
     dev.comDevice[name] = *given;

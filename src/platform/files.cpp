@@ -531,10 +531,24 @@ void Files::ensureLayout() {
   }
 }
 
-int Files::resolve(std::string_view dosName, fs::path& out) const {
+int Files::resolve(std::string_view dosName, fs::path& out) const { return resolveUnder(root_, dosName, out); }
+
+int Files::resolveForRead(std::string_view dosName, fs::path& out) const {
+  const int e = resolve(dosName, out);
+  std::error_code ec;
+  if (shared_.empty() || e == errBadName || (e == 0 && fs::exists(fs::symlink_status(out, ec)))) return e;
+  fs::path there;
+  if (resolveUnder(shared_, dosName, there) == 0 && fs::exists(there, ec)) {
+    out = there;
+    return 0;
+  }
+  return e;
+}
+
+int Files::resolveUnder(const fs::path& base, std::string_view dosName, fs::path& out) const {
   std::vector<std::string> parts;
   if (!splitName(stripRoot(dosName), parts)) return errBadName;
-  fs::path cur = root_;
+  fs::path cur = base;
   std::error_code ec;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string found = findEntry(cur, parts[i]);
@@ -552,7 +566,7 @@ int Files::resolve(std::string_view dosName, fs::path& out) const {
 
 bool Files::exists(std::string_view dosName) const {
   fs::path p;
-  if (resolve(dosName, p) != 0) return false;
+  if (resolveForRead(dosName, p) != 0) return false;
   std::error_code ec;
   return fs::exists(p, ec);
 }
@@ -560,7 +574,7 @@ bool Files::exists(std::string_view dosName) const {
 int Files::openRead(std::string_view dosName, TextReader& reader) const {
   reader.close();
   fs::path p;
-  if (int e = resolve(dosName, p)) return e;
+  if (int e = resolveForRead(dosName, p)) return e;
   std::error_code ec;
   const fs::file_status st = fs::status(p, ec);
   if (!fs::exists(st)) return errFileNotFound;
@@ -740,19 +754,22 @@ std::vector<std::string> Files::list(std::string_view dosPattern) const {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F) return names;
   }
-  fs::path dir = root_;
-  if (cut > 0) {
-    if (resolve(s.substr(0, cut - 1), dir) != 0) return names;
-  }
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return names;
-  for (const fs::directory_entry& e : it) {
-    const std::string name = e.path().filename().string();
-    if (name.empty() || name.front() == '.') continue;  // temporary and hidden files
-    std::error_code ec2;
-    if (!fs::is_regular_file(e.path(), ec2)) continue;
-    if (dosMatch(pattern, name)) names.push_back(name);
+  // The station folder's files, then the shipped ones it does not override.
+  std::set<std::string> seen;
+  for (const fs::path* base : {&root_, &shared_}) {
+    if (base->empty()) continue;
+    fs::path dir = *base;
+    if (cut > 0 && resolveUnder(*base, s.substr(0, cut - 1), dir) != 0) continue;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) continue;
+    for (const fs::directory_entry& e : it) {
+      const std::string name = e.path().filename().string();
+      if (name.empty() || name.front() == '.') continue;  // temporary and hidden files
+      std::error_code ec2;
+      if (!fs::is_regular_file(e.path(), ec2)) continue;
+      if (dosMatch(pattern, name) && seen.insert(upperText(name)).second) names.push_back(name);
+    }
   }
   std::sort(names.begin(), names.end(), lessIgnoringCase);
   return names;

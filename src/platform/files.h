@@ -96,6 +96,12 @@ public:
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
   const std::filesystem::path& root() const { return root_; }
+  // The shipped files (maps, prefix table, ...) in the installed share
+  // folder: a file the station folder lacks is read from there, and
+  // listings show both. A file in the station folder overrides the
+  // shipped one of the same name; nothing is ever written there.
+  void setShared(std::filesystem::path shared) { shared_ = std::move(shared); }
+  const std::filesystem::path& shared() const { return shared_; }
 
   // Creates MAPS, BAKS, LOGS and HSTS when missing, and removes the
   // temporary files that saves cut short left in them and in the root.
@@ -139,6 +145,9 @@ public:
 
 private:
   friend class TextWriter;
+  int resolveUnder(const std::filesystem::path& base, std::string_view dosName, std::filesystem::path& out) const;
+  // resolve, then the shared folder when the station folder lacks the file.
+  int resolveForRead(std::string_view dosName, std::filesystem::path& out) const;
   int openAppend(const std::filesystem::path& target, TextWriter& writer) const;
   // The name in `dir` that `part` matches whatever its case (see resolve),
   // or empty. Folder listings are kept and used again while the folder's
@@ -158,6 +167,7 @@ private:
     std::unordered_map<std::string, std::string> byUpper;  // upper-cased -> first in byte order
   };
   std::filesystem::path root_;
+  std::filesystem::path shared_;
   mutable std::mutex mutex_;  // folders_, unsynced_, lastSyncMinute_
   mutable std::unordered_map<std::string, FolderIndex> folders_;
   mutable std::set<std::filesystem::path> unsynced_;

@@ -101,8 +101,12 @@ TEST_F(InstalledProgram, MovedAndWithoutTheSourceTreeItStartsANewStationInTheUse
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("kivo: station directory " + (xdg / "kivo").string() + "\n"), std::string::npos)
       << r.output;
-  for (const char* part : {"MAPLIST.kvo", "MAPS/USA.MAP", "dxcalls.dat", "RESTORE.TNC", "BAKS/BACKUP.BK", "LOGS", "HSTS"})
+  for (const char* part : {"BAKS/BACKUP.BK", "LOGS", "HSTS", "CFIG506.KVO", "KIVO-KVO.CONF"})
     EXPECT_TRUE(fs::exists(xdg / "kivo" / part)) << part;
+  // The shipped files are read where they are installed, not copied.
+  for (const char* part : {"MAPLIST.kvo", "MAPS/USA.MAP", "dxcalls.dat", "RESTORE.TNC"})
+    EXPECT_FALSE(fs::exists(xdg / "kivo" / part)) << part;
+  EXPECT_EQ(r.output.find("missing"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::is_empty(home)) << "the current directory was filled";
   EXPECT_TRUE(fs::exists(work / "new-station.png"));
 }
@@ -116,8 +120,30 @@ TEST_F(InstalledProgram, ACurrentDirectoryThatHoldsAStationIsUsedAsItIs) {
                         " --headless --com1 sim:" + clock + " --keys '{wait 3}qq'");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("kivo: station directory " + here.string() + "\n"), std::string::npos) << r.output;
-  EXPECT_TRUE(fs::exists(here / "MAPLIST.kvo"));  // laid out from the template
+  EXPECT_FALSE(fs::exists(here / "MAPLIST.kvo"));  // read from the share folder
+  EXPECT_EQ(r.output.find("missing"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(xdg));
+}
+
+TEST_F(InstalledProgram, AStationsOwnCopiesWinAndACopyCutShortIsReplacedByTheShippedFile) {
+  fs::path here = work / "old-station";
+  const fs::path shipped = moved / "share/kivo/station";
+  fs::create_directories(here / "MAPS");
+  fs::copy_file(shipped / "demo/CFIG506.KVO", here / "CFIG506.KVO");
+  fs::copy_file(shipped / "MAPLIST.kvo", here / "MAPLIST.kvo");
+  // A first start that ran out of disk: the last map copied is cut off.
+  const std::string usa = text(shipped / "MAPS/USA.MAP");
+  std::ofstream(here / "MAPS/USA.MAP", std::ios::binary) << usa.substr(0, usa.size() / 2);
+  // A map the operator changed stays his.
+  const std::string md = text(shipped / "MAPS/MD.MAP");
+  std::ofstream(here / "MAPS/MD.MAP", std::ios::binary) << md.substr(0, md.size() / 2) << "\r\n";
+  bool hidden = false;
+  Ran r = run(here, installedKivo(hidden) + " --headless --com1 sim:" + clock + " --keys '{wait 3}qq'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("USA.MAP was cut short"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(here / "MAPS/USA.MAP"));
+  EXPECT_TRUE(fs::exists(here / "MAPS/MD.MAP"));
+  EXPECT_TRUE(fs::exists(here / "MAPLIST.kvo"));
 }
 
 TEST_F(InstalledProgram, AMissingTemplateIsNamedAndTheStartFails) {
