@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/keys.h"
+#include "app/station_file.h"
 #include "base/kivo.h"
 #include "base/status.h"
 #include "app/station.h"
@@ -73,6 +74,10 @@ const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
                                               without one, receive only)
                          gpsd[:HOST:PORT]     NMEA from gpsd (COM2)
   --headless           open no window
+  --scale N            the window is N times 640x480 (1 to 8; default: as
+                       large as fits the screen); kept for the next start
+  --full-screen        start in full screen; Alt+Enter switches it in the
+                       window, and the choice is kept for the next start
   --keys SCRIPT        type keys from a script (or @FILE): characters as
                        typed; {Enter} {Esc} {Tab} {Bksp} {F1}..{F12} {Up}
                        {Down} {Left} {Right} {PgUp} {PgDn} {Home} {End} {Ins}
@@ -113,6 +118,8 @@ struct Options {
   std::string dir;
   std::string com1, com2;
   bool headless = false;
+  int scale = 0;  // 0: as saved, else chosen from the screen
+  bool fullScreen = false;
   std::string keys;
   std::string virtualClock;
   std::string snapshot;
@@ -148,6 +155,16 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
     else if (a == "--com1") ok = value(o.com1);
     else if (a == "--com2") ok = value(o.com2);
     else if (a == "--headless") o.headless = true;
+    else if (a == "--full-screen") o.fullScreen = true;
+    else if (a == "--scale") {
+      std::string n;
+      ok = value(n);
+      if (ok && (n.size() != 1 || n[0] < '1' || n[0] > '8')) {
+        std::cerr << "kivo: --scale wants a whole number from 1 to 8, not \"" << n << "\"\n";
+        ok = false;
+      }
+      if (ok) o.scale = n[0] - '0';
+    }
     else if (a == "--keys") ok = value(o.keys);
     else if (a == "--virtual-clock") ok = value(o.virtualClock);
     else if (a == "--snapshot") ok = value(o.snapshot);
@@ -321,8 +338,16 @@ int main(int argc, char** argv) {
 
   auto keys = std::make_unique<MultiKeyboard>();
   auto windowKeys = std::make_unique<SdlKeyboard>();
+  // The window opens before the station starts: its saved size is read
+  // from the station file here.
+  const std::string configName =
+      "\\CFIG506." + (opt.configSwitch.size() > 1 ? opt.configSwitch.substr(1, 3) : std::string("KVO"));
+  WindowOptions window;
+  peekWindowSettings(*dev.files, configName, window.scale, window.fullScreen);
+  if (opt.scale) window.scale = opt.scale;
+  if (opt.fullScreen) window.fullScreen = true;
   if (!opt.headless) {
-    dev.display = openSdlDisplay(windowKeys.get(), root.string(), error);
+    dev.display = openSdlDisplay(windowKeys.get(), root.string(), error, 1.0 / 30, window);
     if (!dev.display) {
       std::cerr << "kivo: no window (" << error << "); running headless\n";
       if (opt.demo)
@@ -392,6 +417,12 @@ int main(int argc, char** argv) {
   // dialogue, but the TNC is restored and everything is saved all the same.
   // A start that never finished has nothing to save and no TNC to restore.
   if (kivo.core.running && (!kivo.core.quitRequested || kivo.core.fatalError)) stopStation(kivo);
+  // The window as the operator left it is the next start's.
+  if (kivo.core.running && !opt.headless && dev.display) {
+    WindowOptions left = dev.display->windowState();
+    if (left.scale == 0) left.scale = window.scale;
+    saveWindowSettings(*dev.files, kivo.core.configFileName, left.scale, left.fullScreen);
+  }
   if (!opt.snapshot.empty() && !writePng(dev.screen, opt.snapshot))
     std::cerr << "kivo: cannot write " << opt.snapshot << "\n";
   for (auto& [name, port] : dev.ports)

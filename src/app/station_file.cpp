@@ -181,6 +181,46 @@ void readStationSettings(Kivo& kivo) {
   for (const std::string& p : problems) kivo.dev.report(name.substr(1) + " " + p);
 }
 
+namespace {
+
+void readInto(const Files& files, const std::string& name, Settings& st) {
+  std::vector<std::string> lines;
+  if (!files.exists(name) || files.readLines(name, lines) != 0) return;
+  for (const std::string& line : lines) applyStationLine(st, line);
+}
+
+int writeText(const Files& files, const std::string& name, const std::string& text) {
+  TextWriter out;
+  if (int e = files.openWrite(name, out, false, true)) return e;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out.print(std::string_view(text).substr(start, end - start), true);
+    start = end + 1;
+  }
+  return out.close();
+}
+
+}  // namespace
+
+void peekWindowSettings(const Files& files, const std::string& configFileName, int& scale, bool& fullScreen) {
+  Settings st;
+  readInto(files, stationFileName(configFileName), st);
+  scale = st.windowScale;
+  fullScreen = st.fullScreen;
+}
+
+int saveWindowSettings(const Files& files, const std::string& configFileName, int scale, bool fullScreen) {
+  const std::string name = stationFileName(configFileName);
+  Settings st;
+  readInto(files, name, st);
+  if (st.windowScale == scale && st.fullScreen == fullScreen) return 0;
+  st.windowScale = scale;
+  st.fullScreen = fullScreen;
+  return writeText(files, name, stationFileText(st));
+}
+
 int saveStationFile(Kivo& kivo) {
   TextWriter out;
   if (int e = kivo.dev.files->openWrite(stationFileName(kivo.core.configFileName), out, false, true)) return e;
