@@ -146,6 +146,22 @@ TEST_F(InstalledProgram, AStationsOwnCopiesWinAndACopyCutShortIsReplacedByTheShi
   EXPECT_TRUE(fs::exists(here / "MAPLIST.kvo"));
 }
 
+TEST_F(InstalledProgram, DocumentsAndBothManPagesAreInstalled) {
+  for (const char* doc : {"copyright", "changelog.Debian.gz", "README.md", "MAPS-SOURCES.md", "DXCALLS-SOURCES.md"})
+    EXPECT_TRUE(fs::exists(moved / "share/doc/kivo" / doc)) << doc;
+  const std::string copyright = text(moved / "share/doc/kivo/copyright");
+  for (const char* licence : {"LGPL-3+", "CC-BY-4.0", "Contains data from GeoNames (www.geonames.org)", "public domain"})
+    EXPECT_NE(copyright.find(licence), std::string::npos) << licence;
+  // The simulator's man page names every option its usage text gives.
+  Ran help = run(work, "'" + (moved / "bin/kivo-tncsim").string() + "' --help");
+  const std::string man = std::regex_replace(text(sourceDir() + "/doc/kivo-tncsim.1"), std::regex("\\\\f[BIRP]"), "");
+  for (const char* option : {"pace=", "log=", "loop", "tnc="}) {
+    EXPECT_NE(help.output.find(option), std::string::npos) << option << ": " << help.output;
+    EXPECT_NE(man.find(option), std::string::npos) << option;
+  }
+  EXPECT_TRUE(fs::exists(moved / "share/man/man1/kivo-tncsim.1.gz"));
+}
+
 TEST_F(InstalledProgram, AMissingTemplateIsNamedAndTheStartFails) {
   fs::path station = moved / "share/kivo/station", away = moved / "share/kivo/station.away";
   fs::rename(station, away);
