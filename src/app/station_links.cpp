@@ -2,11 +2,13 @@
 
 #include <cctype>
 
+#include "app/link_notices.h"
 #include "base/colours.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/text.h"
 #include "platform/device_checks.h"
+#include "tnc/tnc_link.h"
 
 namespace kivo {
 
@@ -134,11 +136,13 @@ std::string passcodeProblem(const std::string& passcode) {
   return "";
 }
 
-std::string askLinkDevice(Kivo& kivo, const std::string& portName, bool network, bool gpsd) {
+std::string askLinkDevice(Kivo& kivo, const std::string& portName, bool network, bool gpsd, bool evenIfFixed) {
   Devices& dev = kivo.dev;
-  if (dev.comGiven.count(portName)) return "";
-  auto made = dev.ports.find(portName);
-  if (made != dev.ports.end() && made->second) return "";
+  if (!evenIfFixed) {
+    if (dev.comGiven.count(portName)) return "";
+    auto made = dev.ports.find(portName);
+    if (made != dev.ports.end() && made->second) return "";
+  }
 
   std::vector<std::string> serial;
   if (dev.listSerialPorts) serial = dev.listSerialPorts();
@@ -184,6 +188,38 @@ std::string askLinkDevice(Kivo& kivo, const std::string& portName, bool network,
   dev.comDevice[portName] = device;
   settingFor(kivo, portName) = device;
   return device;
+}
+
+void setupLinks(Kivo& kivo) {
+  Settings& st = kivo.settings;
+  Devices& dev = kivo.dev;
+  const std::string portName = left(st.tncPort, 4);
+  if (!st.tncEnabled || (portName != "COM1" && portName != "COM2")) {
+    refuse(kivo, "no TNC port is in use (the first-run questions choose one)");
+    return;
+  }
+  const std::string before = dev.comDevice.count(portName) ? dev.comDevice[portName] : "";
+  const std::string device = askLinkDevice(kivo, portName, true, false, true);
+  closePrompt(kivo);
+  if (device.empty() || device == before) return;
+  // The old device goes; the new one opens on the same channel.
+  auto old = dev.ports.find(portName);
+  if (old != dev.ports.end() && old->second) {
+    for (SerialPort*& ch : dev.channel)
+      if (ch == old->second.get()) ch = nullptr;
+    old->second->close();
+    dev.ports.erase(old);
+  }
+  dev.comGiven.erase(portName);
+  CoreState& c = kivo.core;
+  c.portError[1].clear();
+  c.linkState[1] = 0;
+  std::string error;
+  if (openSerialChannel(dev, 1, st.tncPort + st.tncBaud + ",N,8,1,CS0,DS0,CD0", 2048, error) != 0) {
+    c.portError[1] = error;
+    reportPortError(kivo, 1);
+  }
+  if (dev.channel[1]) initTnc(kivo);
 }
 
 }  // namespace kivo

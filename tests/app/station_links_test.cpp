@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/config.h"
+#include "app/menus.h"
 #include "app/station_file.h"
 #include "base/kivo.h"
 #include "base/text.h"
@@ -213,6 +214,36 @@ TEST(SavedLinks, TheCommandLineWinsForTheRunAndIsWhatASaveKeeps) {
     EXPECT_EQ(st.kivo->settings.com1Device, *c.given ? c.given : c.saved);
     EXPECT_EQ(st.dev.comDevice["COM2"], "/dev/ttyS1");
   }
+}
+
+TEST(SavedLinks, SetupLinksChangesTheDeviceBehindTheTncPortAtOnce) {
+  TestStation st;
+  Kivo& k = *st.kivo;
+  k.settings.modernFormats = -1;
+  k.settings.tncEnabled = -1;
+  k.settings.tncPort = "COM1:";
+  k.settings.tncBaud = "9600";
+  k.tnc.myCall = "K1ABC";
+  std::string error;
+  ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0);
+  FakeSerialPort* old = st.com1;
+  st.type("L" + answers({"k", "127.0.0.1:1"}));
+  setupMenu(k);
+  EXPECT_TRUE(st.keys->finished());
+  EXPECT_NE(st.dev.channel[1], static_cast<SerialPort*>(old));  // (the old device is gone)
+  ASSERT_NE(st.dev.channel[1], nullptr);
+  EXPECT_EQ(st.dev.channel[1]->describe().rfind("kiss-tcp:127.0.0.1:1", 0), 0u) << st.dev.channel[1]->describe();
+  EXPECT_EQ(k.settings.com1Device, "kiss-tcp:127.0.0.1:1");
+  st.dev.channel[1]->close();
+
+  // Spec mode's SETUP has no such entry: the key does nothing.
+  TestStation plain;
+  plain.kivo->settings.modernFormats = 0;
+  plain.kivo->settings.tncEnabled = -1;
+  plain.kivo->settings.tncPort = "COM1:";
+  plain.type("L");
+  setupMenu(*plain.kivo);
+  EXPECT_EQ(plain.kivo->settings.com1Device, "");
 }
 
 TEST(SavedLinks, ABadSavedPasscodeIsRefusedWhenRead) {
