@@ -28,6 +28,7 @@
 #include "aprsis_mix.h"
 #include "real_devices.h"
 #include "scratch_dir.h"
+#include "station_process.h"
 
 namespace {
 
@@ -36,49 +37,9 @@ using Steady = std::chrono::steady_clock;
 
 double since(Steady::time_point t) { return std::chrono::duration<double>(Steady::now() - t).count(); }
 
-// CPU seconds (user + system) of a process.
-double processCpu(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string f;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; fields >> f; ++i) {
-    if (i == 14) utime = std::stoull(f);
-    if (i == 15) {
-      stime = std::stoull(f);
-      break;
-    }
-  }
-  return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
-}
-
-long processKb(pid_t pid, const char* key) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  const std::string k = key;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(k, 0) == 0) return std::atol(line.c_str() + k.size());
-  return -1;
-}
-
-int listenLoopback(int& port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 1) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  port = ntohs(a.sin_port);
-  return fd;
-}
+using kivo::bench::listenLoopback;
+using kivo::bench::processCpu;
+using kivo::bench::processKb;
 
 struct Row {
   long offered = 0, classified = 0, heldBack = 0, lost = 0;

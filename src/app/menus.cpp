@@ -9,6 +9,7 @@
 #include "base/status.h"
 #include "base/text.h"
 #include "datafiles/backup.h"
+#include "datafiles/track_export.h"
 #include "map/map_list.h"
 #include "map/navigation.h"
 #include "map/overlays.h"
@@ -49,8 +50,14 @@ void dosShell(Kivo& kivo) {
 }
 
 std::string fileMenu(Kivo& kivo) {
-  std::string a = menuPrompt(kivo, "FILE CMDs: Append, DOS, Load, OrderLists, ReplayFile, Save, ZeroMem");
-  if (a == "A" || a == "L") {
+  // Today's mode adds Export (the tracks as GPX or KML); the row has room
+  // for it only with ReplayFile said shorter.
+  const bool modern = kivo.settings.modernFormats != 0;
+  std::string a = menuPrompt(kivo, modern ? "FILE CMDs: Append, DOS, Export, Load, OrderLists, Replay, Save, ZeroMem"
+                                          : "FILE CMDs: Append, DOS, Load, OrderLists, ReplayFile, Save, ZeroMem");
+  if (a == "E" && modern) {
+    ExportTracks(kivo);
+  } else if (a == "A" || a == "L") {
     LoadBackup(kivo, a);
   } else if (a == "D") {
     dosShell(kivo);
@@ -135,8 +142,10 @@ std::string wxMenu(Kivo& kivo) {
 std::string controlsMenu(Kivo& kivo) {
   Settings& st = kivo.settings;
   drawStatusLine(kivo);
-  std::string a =
-      menuPrompt(kivo, "CONTROLS:   Bcns, DR, Filter, HF, loG, Other, Txmt, Uplinks, VHF, cW, dX");
+  // Today's mode names its own switch too; the row holds no more.
+  std::string a = menuPrompt(kivo, st.modernFormats
+                                       ? "CONTROLS: Bcns, DR, Fltr, HF, loG, Other, Txmt, Uplnk, VHF, cW, dX, Modern"
+                                       : "CONTROLS:   Bcns, DR, Filter, HF, loG, Other, Txmt, Uplinks, VHF, cW, dX");
   if (a == "B") {
     st.beaconsOnly = -1;
     st.dxClusterMode = 0;

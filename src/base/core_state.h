@@ -1,12 +1,15 @@
 #pragma once
 // Start-up and main-loop state, the clock fields and the error trap's record.
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace kivo {
 
 struct Kivo;
+class Screen;
 
 // The screen on view (CoreState::screenName), by the names the station
 // gives them.
@@ -35,6 +38,7 @@ struct CoreState {
   std::string mapListName = "MAPLIST.kvo";
   std::string configFileName = "\\CFIG506.KVO";
   std::string commandLine;  // what followed the program name (for "/XXX")
+  bool modernFormatsSwitch = false;  // --modern-formats: on, whatever the file says
   int configLinesRead = 0;  // lines the configuration file held, up to 38
   bool configDamaged = false;  // told once more when the station is up
 
@@ -49,6 +53,8 @@ struct CoreState {
   std::string dtgPadded = "000000 ";
   std::string entryStamp = "z000000";
   int dayNow = 0, hourNow = 0, minuteNow = 0;
+  // "yyyy-mm" of the same moment as dtg: the month folder of logs and tracks.
+  std::string monthNow = "0000-00";
 
   double lastHousekeeping = 0;
   double lastKeyTime = 0;
@@ -90,6 +96,19 @@ struct CoreState {
   // The housekeeping pass, set by the application for the long waits below
   // it (runHousekeeping).
   void (*housekeeping)(Kivo&) = nullptr;
+  // The loop's own work (receive, acks, schedule, sensors, clock) for one
+  // pass while a dialogue waits for the operator, set by the application
+  // (runBackgroundStep). `inputMark` was taken before the keys were looked
+  // at; the step then sleeps at most `maxSleep` seconds.
+  void (*backgroundStep)(Kivo&, uint64_t inputMark, double maxSleep) = nullptr;
+  int backgroundDepth = 0;  // inside the background step: it never nests
+  // The screen as the dialogue left it: the window shows this while the
+  // background step runs, and the screen is put back to it afterwards.
+  std::shared_ptr<Screen> heldScreen;
+  bool screenHeld = false;
+  // Lines were stored while a dialogue had the screen: the map shows them
+  // when the dialogue closes.
+  bool screenStale = false;
   bool running = false;
 };
 

@@ -32,6 +32,8 @@ namespace {
 // hits RETURN; the station then stops (saving what it knows on the way out).
 void fatalPage(Kivo& kivo, int code) {
   Screen& s = kivo.dev.screen;
+  // Raised beneath a dialogue, the page is shown all the same.
+  kivo.core.screenHeld = false;
   s.setColour(colours::white, colours::black);
   s.print("");
   s.print("KIVO error number = " + intText(code) + ".  Here are Variables:");

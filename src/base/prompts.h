@@ -1,8 +1,9 @@
 #pragma once
 // The prompt-line conventions every dialogue uses: the one-key wait, the
 // menu on row 25, the blue-boxed typed answer on row 23, and a typed-line
-// reader. While any of these waits, the window stays alive but packets
-// wait in the serial buffers.
+// reader. While any of these waits, the window stays alive and the station
+// goes on with its own work beneath (runBackgroundStep): received lines are
+// stored, messages acknowledged, the schedule kept.
 #include <string>
 
 namespace kivo {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -73,6 +74,7 @@ private:
   int textureHeight_ = 0;
   uint64_t shownGeneration_ = 0;  // 0: the texture holds nothing yet
   std::vector<uint8_t> shownPixels_;  // what the texture holds
+  std::array<uint32_t, 16> shownPalette_{};  // the palette it was converted with
   bool needPresent_ = true;
   Steady::time_point lastPresent_{};
   Steady::time_point lastPump_{};
@@ -290,6 +292,9 @@ void SdlDisplay::show(const Screen& screen) {
   if (shownGeneration_ != screen.generation()) {
     const std::vector<uint8_t>& px = screen.pixels();
     const size_t frame = size_t(w) * size_t(h);
+    // A new palette changes every row, whatever the pixels hold.
+    if (shownPalette_ != screen.palette()) shownPixels_.clear();
+    shownPalette_ = screen.palette();
     // Drawing often puts back what was there (the clock, a redrawn row):
     // only rows that really differ are converted, and an unchanged picture
     // is not presented at all.
@@ -309,7 +314,7 @@ void SdlDisplay::show(const Screen& screen) {
         uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) + size_t(y - first) * pitch);
         for (int x = 0; x < w; ++x) {
           const size_t i = size_t(y) * w + x;
-          row[x] = 0xFF000000u | (i < px.size() ? egaPalette[px[i] & 15] : 0u);
+          row[x] = 0xFF000000u | (i < px.size() ? shownPalette_[px[i] & 15] : 0u);
         }
       }
       SDL_UnlockTexture(texture_);

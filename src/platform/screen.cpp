@@ -73,7 +73,20 @@ Screen::Screen()
       pixels_(size_t(640) * 350, 0),
       text_(textRows, std::string(textCols, ' ')),
       textColour_(textRows, std::vector<int8_t>(textCols, 0)) {
+  std::copy(std::begin(egaPalette), std::end(egaPalette), palette_.begin());
   layoutCells();
+}
+
+uint32_t egaDisplayColour(int n) {
+  auto level = [n](int high, int low) { return uint32_t((n >> high & 1) * 0xAA + (n >> low & 1) * 0x55); };
+  return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
+}
+
+void Screen::setPaletteColour(int colour, uint32_t rgb) {
+  uint32_t& entry = palette_[size_t(colour & 15)];
+  if (entry == (rgb & 0xFFFFFF)) return;
+  entry = rgb & 0xFFFFFF;
+  ++generation_;
 }
 
 void Screen::layoutCells() {
@@ -96,6 +109,7 @@ bool Screen::setMode(ScreenMode mode) {
   flushFramedRow();
   if (std::find(supported_.begin(), supported_.end(), mode) == supported_.end()) return false;
   mode_ = mode;
+  std::copy(std::begin(egaPalette), std::end(egaPalette), palette_.begin());
   pixels_.assign(size_t(640) * size_t(height()), 0);
   layoutCells();
   clear();

@@ -283,6 +283,10 @@ void EchoNewEntry(Kivo& kivo) {
   SendMorse(kivo, "de " + rtrim(entry), 15);
 }
 
+int receivedLineLimit(const Kivo& kivo) {
+  return kivo.settings.modernFormats ? modernLineLimit : classicLineLimit;
+}
+
 void classifyLine(Kivo& kivo, const std::string& received) {
   Reception& r = kivo.reception;
   Settings& st = kivo.settings;
@@ -292,7 +296,8 @@ void classifyLine(Kivo& kivo, const std::string& received) {
 
   if (kivo.core.screenName == screenView) {
     kivo.dev.screen.locate(24, 1);
-    kivo.dev.screen.print(line);
+    // Today's long lines show what fits in the two rows a classic one takes.
+    kivo.dev.screen.print(st.modernFormats ? leftView(line, classicLineLimit) : std::string_view(line));
   }
   if (leftView(line, 4) == "cmd:" || leftView(line, 4) == "pms:") line.erase(0, 4);
   r.lineLength = static_cast<int>(std::min<size_t>(line.size(), 1u << 20));
@@ -301,7 +306,7 @@ void classifyLine(Kivo& kivo, const std::string& received) {
   auto finish = [&] {
     if (length > 12) ShowStatusRow(kivo, 1, r.receiveTag);
   };
-  if (length > 128) {
+  if (length > receivedLineLimit(kivo)) {
     r.receiveTag = "Long";
     return finish();
   }
@@ -388,12 +393,19 @@ void ProcessTncInput(Kivo& kivo) {
     ++kivo.tnc.linesClassified;
     classifyLine(kivo, kivo.tnc.lineText);
   }
-  if (leftView(lastRead, 8) == "*** CONN") {
-    for (int i = 0; i < 3; ++i)
-      for (double f : {200.0, 700.0, 1500.0}) kivo.dev.speaker->tone(f, 3);
-    kivo.reception.lastTncLine = lastRead;
-    tncTerminal(kivo, lastRead);
-  }
+  if (leftView(lastRead, 8) == "*** CONN") kivo.reception.connectNotice = lastRead;
+  startTerminalOnConnect(kivo);
+}
+
+void startTerminalOnConnect(Kivo& kivo) {
+  // The terminal is a dialogue: under another one it waits for the loop.
+  if (kivo.reception.connectNotice.empty() || kivo.core.backgroundDepth > 0) return;
+  std::string notice;
+  notice.swap(kivo.reception.connectNotice);
+  for (int i = 0; i < 3; ++i)
+    for (double f : {200.0, 700.0, 1500.0}) kivo.dev.speaker->tone(f, 3);
+  kivo.reception.lastTncLine = notice;
+  tncTerminal(kivo, notice);
 }
 
 }  // namespace kivo

@@ -104,7 +104,7 @@ TEST_F(InstalledProgram, MovedAndWithoutTheSourceTreeItStartsANewStationInTheUse
   for (const char* part : {"BAKS/BACKUP.BK", "LOGS", "HSTS", "CFIG506.KVO", "KIVO-KVO.CONF"})
     EXPECT_TRUE(fs::exists(xdg / "kivo" / part)) << part;
   // The shipped files are read where they are installed, not copied.
-  for (const char* part : {"MAPLIST.kvo", "MAPS/USA.MAP", "dxcalls.dat", "RESTORE.TNC"})
+  for (const char* part : {"MAPLIST.kvo", "MAPS/USA.MAP", "dxcalls.dat", "RESTORE.TNC", "CAPGRID.dat", "NWSposns.dat"})
     EXPECT_FALSE(fs::exists(xdg / "kivo" / part)) << part;
   EXPECT_EQ(r.output.find("missing"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::is_empty(home)) << "the current directory was filled";
@@ -123,6 +123,19 @@ TEST_F(InstalledProgram, ACurrentDirectoryThatHoldsAStationIsUsedAsItIs) {
   EXPECT_FALSE(fs::exists(here / "MAPLIST.kvo"));  // read from the share folder
   EXPECT_EQ(r.output.find("missing"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(xdg));
+
+  // A station laid out before the grid and weather-site files were shipped
+  // reads the shipped ones (nothing is copied); the operator's own copy stays.
+  fs::remove(here / "CAPGRID.dat");
+  {
+    std::ofstream own(here / "NWSposns.dat", std::ios::trunc);
+    own << "OWN    3900  7600  my own list\n";
+  }
+  r = run(here, "env XDG_DATA_HOME='" + xdg.string() + "' " + installedKivo(hidden) + " --headless --com1 sim:" +
+                    clock + " --keys '{wait 3}qq'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(fs::exists(here / "CAPGRID.dat"));
+  EXPECT_EQ(text(here / "NWSposns.dat"), "OWN    3900  7600  my own list\n");
 }
 
 TEST_F(InstalledProgram, AStationsOwnCopiesWinAndACopyCutShortIsReplacedByTheShippedFile) {

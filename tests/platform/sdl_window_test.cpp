@@ -327,6 +327,18 @@ TEST_F(SdlWindow, ShowsTheScreenLetterboxedAndOnlyRedrawsOnChange) {
   EXPECT_EQ(windowPixel(r.x, r.y), blue);
 }
 
+TEST_F(SdlWindow, ANewBackgroundColourRecoloursTheWholePicture) {
+  screen_.fillBox(0, 0, 639, screen_.height() - 1, 0);
+  screen_.pset(320, 175, 14);
+  display_->pump(screen_);
+  EXPECT_EQ(windowPixel(2, 2), 0u);
+  screen_.setPaletteColour(0, egaDisplayColour(1));  // no pixel changes, every one looks different
+  display_->pump(screen_);
+  EXPECT_EQ(windowPixel(2, 2), egaPalette[1]);
+  EXPECT_EQ(windowPixel(638, 478), egaPalette[1]);
+  EXPECT_EQ(windowPixel(320, 240), egaPalette[14]);
+}
+
 TEST_F(SdlWindow, FollowsAModeChange) {
   ASSERT_TRUE(screen_.setMode(ScreenMode::Cga640x200));
   screen_.fillBox(0, 100, 639, 199, 14);  // lower half yellow

@@ -438,6 +438,48 @@ TEST(Scheduler, MessagesFirstToEachRecipientDecayingUnlessForced) {
   messageStepOver(k, q);
 }
 
+TEST(Scheduler, WithATryLimitAMessageIsGivenUpAfterItsLastTryHadItsTime) {
+  TestStation st;
+  Kivo& k = *st.kivo;
+  std::string error;
+  ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;
+  std::vector<std::string> lines = {"W1AW     :first{11", "W1AW     :second{12", "BLN1     :net{13"};
+  std::vector<double> due(3, now(k) - 1), period(3, 8);
+  std::vector<int> tries(3, 0);
+  OutgoingQueue q;
+  q.count = 3;
+  q.lines = lines;
+  q.due = due;
+  q.period = period;
+  q.tries = tries;
+  q.tryLimit = 2;
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_FALSE(messageStepOver(k, q));
+    due[0] = due[2] = now(k) - 1;
+  }
+  EXPECT_EQ(tries, (std::vector<int>{2, 0, 2}));
+  // Forced sends are the operator's and do not count.
+  st.com1->written.clear();
+  k.schedule.forceTx = "X";
+  EXPECT_FALSE(messageStepOver(k, q));
+  EXPECT_EQ(st.com1->written, "W1AW     :first{11\rBLN1     :net{13\r");
+  k.schedule.forceTx.clear();
+  EXPECT_EQ(tries, (std::vector<int>{2, 0, 2}));
+  // Due once more: given up, marked, and the next one to W1AW goes.
+  st.com1->written.clear();
+  EXPECT_TRUE(messageStepOver(k, q));
+  EXPECT_EQ(lines[0], "W1AW     *???* {11");
+  EXPECT_EQ(lines[2], "BLN1     *END* 3");  // the mark covers columns 10-15, as an ack's does
+  EXPECT_EQ(st.com1->written, "W1AW     :second{12\r");
+  // Without a limit (the switch off) nothing is given up.
+  lines[1] = "W1AW     :second{12";
+  tries[1] = 99;
+  due[1] = now(k) - 1;
+  q.tryLimit = 0;
+  EXPECT_FALSE(messageStepOver(k, q));
+  EXPECT_EQ(lines[1], "W1AW     :second{12");
+}
+
 TEST(Scheduler, BeaconTextEntryAndDisplay) {
   TestStation st;
   Kivo& k = *st.kivo;
