@@ -93,6 +93,14 @@ void noteLinkProblem(Kivo& kivo, int channel, const std::string& words, const st
                     (hint.empty() ? "" : "; " + hint));
 }
 
+void noteFileProblem(Kivo& kivo, const std::string& words, const std::string& hint) {
+  CoreState& c = kivo.core;
+  c.linkProblem[0] = words;
+  c.linkHint[0] = hint;
+  c.linkProblemCleared[0] = false;
+  c.linkProblemReceiveOnly[0] = false;
+}
+
 void endLinkProblem(Kivo& kivo, int channel) {
   CoreState& c = kivo.core;
   const size_t ch = static_cast<size_t>(channel);
@@ -109,7 +117,7 @@ void endLinkProblem(Kivo& kivo, int channel) {
 bool clearLinkProblems(Kivo& kivo) {
   CoreState& c = kivo.core;
   bool cleared = false;
-  for (size_t ch = 1; ch <= 2; ++ch)
+  for (size_t ch = 0; ch <= 2; ++ch)  // 0: a file's problem
     if (!c.linkProblem[ch].empty() && !c.linkProblemCleared[ch]) {
       c.linkProblemCleared[ch] = true;
       cleared = true;
@@ -128,15 +136,17 @@ void drawLinkStatus(Kivo& kivo) {
   const int h = s.cellHeight();
 
   // A problem not yet cleared: two rows across the map.
-  for (int ch = 1; ch <= 2; ++ch) {
+  for (int ch = 0; ch <= 2; ++ch) {
     const size_t i = static_cast<size_t>(ch);
-    // A problem ends by itself once the link is well again.
-    const LinkState state = linkStateOf(kivo, ch);
-    if (!c.linkProblem[i].empty() &&
+    // A link's problem ends by itself once the link is well again; a
+    // file's (0) when a key clears it.
+    const LinkState state = ch == 0 ? LinkState::unused : linkStateOf(kivo, ch);
+    if (ch > 0 && !c.linkProblem[i].empty() &&
         (c.linkProblemReceiveOnly[i] ? state == LinkState::up : state == LinkState::up || state == LinkState::receiveOnly))
       endLinkProblem(kivo, ch);
     if (c.linkProblem[i].empty() || c.linkProblemCleared[i]) continue;
-    const std::string head = " " + channelName(kivo, ch) + (c.linkProblemReceiveOnly[i] ? ": " : " down: ");
+    const std::string head =
+        ch == 0 ? " " : " " + channelName(kivo, ch) + (c.linkProblemReceiveOnly[i] ? ": " : " down: ");
     std::string hint = c.linkHint[i].empty() ? "" : " " + c.linkHint[i];
     if (hint.size() + 20 <= 80) hint += " (a key clears this)";
     s.printAt(linkProblemRow, 1, padTo(left(head + c.linkProblem[i], 80), 80), colours::white);

@@ -20,6 +20,9 @@ std::string reasonInWords(const std::string& why, std::string& hint);
 // Records a channel's problem (words and hint) and tells it once.
 void noteLinkProblem(Kivo& kivo, int channel, const std::string& words, const std::string& hint,
                      bool receiveOnly = false);
+// A file's problem (already told on standard error), shown on the same
+// rows until a key clears it.
+void noteFileProblem(Kivo& kivo, const std::string& words, const std::string& hint);
 // The problem ends when the link is well again.
 void endLinkProblem(Kivo& kivo, int channel);
 

@@ -204,6 +204,9 @@ bool startUp(Kivo& kivo) {
   // The damage report at start-up is drawn over by the map: the notice
   // area keeps a reminder (the terminal has the whole text).
   if (c.configDamaged) showNotice(kivo, left(c.configFileName + "-Damaged", 21), colours::lightRed);
+  // A station-file line that did not read is shown until a key, as a link problem is.
+  if (!c.stationFileProblem.empty())
+    noteFileProblem(kivo, c.stationFileProblem, "the default is used; correct the line (see the comment above it)");
   c.currentFileName = "COMM";
   c.running = true;
   return true;

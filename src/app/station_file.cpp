@@ -177,6 +177,7 @@ void readStationSettings(Kivo& kivo) {
   std::vector<std::string> problems;
   const std::string name = stationFileName(kivo.core.configFileName);
   if (!readStationFile(kivo, problems)) problems.push_back("cannot be read; the defaults are used");
+  kivo.core.stationFileProblem = problems.empty() ? "" : name.substr(1) + " " + problems.front();
   if (!kivo.dev.report) return;
   for (const std::string& p : problems) kivo.dev.report(name.substr(1) + " " + p);
 }

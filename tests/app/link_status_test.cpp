@@ -169,6 +169,23 @@ TEST(LinkStatus, AKeyClearsTheProblemTheIndicatorStaysAndTheLinksReturnEndsIt) {
   EXPECT_EQ(st.textAt(2, 60, 21), " COM1 up             ");
 }
 
+TEST(LinkStatus, AStationFileLineThatDoesNotReadIsShownUntilAKey) {
+  FaultStation st;
+  st.dir.write("KIVO-KVO.CONF", "window-scale = 2\nlist-capacity = lots\n");
+  ASSERT_TRUE(startUp(*st.kivo));
+  housekeeping(*st.kivo);
+  EXPECT_EQ(st.row(4).rfind(" KIVO-KVO.CONF line 2: list-capacity wants a whole number", 0), 0u) << st.row(4);
+  EXPECT_EQ(st.row(5).rfind(" the default is used", 0), 0u) << st.row(5);
+  st.snapshot("station-file-damaged");
+  st.clock->advance(120);
+  housekeeping(*st.kivo);
+  EXPECT_EQ(st.row(4).rfind(" KIVO-KVO.CONF line 2", 0), 0u);
+  st.type("{Left}");
+  ASSERT_TRUE(mainLoopStep(*st.kivo));
+  housekeeping(*st.kivo);
+  EXPECT_EQ(st.textAt(4, 1, 40), std::string(40, ' '));
+}
+
 TEST(LinkStatus, AClassicSerialTncThatWorksAddsNothingToTheScreen) {
   FaultStation st;
   ASSERT_TRUE(startUp(*st.kivo));
