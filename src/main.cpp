@@ -43,14 +43,15 @@ namespace {
 const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
 
   /XXX                 use the configuration file \CFIG506.XXX (default KVO)
-  --dir DIR            station directory; it holds MAPLIST.kvo, the
-                       configuration file and the folders MAPS, BAKS, LOGS
-                       and HSTS. Default: the current directory when it
+  --dir DIR            station directory; it holds the configuration
+                       file, the station file, the folders BAKS, LOGS and
+                       HSTS, and any maps of your own. Default: the current directory when it
                        holds a station (CFIG506.* or MAPLIST.kvo), else
                        $XDG_DATA_HOME/kivo (~/.local/share/kivo). The one in
                        use is printed on standard error at start
-  --com1 DEV           what COM1: is (default /dev/ttyS0)
-  --com2 DEV           what COM2: is (default /dev/ttyS1)
+  --com1 DEV           what COM1: is for this run (default: what the
+                       station file KIVO-KVO.CONF saved, else /dev/ttyS0)
+  --com2 DEV           what COM2: is (default: saved, else /dev/ttyS1)
                        DEV is a serial device path (/dev/ttyUSB0), "pty" (a
                        pseudo-terminal; its path is printed), "tcp:HOST:PORT"
                        (a TNC behind a TCP link), or "sim:[FILE][,OPTIONS]",
@@ -71,8 +72,9 @@ const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
                          kiss:DEVICE[@BAUD]   a serial KISS TNC
                          aprsis:HOST:PORT[,pass=N][,filter=F]
                                               the APRS-IS network (passcode
-                                              also from KIVO_APRSIS_PASSCODE;
-                                              without one, receive only)
+                                              also from KIVO_APRSIS_PASSCODE
+                                              or the station file; without
+                                              one, receive only)
                          gpsd[:HOST:PORT]     NMEA from gpsd (COM2)
   --headless           open no window
   --scale N            the window is N times 640x480 (1 to 8; default: as
