@@ -23,9 +23,9 @@ std::string lowerText(std::string s) {
   return s;
 }
 
-std::string askLine(Kivo& kivo, const std::string& question, int maxLen) {
+std::string askLine(Kivo& kivo, const std::string& question, int maxLen, bool secret = false) {
   openPrompt(kivo);
-  return trim(inputLine(kivo, question, maxLen));
+  return trim(inputLine(kivo, question, maxLen, secret));
 }
 
 // The reason an answer was refused, on the prompt row until the next key.
@@ -73,7 +73,7 @@ std::string askAprsIs(Kivo& kivo) {
   std::string server = askHostPort(kivo, "APRS-IS server", "rotate.aprs2.net:14580");
   const std::string call = rtrim(kivo.settings.myCallPadded);
   for (int tries = 0; tries < 5; ++tries) {
-    std::string pass = askLine(kivo, "APRS-IS passcode of " + call + " (Enter: receive only) ", 6);
+    std::string pass = askLine(kivo, "APRS-IS passcode of " + call + " (Enter: receive only) ", 6, true);
     std::string why = passcodeProblem(pass);
     if (why.empty()) {
       kivo.settings.aprsisPasscode = pass;

@@ -131,6 +131,26 @@ TEST(FirstRunLinks, TheDeviceBehindThePortIsAskedInTodaysWords) {
   }
 }
 
+TEST(FirstRunLinks, ThePasscodeIsNeverShownWhileTyped) {
+  unsetenv("KIVO_APRSIS_PASSCODE");
+  TestStation st;
+  unmadePorts(st);
+  std::vector<KeyStep> steps;
+  std::string error;
+  ASSERT_TRUE(parseKeyScript(answers({"k1abc", "", "a", ""}) + "24680{snapshot row}{Enter}" + answers({"", "0", "n"}),
+                             steps, error));
+  ScriptKeyboard keys(*st.clock, std::move(steps));
+  std::string promptRow;
+  keys.onSnapshot = [&](const std::string&) { promptRow = st.row(23); };
+  st.dev.keyboard = &keys;
+  firstRunDialogue(*st.kivo);
+  EXPECT_TRUE(keys.finished());
+  EXPECT_EQ(st.kivo->settings.aprsisPasscode, "24680");
+  EXPECT_NE(promptRow.find("*****"), std::string::npos) << promptRow;
+  EXPECT_EQ(promptRow.find("24680"), std::string::npos) << promptRow;
+  EXPECT_EQ(st.kivo->tnc.lineText.find("24680"), std::string::npos);
+}
+
 TEST(FirstRunLinks, GpsdIsOfferedForAGpsAndSkipsTheBaudRate) {
   TestStation st;
   unmadePorts(st);
