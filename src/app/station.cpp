@@ -356,7 +356,8 @@ bool mainLoopStep(Kivo& kivo) {
 
   bool busy = false;
   SerialPort* tnc = kivo.dev.channel[1];
-  if (st.tncEnabled && tnc && tnc->waiting() > 9 && st.linkType == "TNC") {
+  // (Lines a pass left in the line buffer are taken on the next one.)
+  if (st.tncEnabled && tnc && (tnc->waiting() > 9 || tncLineWaiting(kivo)) && st.linkType == "TNC") {
     takeTncOverflow(kivo);
     ProcessTncInput(kivo);
     busy = true;

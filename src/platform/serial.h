@@ -41,6 +41,9 @@ public:
   void clear();
   // Returns and clears the overflow flag.
   bool takeOverflow();
+  // True when the last byte dropped ended a line: what comes next starts
+  // a new one.
+  bool lossEndedALine() const;
 
 private:
   size_t pushLocked(std::string_view bytes);
@@ -49,6 +52,7 @@ private:
   std::vector<char> data_;
   size_t head_ = 0, count_ = 0;
   bool overflow_ = false;
+  char lastDropped_ = 0;
 };
 
 // Baud rate, parity etc. read from a parameter text.
@@ -80,6 +84,9 @@ public:
   // True when a loss drops whole lines only (devices that build the lines
   // themselves); a byte stream loses what happens to arrive, mid-line too.
   virtual bool losesWholeLines() const { return false; }
+  // After a loss: true when the last byte lost ended a line, so the bytes
+  // after it begin a line instead of finishing a cut one.
+  virtual bool lossEndedALine() const { return false; }
   // The UART modem-control register: bit 0 DTR, bit 1 RTS.
   virtual int readModemControl() = 0;
   virtual void writeModemControl(int value) = 0;
@@ -147,6 +154,7 @@ public:
   std::string readAll() override { return rx_.takeAll(); }
   int write(std::string_view bytes) override;
   bool takeOverflow() override { return rx_.takeOverflow(); }
+  bool lossEndedALine() const override { return rx_.lossEndedALine(); }
   int readModemControl() override { return mcr_; }
   void writeModemControl(int value) override;
   std::string describe() const override { return "fake"; }

@@ -153,6 +153,7 @@ public:
     return bytes;
   }
   bool takeOverflow() override { return rx_.takeOverflow(); }
+  bool lossEndedALine() const override { return rx_.lossEndedALine(); }
   int linkError() override { return open_ && !up_ ? errDeviceIo : 0; }
 
   int write(std::string_view bytes) override {

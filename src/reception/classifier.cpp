@@ -379,14 +379,21 @@ void ProcessTncInput(Kivo& kivo) {
   SerialPort* port = kivo.dev.channel[1];
   std::string lastRead;
   // Lines already taken from the port wait in lineBuffer; they are handled
-  // now rather than when the next characters arrive.
-  while ((port && port->waiting() > 0) || tncLineWaiting(kivo)) {
+  // now rather than when the next characters arrive. A pass takes a few
+  // lines and no line that had to wait out its second: a link that never
+  // stops sending (a wrong baud rate, a TNC left in KISS) must not keep the
+  // keys, the housekeeping and a stop request waiting. The rest is taken
+  // on the next pass.
+  constexpr int linesPerPass = 32;
+  for (int lines = 0; lines < linesPerPass && ((port && port->waiting() > 0) || tncLineWaiting(kivo));
+       ++lines) {
     kivo.tnc.lastLineTime = now(kivo);
     kivo.reception.receiveTag = "Hrd:";
     readTncLine(kivo, 1);
     lastRead = kivo.tnc.lineText;
     ++kivo.tnc.linesClassified;
     classifyLine(kivo, kivo.tnc.lineText);
+    if (kivo.tnc.lineTimedOut || stopRequested(kivo)) break;
   }
   if (leftView(lastRead, 8) == "*** CONN") {
     for (int i = 0; i < 3; ++i)

@@ -17,6 +17,7 @@ namespace kivo {
 
 namespace {
 
+constexpr size_t maxPartialLine = 4096;
 constexpr int maxRetries = 3;  // a serial glitch is retried, a dead port is not waited on forever
 
 SerialPort* tncPort(Kivo& kivo) { return kivo.dev.channel[1]; }
@@ -127,7 +128,7 @@ void takeTncOverflow(Kivo& kivo) {
   t.lineBuffer += port->readAll();
   size_t end = t.lineBuffer.find_last_of("\r\n");
   t.lineBuffer.resize(end == std::string::npos ? 0 : end + 1);
-  t.skipToLineEnd = !port->losesWholeLines();
+  t.skipToLineEnd = !port->losesWholeLines() && !port->lossEndedALine();
 }
 
 void readTncLine(Kivo& kivo, double timeout) {
@@ -149,6 +150,12 @@ void readTncLine(Kivo& kivo, double timeout) {
       t.lineText.assign(t.lineBuffer, 0, cr);
       t.lineBuffer.erase(0, cr + 1);
       break;
+    }
+    // No line is this long: what has come is noise (a wrong baud rate, a
+    // TNC in KISS), dropped with the rest of it up to the next line end.
+    if (t.lineBuffer.size() > maxPartialLine) {
+      t.lineBuffer.clear();
+      t.skipToLineEnd = true;
     }
     if (port && port->waiting() > 0) {
       takeTncOverflow(kivo);
