@@ -226,6 +226,12 @@ void AprsIsPort::received(std::string_view bytes, bool fresh) {
       continue;
     }
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    // Control bytes before the text would be dropped by the station's line
+    // reader, so the server's lines are told apart only after them: a
+    // "\x01*** CONNECTED" must not pass for the TNC's connect notice.
+    size_t lead = 0;
+    while (lead < line_.size() && static_cast<unsigned char>(line_[lead]) < ' ') ++lead;
+    line_.erase(0, lead);
     if (lineTooLong_) ++dropped_;
     else if (line_.rfind("# logresp ", 0) == 0) loginAnswer(line_);
     else if (!line_.empty() && line_[0] != '#') deliver(line_);
