@@ -605,8 +605,17 @@ long long appendPoint(int fd, bool& failed, long long& size) {
 }  // namespace
 
 int Files::openAppend(const fs::path& target, TextWriter& writer) const {
-  int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return errorFromErrno(errno);
+  // Never through a link (one planted there would have the lines written
+  // outside the folder) nor into anything but a plain file; every write
+  // goes to the end, wherever another writer left it.
+  int fd = ::open(target.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? errPathFileAccess : errorFromErrno(errno);
+  struct stat opened{};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return errPathFileAccess;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   bool failed = false;
   long long size = 0;
   const long long length = appendPoint(fd, failed, size);
@@ -639,8 +648,12 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append, 
   struct stat old{};
   const bool hasOld = ::stat(target.c_str(), &old) == 0;
   if (hasOld && !S_ISREG(old.st_mode)) return errPathFileAccess;
+  // A link in the file's place is replaced, as a save replaces it, rather
+  // than followed: an append starts a new file of its own there.
+  struct stat entry{};
+  const bool link = ::lstat(target.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
 
-  if (append && hasOld) {
+  if (append && hasOld && !link) {
     if (int e = openAppend(target, writer)) return e;
     writer.syncLater_ = this;
     return 0;
