@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -415,12 +416,18 @@ bool isOwnTemporaryName(const std::string& name) {
 
 // A save cut short (the program killed between write and rename) leaves its
 // temporary file behind; the real file is untouched, so the leftover goes.
+// A save under way holds a lock on its temporary file, which goes with the
+// process that took it: one still locked belongs to a live station (a
+// second one started on the folder) and stays.
 void removeStaleTemporaries(const fs::path& dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (isOwnTemporaryName(name) && it->symlink_status(ec).type() == fs::file_type::regular)
-      ::unlink(it->path().c_str());
+    if (!isOwnTemporaryName(name) || it->symlink_status(ec).type() != fs::file_type::regular) continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+    ::close(fd);
   }
 }
 
@@ -671,6 +678,7 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append, 
     if (fd < 0 && errno != EEXIST) return errorFromErrno(errno);
   }
   if (fd < 0) return errPathFileAccess;
+  (void)::flock(fd, LOCK_EX | LOCK_NB);  // held until the rename: see removeStaleTemporaries
   std::FILE* f = ::fdopen(fd, "wb");
   if (!f) {
     const int e = errno;
