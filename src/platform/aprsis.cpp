@@ -2,6 +2,7 @@
 #include "platform/aprsis.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -120,6 +121,10 @@ bool positionFromReport(const std::string& text, double& lat, double& lonEast) {
 AprsIsPort::AprsIsPort(Clock& clock, std::unique_ptr<ByteLink> link, AprsIsOptions options)
     : EmulatedTncPort(clock, std::move(link)), options_(std::move(options)) {
   notice = [this](const std::string& text) { notices_.push_back(text); };
+  linkMicros = [] {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  };
 }
 
 std::string AprsIsPort::takeNotice() {
@@ -165,8 +170,8 @@ void AprsIsPort::watchSilence() {
     quietSince_ = -1;
     return;
   }
-  int64_t now = clock_.localMicros();
-  // A new connection, or the clock past midnight, starts the count afresh.
+  int64_t now = linkMicros();
+  // A new connection starts the count afresh.
   if (quietSince_ < 0 || now < quietSince_) quietSince_ = now;
   if (now - quietSince_ < static_cast<int64_t>(silenceSeconds * micros)) return;
   quietSince_ = -1;
@@ -218,13 +223,15 @@ void AprsIsPort::received(std::string_view bytes, bool fresh) {
     line_.clear();
     lineTooLong_ = false;
   }
-  if (!bytes.empty()) quietSince_ = clock_.localMicros();
   for (char c : bytes) {
     if (c != '\n') {
       if (line_.size() < maxLine) line_.push_back(c);
       else lineTooLong_ = true;
       continue;
     }
+    // Only a whole line shows the server alive: one that trickles bytes
+    // and never ends a line is as dead as a silent one.
+    quietSince_ = linkMicros();
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     // Control bytes before the text would be dropped by the station's line
     // reader, so the server's lines are told apart only after them: a
