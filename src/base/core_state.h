@@ -1,6 +1,7 @@
 #pragma once
 // Start-up and main-loop state, the clock fields and the error trap's record.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,7 @@ struct CoreState {
   double pendingAckTime = 0;
   std::array<std::string, 3> portError{};  // why a serial channel did not open
   std::array<int, 3> linkState{};  // network link of a channel: 1 up, -1 down, 0 not seen yet
+  std::array<uint64_t, 3> linkConnections{};  // its connection count at the last look
   std::string portNotice;        // the last port or link notice, kept up for a while
   double portNoticeUntil = -1;
   int courseEntryStation = 0;  // station whose course the Ins key enters

@@ -124,6 +124,7 @@ public:
     return out;
   }
 
+  uint64_t connections() const override { return connection_; }
   bool takeOverflow() override {
     std::lock_guard<std::mutex> lock(notifyMutex_);
     bool was = overflow_;

@@ -101,6 +101,10 @@ public:
   // A message the device has for the operator (a server refused the
   // login, ...), once; empty when there is none.
   virtual std::string takeNotice() { return {}; }
+  // How many times a network link has connected so far (0 for the rest):
+  // a count that grew while the link looked up both times tells of an
+  // outage too short to be seen down.
+  virtual uint64_t connections() const { return 0; }
 };
 
 // The ports behind real devices (termios device, pty, TCP link). A reader
