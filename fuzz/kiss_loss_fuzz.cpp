@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 1; i < pieces.size() && i < 200; ++i) {
     std::string frame, line;
     if (!encodeUiFrame("N" + std::to_string(i), "APRS", {}, pieces[i], frame)) continue;
+    if (frame.size() > 1023) continue;  // longer than the device takes, with its KISS command byte
     if (!ax25MonitorLine(frame, line)) continue;
     for (char& c : line)
       if (c == '\r' || c == '\n') c = '.';
