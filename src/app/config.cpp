@@ -21,6 +21,9 @@ namespace kivo {
 namespace {
 
 constexpr int configLines = 38;
+// A configuration file is under 2 KB; one past this is not one (and is
+// neither read into memory nor copied).
+constexpr long long configReadLimit = 64 << 10;
 
 // True when the field starts (after blanks) with a number val() can read.
 bool hasNumber(std::string_view s) {
@@ -252,8 +255,9 @@ void readConfig(Kivo& kivo) {
   c.configLinesRead = 0;
   c.configDamaged = false;
   TextReader in;
-  if (int err = kivo.dev.files->openRead(c.configFileName, in)) {
+  if (int err = kivo.dev.files->openRead(c.configFileName, in, configReadLimit)) {
     if (err == errPathFileAccess) reportConfigDamage(kivo, 0, "it is not a regular file", false);
+    if (err == errFileTooLarge) reportConfigDamage(kivo, 0, "it is far larger than any configuration file", false);
     trapError(kivo, continuingFileError(err, true));
     return;
   }

@@ -238,8 +238,11 @@ void LoadBackup(Kivo& kivo, const std::string& key) {
   const std::string path = PrefixPath(name, "BAKS");
   kivo.core.currentFileName = name;
   TextReader file;
-  if (int e = kivo.dev.files->openRead(path, file)) {
+  if (int e = kivo.dev.files->openRead(path, file, static_cast<long long>(maxBackupBytes))) {
     trapError(kivo, e);
+    // (far too large to be one: left alone, and not copied either)
+    if (e == errFileTooLarge && kivo.dev.report)
+      kivo.dev.report(name + " not loaded: the file is far larger than any backup");
     return;
   }
   std::string why;

@@ -564,7 +564,7 @@ bool Files::exists(std::string_view dosName) const {
   return fs::exists(p, ec);
 }
 
-int Files::openRead(std::string_view dosName, TextReader& reader) const {
+int Files::openRead(std::string_view dosName, TextReader& reader, long long maxBytes) const {
   reader.close();
   fs::path p;
   if (int e = resolve(dosName, p)) return e;
@@ -580,6 +580,10 @@ int Files::openRead(std::string_view dosName, TextReader& reader) const {
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     ::close(fd);
     return errPathFileAccess;
+  }
+  if (opened.st_size > maxBytes) {
+    ::close(fd);
+    return errFileTooLarge;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* f = ::fdopen(fd, "rb");
@@ -703,10 +707,10 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append, 
   return 0;
 }
 
-int Files::readLines(std::string_view dosName, std::vector<std::string>& lines) const {
+int Files::readLines(std::string_view dosName, std::vector<std::string>& lines, long long maxBytes) const {
   lines.clear();
   TextReader r;
-  if (int e = openRead(dosName, r)) return e;
+  if (int e = openRead(dosName, r, maxBytes)) return e;
   std::string line;
   while (r.lineInput(line)) lines.push_back(line);
   return 0;

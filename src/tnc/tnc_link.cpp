@@ -320,7 +320,8 @@ void restoreTncSettings(Kivo& kivo, const std::string& beaconEvery) {
   }
   kivo.core.currentFileName = "RESTORE.TNC";
   TextReader reader;
-  if (kivo.dev.files->openRead("RESTORE.TNC", reader) == 0) {
+  // (a file of TNC commands; one past 64 KB would keep the quit waiting)
+  if (kivo.dev.files->openRead("RESTORE.TNC", reader, 64 << 10) == 0) {
     std::string line;
     reader.lineInput(line);  // the first line is the file's title
     while (reader.lineInput(line)) {

@@ -302,6 +302,31 @@ TEST_F(FilesTest, AppendsNeverFollowALinkOutOfTheFolder) {
   fs::remove(outside);
 }
 
+// Reads are bounded: a file past its reader's limit is refused before a
+// byte of it is read (a sparse file of gigabytes takes no disk room), and
+// neither is it copied.
+TEST_F(FilesTest, AFilePastItsLimitIsRefusedUnread) {
+  put("MAPS/BIG.MAP", "");
+  fs::resize_file(root / "MAPS/BIG.MAP", 2ll << 30);
+  put("SMALL.TXT", "0123456789");
+  struct Case {
+    const char* name;
+    long long limit;
+    int expected;
+  };
+  for (Case c : {Case{"SMALL.TXT", 10, 0}, Case{"SMALL.TXT", 9, errFileTooLarge},
+                 Case{"MAPS\\BIG.MAP", defaultReadLimit, errFileTooLarge}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.limit));
+    TextReader r;
+    EXPECT_EQ(files->openRead(c.name, r, c.limit), c.expected);
+    std::vector<std::string> lines;
+    EXPECT_EQ(files->readLines(c.name, lines, c.limit), c.expected);
+    EXPECT_EQ(lines.empty(), c.expected != 0);
+  }
+  EXPECT_EQ(files->copy("MAPS\\BIG.MAP", "MAPS\\BIG.MAP.DAMAGED"), errFileTooLarge);
+  EXPECT_EQ(onDisk("MAPS"), std::vector<std::string>{"BIG.MAP"});
+}
+
 // Two writers appending to one file (a second station on the folder):
 // each line lands after the other's, none over one written meanwhile.
 TEST_F(FilesTest, AppendsLandAtTheEndWhereverAnotherWriterLeftIt) {
