@@ -9,6 +9,7 @@
 #include "base/clock_fields.h"
 #include "base/status.h"
 #include "base/text.h"
+#include "platform/signals.h"
 #include "platform/tnc_emulation.h"
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
@@ -324,7 +325,9 @@ void restoreTncSettings(Kivo& kivo, const std::string& beaconEvery) {
   if (kivo.dev.files->openRead("RESTORE.TNC", reader, 64 << 10) == 0) {
     std::string line;
     reader.lineInput(line);  // the first line is the file's title
-    while (reader.lineInput(line)) {
+    // A second stop signal: the operator (or a service manager) will not
+    // wait for the rest of the file.
+    while (stopSignalCount() < 2 && reader.lineInput(line)) {
       // A line from a hand-edited file is sent as it stands, but never more
       // than the TNC's command buffer takes in one go.
       sendTnc(kivo, left(line, 250));
