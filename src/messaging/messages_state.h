@@ -4,6 +4,7 @@
 // bulletins. Lists are 1-based as the screen rows count them; index 0 of
 // every list is unused.
 #include <array>
+#include <map>
 #include <string>
 
 namespace kivo {
@@ -19,6 +20,13 @@ constexpr int bulletinScratch = 24;    // the record being stored
 constexpr int mailRecordWidth = 80;
 constexpr int messageTextLimit = 67;   // text characters of a message line
 constexpr double firstRetryPeriod = 8;  // seconds, for a new message
+
+// Answers (acks and rejects) a sender, or everybody, may still have now:
+// they come back at a steady rate up to a small burst.
+struct AnswerBudget {
+  double tokens = 0;
+  double at = -1;  // clock seconds of the last update; -1: never used (full)
+};
 
 struct Messages {
   Messages() {
@@ -54,6 +62,12 @@ struct Messages {
   int newBulletin = 0;  // -1: a bulletin arrived since the B page was shown
 
   bool windowShown = false;  // the message window is on the screen
+
+  // A flood of messages (to this station, from one sender or from many)
+  // is not answered in kind: answers beyond these budgets are left out,
+  // and a genuine sender's retry is answered later.
+  std::map<std::string, AnswerBudget> answersBySender;
+  AnswerBudget answersInAll;
 };
 
 }  // namespace kivo

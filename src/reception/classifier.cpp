@@ -25,6 +25,14 @@ namespace kivo {
 
 namespace {
 
+// The reply a query asks for: the own report goes out at `when`. Queries
+// that come faster than the reply (a flood of them) only ever bring it
+// forward, so the reply does go out.
+void holdForQuery(double& due, bool& held, double when) {
+  due = held ? std::min(due, when) : when;
+  held = true;
+}
+
 char charAt(const std::string& s, int col) {
   return col >= 1 && static_cast<size_t>(col) <= s.size() ? s[static_cast<size_t>(col - 1)] : '\0';
 }
@@ -88,7 +96,7 @@ void handleOtherPayload(Kivo& kivo) {
     return;
   }
   if (leftView(r.payload, 4) == "?WX?") {
-    kivo.schedule.nextPositionTime = kivo.core.now + 10 * randomUnit();
+    holdForQuery(kivo.schedule.nextPositionTime, kivo.schedule.positionHeldByQuery, kivo.core.now + 10 * randomUnit());
     return;
   }
   if (leftView(r.payload, 6) == "Ping! ") return;
@@ -219,8 +227,8 @@ void ScheduleQueryReply(Kivo& kivo, int factor) {
   double u = kivo.core.bandFactor;
   double now = kivo.core.now;
   double d = 5 * u + factor * static_cast<int>(randomUnit() * 60 * u);
-  kivo.schedule.nextBeaconTime = now + d;
-  kivo.schedule.nextPositionTime = now + d;
+  holdForQuery(kivo.schedule.nextBeaconTime, kivo.schedule.beaconHeldByQuery, now + d);
+  holdForQuery(kivo.schedule.nextPositionTime, kivo.schedule.positionHeldByQuery, now + d);
   StationLists& l = kivo.lists;
   int pc = std::clamp(l.pCount, 0, pListLastIndex - 1);
   for (int i = 1; i <= pc; ++i)

@@ -9,6 +9,7 @@
 #include "app/station.h"
 #include "base/text.h"
 #include "messaging/messages.h"
+#include "reception/classifier.h"
 #include "stations/lists.h"
 #include "sim_tnc.h"
 #include "support/station.h"
@@ -93,6 +94,31 @@ void expectIntervals(const std::vector<double>& got, const std::vector<double>& 
   for (size_t i = 0; i < periods.size(); ++i) {
     EXPECT_GE(got[i], periods[i]) << "interval " << i;
     EXPECT_LE(got[i], periods[i] + 6.5) << "interval " << i;
+  }
+}
+
+// Queries ten a second for 80 s: each asks for the reports within a minute
+// or so, and together they must not put them off for ever.
+TEST(Scheduler, AFloodOfQueriesDoesNotHoldTheReportsOff) {
+  for (const char* query : {"W1AW>APRS:?APRS?", "W1AW>APRS:?WX?"}) {
+    SCOPED_TRACE(query);
+    SchedulerStation s;
+    s.k.settings.txEnabled = -1;
+    s.runFor(20);  // the first beacon and position
+    const size_t before = s.air.size();
+    const double end = s.elapsed() + 80;
+    while (s.elapsed() < end) {
+      updateClock(s.k);
+      classifyLine(s.k, query);
+      s.runFor(0.1);
+    }
+    size_t positions = 0, beacons = 0;
+    for (size_t i = before; i < s.air.size(); ++i) {
+      if (s.air[i].text.find("4124.50N") != std::string::npos) ++positions;
+      if (s.air[i].text.find("on line") != std::string::npos) ++beacons;
+    }
+    EXPECT_GE(positions, 1u);
+    if (std::string(query).find("?APRS?") != std::string::npos) EXPECT_GE(beacons, 1u);
   }
 }
 
