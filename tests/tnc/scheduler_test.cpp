@@ -1,5 +1,6 @@
 #include "tnc/scheduler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -53,8 +54,9 @@ struct SchedulerStation {
   }
   void collect() {
     const auto& sent = tnc->transmitted();
-    for (; seen < sent.size(); ++seen) {
-      const std::string& p = sent[seen];
+    const size_t before = tnc->transmittedBefore();
+    for (seen = std::max(seen, before); seen < before + sent.size(); ++seen) {
+      const std::string& p = sent[seen - before];
       air.push_back({elapsed(), p.substr(p.find(':') + 1)});
     }
   }
