@@ -570,6 +570,8 @@ int Files::openRead(std::string_view dosName, TextReader& reader, long long maxB
   if (int e = resolve(dosName, p)) return e;
   std::error_code ec;
   const fs::file_status st = fs::status(p, ec);
+  // (a link that leads round in a loop is there, but is no file)
+  if (st.type() == fs::file_type::none) return errPathFileAccess;
   if (!fs::exists(st)) return errFileNotFound;
   if (!fs::is_regular_file(st)) return errPathFileAccess;
   // Opened without waiting (a FIFO swapped in would block the open) and

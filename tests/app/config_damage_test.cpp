@@ -116,6 +116,13 @@ TEST_F(DamagedConfig, AFileOfGigabytesIsNeitherReadNorCopied) {
   EXPECT_TRUE(configNeedsFirstRun(*st.kivo));
 }
 
+TEST_F(DamagedConfig, ALinkThatLoopsIsReportedNotTakenForNoFile) {
+  const auto path = st.dir.path() / "CFIG506.KVO";
+  std::filesystem::create_symlink("CFIG506.KVO", path);
+  readConfig(*st.kivo);
+  EXPECT_TRUE(toldAbout("not a regular file"));
+}
+
 TEST_F(DamagedConfig, AFifoInPlaceOfTheFileIsNotOpened) {
   const auto fifo = st.dir.path() / "CFIG506.KVO";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
