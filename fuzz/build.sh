@@ -6,7 +6,7 @@
 #   fuzz/build.sh [BUILD_DIR]        (default /tmp/kivo-fuzz)
 #   BUILD_DIR/classifier_fuzz -max_total_time=600 BUILD_DIR/corpus fuzz/seeds
 #   BUILD_DIR/backup_fuzz -max_total_time=600 BUILD_DIR/backup_corpus fuzz/backup_seeds
-#   BUILD_DIR/sensors_fuzz -max_total_time=600 BUILD_DIR/sensors_corpus
+#   BUILD_DIR/sensors_fuzz -max_total_time=600 BUILD_DIR/sensors_corpus fuzz/sensors_seeds
 #   BUILD_DIR/NAME_fuzz -max_total_time=600 BUILD_DIR/NAME_corpus fuzz/NAME_seeds
 #     (NAME: config, maps, prefix, kiss, aprsis, tnc_devices, kiss_loss, track)
 # Needs clang and libclang-rt (Debian: clang libclang-rt-14-dev), SDL2 and
