@@ -21,9 +21,9 @@ namespace kivo {
 namespace {
 
 constexpr int configLines = 38;
-// A configuration file is under 2 KB; one past this is not one (and is
-// neither read into memory nor copied).
-constexpr long long configReadLimit = 64 << 10;
+// A configuration file is under 2 KB (hand-edited, a line may run long);
+// one past this is not one, and is neither read into memory nor copied.
+constexpr long long configReadLimit = 1 << 20;
 
 // True when the field starts (after blanks) with a number val() can read.
 bool hasNumber(std::string_view s) {

@@ -4,6 +4,7 @@
 
 #include "../reception/reception_fixture.h"
 #include "base/kivo.h"
+#include "app/station.h"
 #include "base/text.h"
 #include "reception/classifier.h"
 #include "stations/lists.h"
@@ -56,6 +57,17 @@ TEST_F(EndlessInput, APassEndsAndTheNoiseIsNotKept) {
     k.tnc.lineBuffer.clear();
     k.tnc.skipToLineEnd = false;
   }
+}
+
+// More lines at once than a pass takes: the next pass of the main loop
+// takes the rest, though no more bytes come.
+TEST_F(EndlessInput, LinesLeftByAPassAreTakenByTheNextOne) {
+  k.settings.linkType = "TNC";
+  std::string lines;
+  for (int i = 10; i < 50; ++i) lines += "W3L" + std::to_string(i) + ">APRS:>line\r";
+  st.com1->receive(lines);
+  for (int pass = 0; pass < 3; ++pass) mainLoopStep(k);
+  EXPECT_GT(LookupLatest(k, "W3L49     "), 0);
 }
 
 // A burst larger than the receive buffer while the loop is held; the TNC
