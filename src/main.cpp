@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export_command.h"
 #include "app/keys.h"
 #include "base/kivo.h"
 #include "base/status.h"
@@ -89,6 +90,9 @@ const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
                        ";" objects, ")" items, compressed positions), and
                        send and message in today's standard formats; the
                        same as CONTROLS M, saved with SETUP SAVE
+  --export-tracks FILE write every station's track (the track histories and
+                       the last backup's positions) to FILE.gpx (GPX 1.1)
+                       or FILE.kml (KML 2.2) and end
   --help, -h           this text
   --version            the version
 
@@ -114,6 +118,7 @@ struct Options {
   std::string snapshot;
   bool demo = false;
   bool modernFormats = false;
+  std::string exportTracks;
 };
 
 bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
@@ -149,6 +154,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
     else if (a == "--snapshot") ok = value(o.snapshot);
     else if (a == "--demo") o.demo = true;
     else if (a == "--modern-formats") o.modernFormats = true;
+    else if (a == "--export-tracks") ok = value(o.exportTracks);
     else {
       std::cerr << "kivo: unknown option " << a << "\n(kivo --help lists the options)\n";
       ok = false;
@@ -293,6 +299,10 @@ int main(int argc, char** argv) {
   if (opt.dir.empty() && !defaultStationDir(root, error)) {
     std::cerr << "kivo: " << error << "\n";
     return 1;
+  }
+  if (!opt.exportTracks.empty()) {
+    dev.report = [](const std::string& text) { std::cerr << "kivo: " << text << "\n"; };
+    return exportTracksCommand(dev, root, opt.exportTracks);
   }
   if (!prepareStationDir(root, error)) {
     std::cerr << "kivo: " << error << "\n";

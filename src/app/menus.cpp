@@ -7,6 +7,7 @@
 #include "base/status.h"
 #include "base/text.h"
 #include "datafiles/backup.h"
+#include "datafiles/track_export.h"
 #include "map/map_list.h"
 #include "map/navigation.h"
 #include "map/overlays.h"
@@ -47,8 +48,14 @@ void dosShell(Kivo& kivo) {
 }
 
 std::string fileMenu(Kivo& kivo) {
-  std::string a = menuPrompt(kivo, "FILE CMDs: Append, DOS, Load, OrderLists, ReplayFile, Save, ZeroMem");
-  if (a == "A" || a == "L") {
+  // Today's mode adds Export (the tracks as GPX or KML); the row has room
+  // for it only with ReplayFile said shorter.
+  const bool modern = kivo.settings.modernFormats != 0;
+  std::string a = menuPrompt(kivo, modern ? "FILE CMDs: Append, DOS, Export, Load, OrderLists, Replay, Save, ZeroMem"
+                                          : "FILE CMDs: Append, DOS, Load, OrderLists, ReplayFile, Save, ZeroMem");
+  if (a == "E" && modern) {
+    ExportTracks(kivo);
+  } else if (a == "A" || a == "L") {
     LoadBackup(kivo, a);
   } else if (a == "D") {
     dosShell(kivo);

@@ -12,6 +12,7 @@
 #include "base/prompts.h"
 #include "base/status.h"
 #include "base/text.h"
+#include "datafiles/log_folders.h"
 #include "map/map_list.h"
 #include "map/plotting.h"
 #include "platform/input_wake.h"
@@ -206,6 +207,8 @@ void housekeeping(Kivo& kivo) {
   updateClock(kivo);
   // Log appends reach the disk for good once a minute, not at every line.
   if (kivo.dev.files) kivo.dev.files->syncAtMinute(c.minuteNow);
+  // A disk running out is told while there is room, logging on or off.
+  if (kivo.dev.files) checkDiskFloor(kivo);
   std::srand(static_cast<unsigned>(c.now * 1000));
 
   if (st.dxClusterMode && c.now - kivo.tnc.lastLineTime > 6) SortDxMail(kivo);

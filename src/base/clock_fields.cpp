@@ -28,6 +28,7 @@ void updateClock(Kivo& kivo) {
   std::string day = mid(date, 4, 2), hour = mid(time, 1, 2), minute = mid(time, 4, 2);
   c.dtg = day + hour + minute;
   c.dtgPadded = c.dtg + " ";
+  c.monthNow = mid(date, 7, 4) + "-" + mid(date, 1, 2);
   c.entryStamp = (kivo.settings.utcOffset == 0 ? "z" : "@") + c.dtg;
   c.dayNow = static_cast<int>(val(day));
   c.hourNow = static_cast<int>(val(hour));

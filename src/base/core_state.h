@@ -50,6 +50,8 @@ struct CoreState {
   std::string dtgPadded = "000000 ";
   std::string entryStamp = "z000000";
   int dayNow = 0, hourNow = 0, minuteNow = 0;
+  // "yyyy-mm" of the same moment as dtg: the month folder of logs and tracks.
+  std::string monthNow = "0000-00";
 
   double lastHousekeeping = 0;
   double lastKeyTime = 0;

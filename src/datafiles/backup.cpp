@@ -188,9 +188,10 @@ std::string PrefixPath(const std::string& name, const std::string& directory) {
   return directory + "\\" + name;
 }
 
-void listFileNames(Kivo& kivo, const std::string& pattern) {
+void listFileNames(Kivo& kivo, const std::string& pattern) { printFileNames(kivo, kivo.dev.files->list(pattern)); }
+
+void printFileNames(Kivo& kivo, const std::vector<std::string>& names) {
   Screen& s = kivo.dev.screen;
-  const std::vector<std::string> names = kivo.dev.files->list(pattern);
   if (names.empty()) {
     s.print("File not found");
     return;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -435,25 +436,31 @@ void removeStaleTemporaries(const fs::path& dir) {
 
 Files::~Files() { syncPending(); }
 
+namespace {
+
+bool entryExists(const fs::path& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Folders whose records are kept at once; past that they start again, so
+// the records stay small whatever the station is asked to open.
+constexpr size_t folderRecordLimit = 64;
+
+}  // namespace
+
 std::string Files::findEntry(const fs::path& dir, const std::string& part) const {
+  // The name as given and its upper-case spelling are the common cases: the
+  // station creates names upper-case, and of two spellings on disk the
+  // upper-case one comes first in byte order.
+  if (entryExists(dir / part)) return part;
+  const std::string upperPart = upperText(part);
+  if (upperPart != part && entryExists(dir / upperPart)) return upperPart;
   struct stat st{};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string key = dir.string();
   auto it = folders_.find(key);
-  if (it != folders_.end() && !sameTime(it->second.changed, st.st_mtim)) {
-    // The folder changed (a new log each minute does that): a name the
-    // listing knows is still good while it is there, so the folder is only
-    // read again for a name it does not know.
-    const FolderIndex& index = it->second;
-    std::string known = index.names.count(part) ? part : std::string();
-    if (known.empty()) {
-      auto u = index.byUpper.find(upperText(part));
-      if (u != index.byUpper.end()) known = u->second;
-    }
-    struct stat entry{};
-    if (!known.empty() && ::lstat((dir / known).c_str(), &entry) == 0) return known;
-  }
   if (it == folders_.end() || !sameTime(it->second.changed, st.st_mtim)) {
     timespec readAt{};
     ::clock_gettime(CLOCK_REALTIME, &readAt);
@@ -463,38 +470,35 @@ std::string Files::findEntry(const fs::path& dir, const std::string& part) const
     if (ec) return "";
     for (const fs::directory_entry& e : entries) {
       std::string name = e.path().filename().string();
-      std::string& first = index.byUpper[upperText(name)];
-      if (first.empty() || name < first) first = name;
-      index.names.insert(std::move(name));
+      std::string upperName = upperText(name);
+      if (upperName == name) continue;
+      std::string& first = index.mixedCase[upperName];
+      if (first.empty() || name < first) first = std::move(name);
     }
-    // Looked up now; kept only if the folder cannot change unseen.
-    const std::string found = index.names.count(part) ? part : [&] {
-      auto u = index.byUpper.find(upperText(part));
-      return u == index.byUpper.end() ? std::string() : u->second;
-    }();
-    // A listing read while the folder may still change unseen is kept for
-    // the names it knows, but not trusted to say a name is missing.
+    // A record read while the folder may still change unseen is read again
+    // next time.
     index.changed = settledBefore(st.st_mtim, readAt) ? st.st_mtim : timespec{};
-    folders_[key] = std::move(index);
-    return found;
+    if (folders_.size() >= folderRecordLimit && it == folders_.end()) folders_.clear();
+    it = folders_.insert_or_assign(key, std::move(index)).first;
   }
-  const FolderIndex& index = it->second;
-  if (index.names.count(part)) return part;
-  auto u = index.byUpper.find(upperText(part));
-  return u == index.byUpper.end() ? "" : u->second;
+  auto u = it->second.mixedCase.find(upperPart);
+  if (u == it->second.mixedCase.end() || !entryExists(dir / u->second)) return "";
+  return u->second;
 }
 
 void Files::noteCreated(const fs::path& file) const {
   struct stat st{};
   if (::stat(file.parent_path().c_str(), &st) != 0) return;
+  const std::string name = file.filename().string();
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = folders_.find(file.parent_path().string());
   if (it == folders_.end()) return;
   FolderIndex& index = it->second;
-  std::string name = file.filename().string();
-  std::string& first = index.byUpper[upperText(name)];
-  if (first.empty() || name < first) first = name;
-  index.names.insert(std::move(name));
+  const std::string upperName = upperText(name);
+  if (upperName != name) {
+    std::string& first = index.mixedCase[upperName];
+    if (first.empty() || name < first) first = name;
+  }
   index.changed = st.st_mtim;
 }
 
@@ -533,8 +537,15 @@ void Files::ensureLayout() {
   for (const char* folder : {"MAPS", "BAKS", "LOGS", "HSTS"}) {
     fs::path p;
     if (resolve(folder, p) != 0) continue;
-    if (!fs::exists(p, ec)) fs::create_directory(p, ec);
-    else removeStaleTemporaries(p);
+    if (!fs::exists(p, ec)) {
+      fs::create_directory(p, ec);
+      continue;
+    }
+    removeStaleTemporaries(p);
+    // Logs and track histories live a folder further down, one per month.
+    if (std::string(folder) == "LOGS" || std::string(folder) == "HSTS")
+      for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec))
+        if (it->symlink_status(ec).type() == fs::file_type::directory) removeStaleTemporaries(it->path());
   }
 }
 
@@ -756,7 +767,7 @@ int Files::rename(std::string_view from, std::string_view to) const {
   return 0;
 }
 
-std::vector<std::string> Files::list(std::string_view dosPattern) const {
+std::vector<std::string> Files::listEntries(std::string_view dosPattern, bool folders) const {
   std::vector<std::string> names;
   std::string_view s = stripRoot(dosPattern);
   size_t cut = s.size();
@@ -778,11 +789,57 @@ std::vector<std::string> Files::list(std::string_view dosPattern) const {
     const std::string name = e.path().filename().string();
     if (name.empty() || name.front() == '.') continue;  // temporary and hidden files
     std::error_code ec2;
-    if (!fs::is_regular_file(e.path(), ec2)) continue;
+    if (folders ? !fs::is_directory(e.symlink_status(ec2)) : !fs::is_regular_file(e.path(), ec2)) continue;
     if (dosMatch(pattern, name)) names.push_back(name);
   }
   std::sort(names.begin(), names.end(), lessIgnoringCase);
   return names;
+}
+
+std::vector<std::string> Files::list(std::string_view dosPattern) const { return listEntries(dosPattern, false); }
+
+std::vector<std::string> Files::listFolders(std::string_view dosPattern) const { return listEntries(dosPattern, true); }
+
+int Files::makeFolder(std::string_view dosName) const {
+  fs::path p;
+  if (int e = resolve(dosName, p)) return e;
+  if (::mkdir(p.c_str(), 0777) == 0) return 0;
+  const int e = errno;
+  std::error_code ec;
+  if (e == EEXIST && fs::is_directory(fs::symlink_status(p, ec))) return 0;
+  return errorFromErrno(e);
+}
+
+int Files::removeFolder(std::string_view dosName) const {
+  fs::path p;
+  if (int e = resolve(dosName, p)) return e;
+  if (::rmdir(p.c_str()) != 0) return errno == ENOENT ? errFileNotFound : errorFromErrno(errno);
+  return 0;
+}
+
+long long Files::folderBytes(std::string_view dosName) const {
+  fs::path dir;
+  if (resolve(dosName, dir) != 0) return 0;
+  long long total = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat st{};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += st.st_size;
+  }
+  return total;
+}
+
+long long Files::fileBytes(std::string_view dosName) const {
+  fs::path p;
+  struct stat st{};
+  if (resolve(dosName, p) != 0 || ::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+long long Files::freeBytes() const {
+  struct statvfs vfs{};
+  if (::statvfs(root_.c_str(), &vfs) != 0) return -1;
+  return static_cast<long long>(vfs.f_bavail) * static_cast<long long>(vfs.f_frsize);
 }
 
 }  // namespace kivo

@@ -97,7 +97,7 @@ class Files {
 public:
   explicit Files(std::filesystem::path root);
   // Makes what was appended durable.
-  ~Files();
+  virtual ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
   const std::filesystem::path& root() const { return root_; }
@@ -143,26 +143,42 @@ public:
   // or "HSTS\TK??????.HST", sorted whatever the case; the folder part is not
   // repeated. Folders and temporary files are not listed.
   std::vector<std::string> list(std::string_view dosPattern) const;
+  // Folders matching a pattern ("LOGS\*"), sorted as list sorts.
+  std::vector<std::string> listFolders(std::string_view dosPattern) const;
+  // Makes a folder (its parent must exist); 0 when it is there already.
+  int makeFolder(std::string_view dosName) const;
+  // Removes an empty folder.
+  int removeFolder(std::string_view dosName) const;
+  // Bytes in the regular files of a folder (not below it); 0 when missing.
+  long long folderBytes(std::string_view dosName) const;
+  // Bytes of a regular file, or -1.
+  long long fileBytes(std::string_view dosName) const;
+  // Bytes free to this user on the disk holding the station directory, or
+  // -1 when the system cannot tell.
+  virtual long long freeBytes() const;
 
 private:
   friend class TextWriter;
   int openAppend(const std::filesystem::path& target, TextWriter& writer) const;
+  std::vector<std::string> listEntries(std::string_view dosPattern, bool folders) const;
   // The name in `dir` that `part` matches whatever its case (see resolve),
-  // or empty. Folder listings are kept and used again while the folder's
-  // change time shows nothing has come or gone, so a folder of thousands
-  // of logs is not read for every line written.
+  // or empty. The exact name and its upper-case spelling (the station's
+  // own) are looked up directly; only names with lower-case letters in them
+  // are kept per folder, so a folder of thousands of logs costs nothing to
+  // hold and is read again only when someone else changed it.
   std::string findEntry(const std::filesystem::path& dir, const std::string& part) const;
   void syncLater(const std::filesystem::path& file) const;
-  // A file this station just made: its folder's listing learns the name
-  // and the folder's new change time, so the next new log does not read a
-  // folder of thousands of files again. (LOGS and HSTS are the station's
-  // own; nobody else adds to them in the same instant.)
+  // A file this station just made (upper-case, as every new name): its
+  // folder's record takes the folder's new change time, so the next new log
+  // does not read a folder of thousands of files again. (LOGS and HSTS are
+  // the station's own; nobody else adds to them in the same instant.)
   void noteCreated(const std::filesystem::path& file) const;
 
   struct FolderIndex {
     timespec changed{};
-    std::set<std::string> names;                          // as on disk
-    std::unordered_map<std::string, std::string> byUpper;  // upper-cased -> first in byte order
+    // Upper-cased -> first in byte order, of the names on disk that are not
+    // upper-case already.
+    std::unordered_map<std::string, std::string> mixedCase;
   };
   std::filesystem::path root_;
   mutable std::mutex mutex_;  // folders_, unsynced_, lastSyncMinute_

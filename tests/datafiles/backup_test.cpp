@@ -188,8 +188,8 @@ TEST(BackupLayout, SectionsZonesNumbersAndLineEnds) {
   // The progress sign and its beep after section 6; no logs for BACKUP.BK.
   EXPECT_EQ(r.st.speaker->beeps, 1);
   EXPECT_EQ(k.dev.screen.point(0, 22 * 14 + 7), 14);
-  EXPECT_TRUE(k.dev.files->list("LOGS\\*.*").empty());
-  EXPECT_TRUE(k.dev.files->list("HSTS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("HSTS\\2026-12\\*.*").empty());
 }
 
 TEST(BackupLayout, HourColumnZeroPutsTheMessageCountsAtTheStartOfTheirLine) {
@@ -629,7 +629,7 @@ TEST(BackupSave, MissingBaksFolderIsReportedAndNothingWritten) {
   EXPECT_EQ(k.core.lastErrorCode, errPathNotFound);
   EXPECT_EQ(r.st.textAt(1, 60, 21), "ERROR! Check your KIV");
   EXPECT_FALSE(r.exists("BAKS"));
-  EXPECT_TRUE(k.dev.files->list("LOGS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
 }
 
 TEST(BackupSave, DiskFullLeavesTheOldFile) {
@@ -654,7 +654,7 @@ TEST(BackupSave, DiskFullLeavesTheOldFile) {
   EXPECT_EQ(r.file("BAKS/FREQ1450.BK"), "the old file\r\n");
   EXPECT_EQ(k.dev.files->list("BAKS\\*.*"), std::vector<std::string>{"FREQ1450.BK"});
   // A failed save writes no logs and keeps the track memory.
-  EXPECT_TRUE(k.dev.files->list("LOGS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
 }
 
 TEST(BackupZero, ListsEmptyOwnEntriesAndMessagesStay) {
@@ -694,8 +694,8 @@ TEST(BackupQuit, StopSavesBackupBkWithoutLogs) {
   r.st.type("{Enter}");
   stopStation(k);
   EXPECT_TRUE(r.exists("BAKS/BACKUP.BK"));
-  EXPECT_TRUE(k.dev.files->list("LOGS\\*.*").empty());
-  EXPECT_TRUE(k.dev.files->list("HSTS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("HSTS\\2026-12\\*.*").empty());
   EXPECT_EQ(k.lists.historyCount, 3);
   EXPECT_EQ(crlfLines(r.file("BAKS/BACKUP.BK")).size(),
             size_t(2 + k.lists.latestCount + k.lists.pCount + k.lists.allCount + 1 + 23 + k.messages.outgoingCount +

@@ -53,11 +53,11 @@ TEST(FullDisk, TheBeaconLogWaitsForTheNextMinuteWithOneNotice) {
     r.hear("W3ABC>APRS:Beacon number 302");
     EXPECT_EQ(errorTones(r), 1u);
   }
-  EXPECT_FALSE(r.exists("LOGS/BL211200.LOG"));
+  EXPECT_FALSE(r.exists("LOGS/2026-12/BL211200.LOG"));
   // Room again: the minute after, the log is written.
   r.advanceMinutes(1);
   r.hear("W3ABC>APRS:Beacon number 303");
-  EXPECT_TRUE(r.exists("LOGS/BL211202.LOG"));
+  EXPECT_TRUE(r.exists("LOGS/2026-12/BL211202.LOG"));
 }
 
 struct QuitSave : ::testing::Test {
