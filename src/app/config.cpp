@@ -22,6 +22,9 @@ namespace kivo {
 namespace {
 
 constexpr int configLines = 38;
+// A configuration file is under 2 KB (hand-edited, a line may run long);
+// one past this is not one, and is neither read into memory nor copied.
+constexpr long long configReadLimit = 1 << 20;
 
 // True when the field starts (after blanks) with a number val() can read.
 bool hasNumber(std::string_view s) {
@@ -265,8 +268,9 @@ void readConfig(Kivo& kivo) {
   c.configLinesRead = 0;
   c.configDamaged = false;
   TextReader in;
-  if (int err = kivo.dev.files->openRead(c.configFileName, in)) {
+  if (int err = kivo.dev.files->openRead(c.configFileName, in, configReadLimit)) {
     if (err == errPathFileAccess) reportConfigDamage(kivo, 0, "it is not a regular file", false);
+    if (err == errFileTooLarge) reportConfigDamage(kivo, 0, "it is far larger than any configuration file", false);
     trapError(kivo, continuingFileError(err, true));
     return;
   }

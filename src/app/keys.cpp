@@ -60,12 +60,15 @@ void quitCommand(Kivo& kivo) {
 }
 
 void stopStation(Kivo& kivo) {
+  // The lists first: the TNC's restore takes a while (a long RESTORE.TNC
+  // longer than a service manager waits), and a second stop signal cuts it
+  // short.
+  saveQuitBackup(kivo);
+  if (kivo.dev.files) kivo.dev.files->syncPending();
   if (kivo.settings.tncEnabled && kivo.dev.channel[1]) {
     sendCtrlC(kivo);
     restoreTncSettings(kivo, "120");
   }
-  saveQuitBackup(kivo);
-  if (kivo.dev.files) kivo.dev.files->syncPending();
 }
 
 const char* const viewBannerText =

@@ -110,6 +110,17 @@ void watchLinks(Kivo& kivo) {
     if (!isNetworkLink(described)) continue;
     int& state = kivo.core.linkState[static_cast<size_t>(ch)];
     const int now = port->isOpen() && port->linkError() == 0 ? 1 : -1;
+    uint64_t& seen = kivo.core.linkConnections[static_cast<size_t>(ch)];
+    const uint64_t count = port->connections();
+    const bool reconnected = state > 0 && now > 0 && count > seen;
+    seen = count;
+    if (reconnected) {
+      // Down and back between two looks: still news, and a reason to
+      // look at the link if it happens often.
+      tell(kivo, name + ": link down and back: " + described);
+      notice(kivo, " " + name + " link back");
+      continue;
+    }
     if (now == state) continue;
     if (now < 0) {
       std::string why = port->errorText();

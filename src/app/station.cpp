@@ -378,7 +378,7 @@ bool receiveStep(Kivo& kivo) {
   endTncExchange(kivo);  // what a flush set aside (the terminal, the GPS toggle)
   bool busy = false;
   SerialPort* tnc = kivo.dev.channel[1];
-  // Lines a command exchange set aside wait in the line buffer.
+  // Lines a command exchange set aside, or a pass left, wait in the line buffer.
   if (st.tncEnabled && tnc && (tnc->waiting() > 9 || tncLineWaiting(kivo)) && st.linkType == "TNC") {
     takeTncOverflow(kivo);
     ProcessTncInput(kivo);

@@ -78,8 +78,9 @@ struct CoreState {
   std::array<std::string, 3> linkProblem{};
   std::array<std::string, 3> linkHint{};
   std::array<bool, 3> linkProblemCleared{};
-  std::array<bool, 3> linkProblemReceiveOnly{};
-  std::string stationFileProblem;  // the station file's first bad line, "" when it read  // the problem is a refused passcode, not a dead link
+  std::array<bool, 3> linkProblemReceiveOnly{};  // the problem is a refused passcode, not a dead link
+  std::string stationFileProblem;  // the station file's first bad line, "" when it read
+  std::array<uint64_t, 3> linkConnections{};  // its connection count at the last look
   std::string portNotice;        // the last port or link notice, kept up for a while
   double portNoticeUntil = -1;
   int courseEntryStation = 0;  // station whose course the Ins key enters

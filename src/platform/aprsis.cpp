@@ -2,6 +2,7 @@
 #include "platform/aprsis.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -130,6 +131,10 @@ bool positionFromReport(const std::string& text, double& lat, double& lonEast) {
 AprsIsPort::AprsIsPort(Clock& clock, std::unique_ptr<ByteLink> link, AprsIsOptions options)
     : EmulatedTncPort(clock, std::move(link)), options_(std::move(options)) {
   notice = [this](const std::string& text) { notices_.push_back(text); };
+  linkMicros = [] {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  };
 }
 
 std::string AprsIsPort::takeNotice() {
@@ -176,8 +181,8 @@ void AprsIsPort::watchSilence() {
     answered_ = false;  // the next connection logs in afresh
     return;
   }
-  int64_t now = clock_.localMicros();
-  // A new connection, or the clock past midnight, starts the count afresh.
+  int64_t now = linkMicros();
+  // A new connection starts the count afresh.
   if (quietSince_ < 0 || now < quietSince_) quietSince_ = now;
   if (now - quietSince_ < static_cast<int64_t>(silenceSeconds * micros)) return;
   quietSince_ = -1;
@@ -230,14 +235,22 @@ void AprsIsPort::received(std::string_view bytes, bool fresh) {
     lineTooLong_ = false;
     answered_ = false;
   }
-  if (!bytes.empty()) quietSince_ = clock_.localMicros();
   for (char c : bytes) {
     if (c != '\n') {
       if (line_.size() < maxLine) line_.push_back(c);
       else lineTooLong_ = true;
       continue;
     }
+    // Only a whole line shows the server alive: one that trickles bytes
+    // and never ends a line is as dead as a silent one.
+    quietSince_ = linkMicros();
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    // Control bytes before the text would be dropped by the station's line
+    // reader, so the server's lines are told apart only after them: a
+    // "\x01*** CONNECTED" must not pass for the TNC's connect notice.
+    size_t lead = 0;
+    while (lead < line_.size() && static_cast<unsigned char>(line_[lead]) < ' ') ++lead;
+    line_.erase(0, lead);
     if (lineTooLong_) ++dropped_;
     else if (line_.rfind("# logresp ", 0) == 0) loginAnswer(line_);
     else if (serverFull(line_) && notice)

@@ -71,9 +71,13 @@ public:
   // for tests and notices.
   std::string loginLineForDisplay() const;
   uint64_t droppedLines() const { return dropped_; }
-  // Servers send a comment line at least every 20 s: this much silence
-  // means the connection is dead.
+  // Servers send a comment line at least every 20 s: this much time
+  // without a whole line means the connection is dead.
   double silenceSeconds = 60;
+  // The real time the silence is counted in, in microseconds (a monotonic
+  // clock): the station's clock may be virtual or set by hand, the
+  // server's pace is not.
+  std::function<int64_t()> linkMicros;
 
 protected:
   void received(std::string_view bytes, bool fresh) override;
@@ -105,7 +109,7 @@ private:
   std::string filterSent_;
   StationView viewSent_;
   bool viewSentKnown_ = false;
-  int64_t quietSince_ = -1;  // station clock of the last line heard; -1 while down
+  int64_t quietSince_ = -1;  // linkMicros of the last whole line heard; -1 while down
 };
 
 // True when the view moved or zoomed enough for a new range filter: the

@@ -25,6 +25,11 @@ constexpr int errPathNotFound = 76;
 constexpr int errPermission = 70;
 constexpr int errDiskFull = 61;
 constexpr int errPathFileAccess = 75;  // a folder where a file should be, and other refusals
+constexpr int errFileTooLarge = 7;     // larger than any file of its kind (the old "Out of memory")
+// What a read takes at most unless its caller knows a smaller bound: no
+// file the station reads comes near it, and a file of gigabytes (a sparse
+// one, a disk image under a station name) is refused, not read into memory.
+constexpr long long defaultReadLimit = 16ll << 20;
 
 class TextReader {
 public:
@@ -118,7 +123,8 @@ public:
 
   // Only regular files are read (a FIFO or a device would hang or flood
   // the reader): anything else gives errPathFileAccess.
-  int openRead(std::string_view dosName, TextReader& reader) const;
+  // A file larger than `maxBytes` gives errFileTooLarge.
+  int openRead(std::string_view dosName, TextReader& reader, long long maxBytes = defaultReadLimit) const;
   // Write (replace) or append. A replaced file is written beside the old
   // one and renamed over it; appended lines go onto the end of the file,
   // and a failed append cuts the file back to what it held, so the old
@@ -133,7 +139,8 @@ public:
   // syncPending once whenever `minute` differs from the last call's.
   void syncAtMinute(int minute) const;
   // Whole file as lines (CR LF or LF); errFileNotFound when missing.
-  int readLines(std::string_view dosName, std::vector<std::string>& lines) const;
+  int readLines(std::string_view dosName, std::vector<std::string>& lines,
+                long long maxBytes = defaultReadLimit) const;
   int remove(std::string_view dosName) const;
   // Copies a file byte for byte (through a temporary file, as every write).
   int copy(std::string_view from, std::string_view to) const;

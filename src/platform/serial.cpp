@@ -46,7 +46,10 @@ size_t RingBuffer::pushLocked(std::string_view bytes) {
     tail = tail + 1 == cap ? 0 : tail + 1;
   }
   count_ += n;
-  if (n < bytes.size()) overflow_ = true;
+  if (n < bytes.size()) {
+    overflow_ = true;
+    lastDropped_ = bytes.back();
+  }
   return n;
 }
 
@@ -79,6 +82,11 @@ bool RingBuffer::takeOverflow() {
   bool was = overflow_;
   overflow_ = false;
   return was;
+}
+
+bool RingBuffer::lossEndedALine() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lastDropped_ == '\r' || lastDropped_ == '\n';
 }
 
 // ----------------------------------------------------------- parameter text

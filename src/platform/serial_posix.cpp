@@ -154,7 +154,9 @@ public:
     return bytes;
   }
   bool takeOverflow() override { return rx_.takeOverflow(); }
+  bool lossEndedALine() const override { return rx_.lossEndedALine(); }
   int linkError() override { return open_ && !up_ ? errDeviceIo : 0; }
+  uint64_t connections() const override { return connections_; }
 
   int write(std::string_view bytes) override {
     if (!open_) return errBadFileNumber;
@@ -250,6 +252,7 @@ private:
   void setUp(bool up) {
     {
       std::lock_guard<std::mutex> lock(notifyMutex_);
+      if (up && !up_) ++connections_;
       up_ = up;
     }
     notify_.notify_all();
@@ -534,6 +537,7 @@ private:
   std::condition_variable notify_;
   bool full_ = false;  // the reader stopped reading for want of room
   std::atomic<bool> up_{false};
+  std::atomic<uint64_t> connections_{0};  // times the link came up
   std::atomic<bool> open_{false};
   std::atomic<bool> stop_{false};
   std::atomic<bool> farGone_{false};  // a pty whose far program closed it
