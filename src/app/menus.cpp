@@ -1,5 +1,7 @@
 #include "app/menus.h"
 
+#include "app/station_links.h"
+
 #include "app/config.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
@@ -211,9 +213,13 @@ std::string gpsOptionsMenu(Kivo& kivo) {
 
 std::string setupMenu(Kivo& kivo) {
   Settings& st = kivo.settings;
-  std::string a =
-      menuPrompt(kivo, "SETUP:  Beeps, GPSoptns, InitTNC, POSrate, SAVE, scrnsaVr, setWIDE, Zone");
-  if (a == "B") {
+  // Today's mode names the Links entry; the key works in both.
+  std::string a = menuPrompt(kivo, st.modernFormats
+                                       ? "SETUP: Beeps,GPSoptns,InitTNC,Links,POSrate,SAVE,scrnsaVr,setWIDE,Zone"
+                                       : "SETUP:  Beeps, GPSoptns, InitTNC, POSrate, SAVE, scrnsaVr, setWIDE, Zone");
+  if (a == "L" && st.modernFormats) {
+    setupLinks(kivo);
+  } else if (a == "B") {
     toggle(st.quiet);
   } else if (a == "G") {
     gpsOptionsMenu(kivo);

@@ -9,7 +9,9 @@
 #include "app/keys.h"
 #include "base/kivo.h"
 #include "app/link_notices.h"
+#include "app/link_status.h"
 #include "app/station_file.h"
+#include "app/station_links.h"
 #include "base/prompts.h"
 #include "base/status.h"
 #include "base/text.h"
@@ -155,6 +157,7 @@ bool startUp(Kivo& kivo) {
 
   readConfig(kivo);
   readStationSettings(kivo);
+  applySavedLinks(kivo);
   if (configNeedsFirstRun(kivo)) {
     c.lastErrorCode = 0;
     firstRunDialogue(kivo);
@@ -202,6 +205,9 @@ bool startUp(Kivo& kivo) {
   // The damage report at start-up is drawn over by the map: the notice
   // area keeps a reminder (the terminal has the whole text).
   if (c.configDamaged) showNotice(kivo, left(c.configFileName + "-Damaged", 21), colours::lightRed);
+  // A station-file line that did not read is shown until a key, as a link problem is.
+  if (!c.stationFileProblem.empty())
+    noteFileProblem(kivo, c.stationFileProblem, "the default is used; correct the line (see the comment above it)");
   c.currentFileName = "COMM";
   c.running = true;
   return true;
@@ -260,6 +266,7 @@ void housekeeping(Kivo& kivo) {
   schedulerPass(kivo);
   drawStatusBox(kivo);
   keepPortNotice(kivo);
+  drawLinkStatus(kivo);
 
   // The APRS-IS servers take no general queries: today's mode asks only on radio.
   if (c.queriesToSend > 0 && st.modernFormats && tncIsAprsIs(kivo)) c.queriesToSend = 0;
@@ -372,7 +379,7 @@ bool receiveStep(Kivo& kivo) {
   endTncExchange(kivo);  // what a flush set aside (the terminal, the GPS toggle)
   bool busy = false;
   SerialPort* tnc = kivo.dev.channel[1];
-  // Lines a command exchange set aside wait in the line buffer.
+  // Lines a command exchange set aside, or a pass left, wait in the line buffer.
   if (st.tncEnabled && tnc && (tnc->waiting() > 9 || tncLineWaiting(kivo)) && st.linkType == "TNC") {
     takeTncOverflow(kivo);
     ProcessTncInput(kivo);

@@ -73,6 +73,14 @@ struct CoreState {
   double pendingAckTime = 0;
   std::array<std::string, 3> portError{};  // why a serial channel did not open
   std::array<int, 3> linkState{};  // network link of a channel: 1 up, -1 down, 0 not seen yet
+  // A channel's link problem in words and what to do about it, shown on
+  // the map until the link is well again or the operator clears it.
+  std::array<std::string, 3> linkProblem{};
+  std::array<std::string, 3> linkHint{};
+  std::array<bool, 3> linkProblemCleared{};
+  std::array<bool, 3> linkProblemReceiveOnly{};  // the problem is a refused passcode, not a dead link
+  std::string stationFileProblem;  // the station file's first bad line, "" when it read
+  std::array<uint64_t, 3> linkConnections{};  // its connection count at the last look
   std::string portNotice;        // the last port or link notice, kept up for a while
   double portNoticeUntil = -1;
   int courseEntryStation = 0;  // station whose course the Ins key enters

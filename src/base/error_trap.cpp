@@ -20,6 +20,7 @@ std::string errorNoticeText(const Kivo& kivo, int code) {
     case errDiskFull: return kivo.core.currentFileName + "-DiskFull";
     case errPermission:
     case errPathFileAccess: return kivo.core.currentFileName + "-NoAccess";
+    case errFileTooLarge: return kivo.core.currentFileName + "-TooLarge";
     case errPathNotFound: return "ERROR! Check your KIVO SUBDIRECTORIES";
     case errSyntax: return "SYNTAX-error";
     default: return "";
@@ -81,6 +82,7 @@ TrapAction trapError(Kivo& kivo, int code) {
     case errDiskFull:
     case errPermission:
     case errPathFileAccess:
+    case errFileTooLarge:
       s.print(errorNoticeText(kivo, code), true);
       return TrapAction::Continue;
     case errPastEnd:

@@ -86,7 +86,7 @@ void clearRow25(Kivo& kivo) {
   s.print(repeat(' ', 80), false);
 }
 
-std::string inputLine(Kivo& kivo, const std::string& question, int maxLen) {
+std::string inputLine(Kivo& kivo, const std::string& question, int maxLen, bool secret) {
   Screen& s = kivo.dev.screen;
   s.print(question, false);
   std::string answer;
@@ -126,10 +126,10 @@ std::string inputLine(Kivo& kivo, const std::string& question, int maxLen) {
     }
     if (k.size() == 1 && static_cast<unsigned char>(k[0]) >= 32 && static_cast<int>(answer.size()) < maxLen) {
       answer += k;
-      s.print(k, false);
+      s.print(secret ? std::string("*") : k, false);
     }
   }
-  kivo.tnc.lineText = answer;
+  kivo.tnc.lineText = secret ? std::string() : answer;
   return answer;
 }
 

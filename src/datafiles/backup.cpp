@@ -244,8 +244,11 @@ void LoadBackup(Kivo& kivo, const std::string& key) {
   const std::string path = PrefixPath(name, "BAKS");
   kivo.core.currentFileName = name;
   TextReader file;
-  if (int e = kivo.dev.files->openRead(path, file)) {
+  if (int e = kivo.dev.files->openRead(path, file, static_cast<long long>(maxBackupBytes))) {
     trapError(kivo, e);
+    // (far too large to be one: left alone, and not copied either)
+    if (e == errFileTooLarge && kivo.dev.report)
+      kivo.dev.report(name + " not loaded: the file is far larger than any backup");
     return;
   }
   std::string why;
@@ -538,16 +541,26 @@ void saveQuitBackup(Kivo& kivo) {
   const std::filesystem::path folder = stateFolder();
   std::error_code ec;
   int e = errPathNotFound;
+  std::string saved;
   if (!folder.empty() && (std::filesystem::create_directories(folder, ec), !ec)) {
     Files other(folder);
+    // A name of its own for every rescue: a second failing run must not
+    // replace the first one's lists.
+    const std::string date = kivo.dev.clock->dateText(), time = kivo.dev.clock->timeText();
+    const std::string stamp = date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + "-" + time.substr(0, 2) +
+                              time.substr(3, 2) + time.substr(6, 2);
+    for (int n = 1; n <= 100; ++n) {
+      saved = "BACKUP-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".BK";
+      if (!other.exists(saved)) break;
+    }
     TextWriter w;
-    e = other.openWrite("BACKUP.BK", w);
+    e = other.openWrite(saved, w);
     if (e == 0) {
       WriteBackup(kivo, w);
       e = w.close();
     }
   }
-  if (e == 0) text += "; saved as " + (folder / "BACKUP.BK").string() + " instead";
+  if (e == 0) text += "; saved as " + (folder / saved).string() + " instead";
   else text += "; nor could it be saved in " + (folder.empty() ? std::string("a state folder") : folder.string()) +
                ": what was heard since the start is lost";
   if (kivo.dev.report) kivo.dev.report(text);

@@ -156,6 +156,46 @@ OutgoingQueue outgoingQueue(Kivo& kivo) {
   return q;
 }
 
+namespace {
+
+// Takes one answer from a budget of `burst` that refills at `perSecond`.
+bool takeAnswer(AnswerBudget& b, double now, double burst, double perSecond) {
+  double since = b.at < 0 ? burst / perSecond : now - b.at;
+  if (since < 0) since = burst / perSecond;  // past midnight: full again
+  b.tokens = std::min(burst, b.tokens + since * perSecond);
+  b.at = now;
+  if (b.tokens < 1) return false;
+  b.tokens -= 1;
+  return true;
+}
+
+// At most 24 answers at once to one sender (a whole message window's
+// worth), then one per 10 s; at most 40 at once in all, then one per 3 s.
+bool answerAllowed(Kivo& kivo, const std::string& sender) {
+  Messages& m = kivo.messages;
+  const double now = kivo.core.now;
+  if (m.answersBySender.size() > 256) {
+    // Senders whose budget is whole again need no entry.
+    for (auto it = m.answersBySender.begin(); it != m.answersBySender.end();) {
+      const double since = now - it->second.at;
+      if (since < 0 || it->second.tokens + since * 0.1 >= 24) it = m.answersBySender.erase(it);
+      else ++it;
+    }
+    if (m.answersBySender.size() > 256) m.answersBySender.clear();
+  }
+  AnswerBudget& mine = m.answersBySender[sender];
+  AnswerBudget probe = mine;
+  if (!takeAnswer(probe, now, 24, 0.1)) {
+    mine = probe;
+    return false;
+  }
+  if (!takeAnswer(m.answersInAll, now, 40, 1.0 / 3)) return false;
+  mine = probe;
+  return true;
+}
+
+}  // namespace
+
 bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPosition,
                            const std::string& paddedSender, std::string& messageLine) {
   Messages& m = kivo.messages;
@@ -255,7 +295,7 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
   }
 
   // Every message to this station is answered at once, repeats included.
-  if (answerable) sendFrame(kivo, FrameKind::Message, sender + reply);
+  if (answerable && answerAllowed(kivo, sender)) sendFrame(kivo, FrameKind::Message, sender + reply);
   return newMessage;
 }
 

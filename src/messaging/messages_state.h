@@ -4,6 +4,7 @@
 // bulletins. Lists are 1-based as the screen rows count them; index 0 of
 // every list is unused.
 #include <array>
+#include <map>
 #include <string>
 
 namespace kivo {
@@ -28,6 +29,13 @@ constexpr int modernTryLimit = 7;
 // The marks in columns 10-15 of an outgoing message given up on.
 constexpr const char* unansweredMark = "*???* ";
 constexpr const char* finishedBulletinMark = "*END* ";
+
+// Answers (acks and rejects) a sender, or everybody, may still have now:
+// they come back at a steady rate up to a small burst.
+struct AnswerBudget {
+  double tokens = 0;
+  double at = -1;  // clock seconds of the last update; -1: never used (full)
+};
 
 struct Messages {
   Messages() {
@@ -64,6 +72,12 @@ struct Messages {
   int newBulletin = 0;  // -1: a bulletin arrived since the B page was shown
 
   bool windowShown = false;  // the message window is on the screen
+
+  // A flood of messages (to this station, from one sender or from many)
+  // is not answered in kind: answers beyond these budgets are left out,
+  // and a genuine sender's retry is answered later.
+  std::map<std::string, AnswerBudget> answersBySender;
+  AnswerBudget answersInAll;
 };
 
 }  // namespace kivo

@@ -40,8 +40,8 @@ namespace {
 
 class SdlDisplay final : public Display {
 public:
-  SdlDisplay(SdlKeyboard* keys, std::string screenshotDir, double minFrameSeconds)
-      : keys_(keys), screenshotDir_(std::move(screenshotDir)), minFrameSeconds_(minFrameSeconds) {}
+  SdlDisplay(SdlKeyboard* keys, std::string screenshotDir, double minFrameSeconds, WindowOptions options)
+      : keys_(keys), screenshotDir_(std::move(screenshotDir)), minFrameSeconds_(minFrameSeconds), options_(options) {}
   ~SdlDisplay() override;
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -50,6 +50,7 @@ public:
   void pump(const Screen& screen) override;
   void waitEvent(double seconds) override;
   bool closeRequested() const override { return closed_; }
+  WindowOptions windowState() const override;
 
 private:
   void handle(const SDL_Event& ev);
@@ -63,6 +64,9 @@ private:
   SdlKeyboard* keys_;
   std::string screenshotDir_;
   const double minFrameSeconds_;
+  WindowOptions options_;  // as asked for
+  int openedScale_ = 1;    // the scale the window opened at
+  bool fullScreen_ = false;
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -133,8 +137,15 @@ bool SdlDisplay::open(std::string& error) {
   // ...and its window surface straight through the window system (X11
   // shared memory), not through a GL texture SDL would probe GL for.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                             SDL_WINDOW_RESIZABLE);
+  // As large as the screen sensibly takes unless a scale was chosen.
+  SDL_DisplayMode desktop{};
+  openedScale_ = options_.scale > 0 ? std::min(options_.scale, 8)
+                 : SDL_GetDesktopDisplayMode(0, &desktop) == 0 ? chooseWindowScale(desktop.w, desktop.h)
+                                                               : 1;
+  fullScreen_ = options_.fullScreen;
+  window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * openedScale_,
+                             480 * openedScale_,
+                             SDL_WINDOW_RESIZABLE | (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     error = std::string("no window: ") + SDL_GetError();
     return false;
@@ -216,6 +227,14 @@ void SdlDisplay::handle(const SDL_Event& ev) {
 
 void SdlDisplay::key(const SDL_KeyboardEvent& ev) {
   const int sym = ev.keysym.sym;
+  // Alt+Enter: full screen and back, as in most programs with a window.
+  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (ev.keysym.mod & KMOD_ALT)) {
+    fullScreen_ = !fullScreen_;
+    SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    needPresent_ = true;
+    dropNextText_ = true;
+    return;
+  }
   if (sym == SDLK_F12) {
     ++screenshotsPending_;
     dropNextText_ = true;
@@ -343,9 +362,19 @@ void SdlDisplay::screenshot(const Screen& screen) {
 
 }  // namespace
 
+WindowOptions SdlDisplay::windowState() const {
+  WindowOptions now{options_.scale, fullScreen_};
+  if (!window_ || fullScreen_) return now;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const int scale = scaleOfWindow(w, h);
+  if (scale != openedScale_) now.scale = scale;  // resized by hand
+  return now;
+}
+
 std::unique_ptr<Display> openSdlDisplay(SdlKeyboard* keys, const std::string& screenshotDir,
-                                        std::string& error, double minFrameSeconds) {
-  auto display = std::make_unique<SdlDisplay>(keys, screenshotDir, minFrameSeconds);
+                                        std::string& error, double minFrameSeconds, WindowOptions options) {
+  auto display = std::make_unique<SdlDisplay>(keys, screenshotDir, minFrameSeconds, options);
   if (!display->open(error)) return nullptr;
   return display;
 }

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -416,12 +417,18 @@ bool isOwnTemporaryName(const std::string& name) {
 
 // A save cut short (the program killed between write and rename) leaves its
 // temporary file behind; the real file is untouched, so the leftover goes.
+// A save under way holds a lock on its temporary file, which goes with the
+// process that took it: one still locked belongs to a live station (a
+// second one started on the folder) and stays.
 void removeStaleTemporaries(const fs::path& dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (isOwnTemporaryName(name) && it->symlink_status(ec).type() == fs::file_type::regular)
-      ::unlink(it->path().c_str());
+    if (!isOwnTemporaryName(name) || it->symlink_status(ec).type() != fs::file_type::regular) continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+    ::close(fd);
   }
 }
 
@@ -542,10 +549,24 @@ void Files::ensureLayout() {
   }
 }
 
-int Files::resolve(std::string_view dosName, fs::path& out) const {
+int Files::resolve(std::string_view dosName, fs::path& out) const { return resolveUnder(root_, dosName, out); }
+
+int Files::resolveForRead(std::string_view dosName, fs::path& out) const {
+  const int e = resolve(dosName, out);
+  std::error_code ec;
+  if (shared_.empty() || e == errBadName || (e == 0 && fs::exists(fs::symlink_status(out, ec)))) return e;
+  fs::path there;
+  if (resolveUnder(shared_, dosName, there) == 0 && fs::exists(there, ec)) {
+    out = there;
+    return 0;
+  }
+  return e;
+}
+
+int Files::resolveUnder(const fs::path& base, std::string_view dosName, fs::path& out) const {
   std::vector<std::string> parts;
   if (!splitName(stripRoot(dosName), parts)) return errBadName;
-  fs::path cur = root_;
+  fs::path cur = base;
   std::error_code ec;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string found = findEntry(cur, parts[i]);
@@ -563,17 +584,19 @@ int Files::resolve(std::string_view dosName, fs::path& out) const {
 
 bool Files::exists(std::string_view dosName) const {
   fs::path p;
-  if (resolve(dosName, p) != 0) return false;
+  if (resolveForRead(dosName, p) != 0) return false;
   std::error_code ec;
   return fs::exists(p, ec);
 }
 
-int Files::openRead(std::string_view dosName, TextReader& reader) const {
+int Files::openRead(std::string_view dosName, TextReader& reader, long long maxBytes) const {
   reader.close();
   fs::path p;
-  if (int e = resolve(dosName, p)) return e;
+  if (int e = resolveForRead(dosName, p)) return e;
   std::error_code ec;
   const fs::file_status st = fs::status(p, ec);
+  // (a link that leads round in a loop is there, but is no file)
+  if (st.type() == fs::file_type::none) return errPathFileAccess;
   if (!fs::exists(st)) return errFileNotFound;
   if (!fs::is_regular_file(st)) return errPathFileAccess;
   // Opened without waiting (a FIFO swapped in would block the open) and
@@ -584,6 +607,10 @@ int Files::openRead(std::string_view dosName, TextReader& reader) const {
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     ::close(fd);
     return errPathFileAccess;
+  }
+  if (opened.st_size > maxBytes) {
+    ::close(fd);
+    return errFileTooLarge;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* f = ::fdopen(fd, "rb");
@@ -616,8 +643,17 @@ long long appendPoint(int fd, bool& failed, long long& size) {
 }  // namespace
 
 int Files::openAppend(const fs::path& target, TextWriter& writer) const {
-  int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return errorFromErrno(errno);
+  // Never through a link (one planted there would have the lines written
+  // outside the folder) nor into anything but a plain file; every write
+  // goes to the end, wherever another writer left it.
+  int fd = ::open(target.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? errPathFileAccess : errorFromErrno(errno);
+  struct stat opened{};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return errPathFileAccess;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   bool failed = false;
   long long size = 0;
   const long long length = appendPoint(fd, failed, size);
@@ -650,8 +686,12 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append, 
   struct stat old{};
   const bool hasOld = ::stat(target.c_str(), &old) == 0;
   if (hasOld && !S_ISREG(old.st_mode)) return errPathFileAccess;
+  // A link in the file's place is replaced, as a save replaces it, rather
+  // than followed: an append starts a new file of its own there.
+  struct stat entry{};
+  const bool link = ::lstat(target.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
 
-  if (append && hasOld) {
+  if (append && hasOld && !link) {
     if (int e = openAppend(target, writer)) return e;
     writer.syncLater_ = this;
     return 0;
@@ -669,6 +709,7 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append, 
     if (fd < 0 && errno != EEXIST) return errorFromErrno(errno);
   }
   if (fd < 0) return errPathFileAccess;
+  (void)::flock(fd, LOCK_EX | LOCK_NB);  // held until the rename: see removeStaleTemporaries
   std::FILE* f = ::fdopen(fd, "wb");
   if (!f) {
     const int e = errno;
@@ -693,10 +734,10 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append, 
   return 0;
 }
 
-int Files::readLines(std::string_view dosName, std::vector<std::string>& lines) const {
+int Files::readLines(std::string_view dosName, std::vector<std::string>& lines, long long maxBytes) const {
   lines.clear();
   TextReader r;
-  if (int e = openRead(dosName, r)) return e;
+  if (int e = openRead(dosName, r, maxBytes)) return e;
   std::string line;
   while (r.lineInput(line)) lines.push_back(line);
   return 0;
@@ -751,19 +792,22 @@ std::vector<std::string> Files::listEntries(std::string_view dosPattern, bool fo
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F) return names;
   }
-  fs::path dir = root_;
-  if (cut > 0) {
-    if (resolve(s.substr(0, cut - 1), dir) != 0) return names;
-  }
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return names;
-  for (const fs::directory_entry& e : it) {
-    const std::string name = e.path().filename().string();
-    if (name.empty() || name.front() == '.') continue;  // temporary and hidden files
-    std::error_code ec2;
-    if (folders ? !fs::is_directory(e.symlink_status(ec2)) : !fs::is_regular_file(e.path(), ec2)) continue;
-    if (dosMatch(pattern, name)) names.push_back(name);
+  // The station folder's entries, then the shipped ones it does not override.
+  std::set<std::string> seen;
+  for (const fs::path* base : {&root_, &shared_}) {
+    if (base->empty()) continue;
+    fs::path dir = *base;
+    if (cut > 0 && resolveUnder(*base, s.substr(0, cut - 1), dir) != 0) continue;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) continue;
+    for (const fs::directory_entry& e : it) {
+      const std::string name = e.path().filename().string();
+      if (name.empty() || name.front() == '.') continue;  // temporary and hidden files
+      std::error_code ec2;
+      if (folders ? !fs::is_directory(e.symlink_status(ec2)) : !fs::is_regular_file(e.path(), ec2)) continue;
+      if (dosMatch(pattern, name) && seen.insert(upperText(name)).second) names.push_back(name);
+    }
   }
   std::sort(names.begin(), names.end(), lessIgnoringCase);
   return names;

@@ -25,6 +25,11 @@ constexpr int errPathNotFound = 76;
 constexpr int errPermission = 70;
 constexpr int errDiskFull = 61;
 constexpr int errPathFileAccess = 75;  // a folder where a file should be, and other refusals
+constexpr int errFileTooLarge = 7;     // larger than any file of its kind (the old "Out of memory")
+// What a read takes at most unless its caller knows a smaller bound: no
+// file the station reads comes near it, and a file of gigabytes (a sparse
+// one, a disk image under a station name) is refused, not read into memory.
+constexpr long long defaultReadLimit = 16ll << 20;
 
 class TextReader {
 public:
@@ -96,6 +101,12 @@ public:
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
   const std::filesystem::path& root() const { return root_; }
+  // The shipped files (maps, prefix table, ...) in the installed share
+  // folder: a file the station folder lacks is read from there, and
+  // listings show both. A file in the station folder overrides the
+  // shipped one of the same name; nothing is ever written there.
+  void setShared(std::filesystem::path shared) { shared_ = std::move(shared); }
+  const std::filesystem::path& shared() const { return shared_; }
 
   // Creates MAPS, BAKS, LOGS and HSTS when missing, and removes the
   // temporary files that saves cut short left in them and in the root.
@@ -112,7 +123,8 @@ public:
 
   // Only regular files are read (a FIFO or a device would hang or flood
   // the reader): anything else gives errPathFileAccess.
-  int openRead(std::string_view dosName, TextReader& reader) const;
+  // A file larger than `maxBytes` gives errFileTooLarge.
+  int openRead(std::string_view dosName, TextReader& reader, long long maxBytes = defaultReadLimit) const;
   // Write (replace) or append. A replaced file is written beside the old
   // one and renamed over it; appended lines go onto the end of the file,
   // and a failed append cuts the file back to what it held, so the old
@@ -127,7 +139,8 @@ public:
   // syncPending once whenever `minute` differs from the last call's.
   void syncAtMinute(int minute) const;
   // Whole file as lines (CR LF or LF); errFileNotFound when missing.
-  int readLines(std::string_view dosName, std::vector<std::string>& lines) const;
+  int readLines(std::string_view dosName, std::vector<std::string>& lines,
+                long long maxBytes = defaultReadLimit) const;
   int remove(std::string_view dosName) const;
   // Copies a file byte for byte (through a temporary file, as every write).
   int copy(std::string_view from, std::string_view to) const;
@@ -152,6 +165,9 @@ public:
 
 private:
   friend class TextWriter;
+  int resolveUnder(const std::filesystem::path& base, std::string_view dosName, std::filesystem::path& out) const;
+  // resolve, then the shared folder when the station folder lacks the file.
+  int resolveForRead(std::string_view dosName, std::filesystem::path& out) const;
   int openAppend(const std::filesystem::path& target, TextWriter& writer) const;
   std::vector<std::string> listEntries(std::string_view dosPattern, bool folders) const;
   // The name in `dir` that `part` matches whatever its case (see resolve),
@@ -174,6 +190,7 @@ private:
     std::unordered_map<std::string, std::string> mixedCase;
   };
   std::filesystem::path root_;
+  std::filesystem::path shared_;
   mutable std::mutex mutex_;  // folders_, unsynced_, lastSyncMinute_
   mutable std::unordered_map<std::string, FolderIndex> folders_;
   mutable std::set<std::filesystem::path> unsynced_;

@@ -25,6 +25,14 @@ namespace kivo {
 
 namespace {
 
+// The reply a query asks for: the own report goes out at `when`. Queries
+// that come faster than the reply (a flood of them) only ever bring it
+// forward, so the reply does go out.
+void holdForQuery(double& due, bool& held, double when) {
+  due = held ? std::min(due, when) : when;
+  held = true;
+}
+
 char charAt(const std::string& s, int col) {
   return col >= 1 && static_cast<size_t>(col) <= s.size() ? s[static_cast<size_t>(col - 1)] : '\0';
 }
@@ -89,7 +97,7 @@ void handleOtherPayload(Kivo& kivo) {
     return;
   }
   if (leftView(r.payload, 4) == "?WX?") {
-    kivo.schedule.nextPositionTime = kivo.core.now + 10 * randomUnit();
+    holdForQuery(kivo.schedule.nextPositionTime, kivo.schedule.positionHeldByQuery, kivo.core.now + 10 * randomUnit());
     return;
   }
   if (leftView(r.payload, 6) == "Ping! ") return;
@@ -220,8 +228,8 @@ void ScheduleQueryReply(Kivo& kivo, int factor) {
   double u = kivo.core.bandFactor;
   double now = kivo.core.now;
   double d = 5 * u + factor * static_cast<int>(randomUnit() * 60 * u);
-  kivo.schedule.nextBeaconTime = now + d;
-  kivo.schedule.nextPositionTime = now + d;
+  holdForQuery(kivo.schedule.nextBeaconTime, kivo.schedule.beaconHeldByQuery, now + d);
+  holdForQuery(kivo.schedule.nextPositionTime, kivo.schedule.positionHeldByQuery, now + d);
   StationLists& l = kivo.lists;
   int pc = std::clamp(l.pCount, 0, l.pListLast() - 1);
   for (int i = 1; i <= pc; ++i)
@@ -385,14 +393,21 @@ void ProcessTncInput(Kivo& kivo) {
   SerialPort* port = kivo.dev.channel[1];
   std::string lastRead;
   // Lines already taken from the port wait in lineBuffer; they are handled
-  // now rather than when the next characters arrive.
-  while ((port && port->waiting() > 0) || tncLineWaiting(kivo)) {
+  // now rather than when the next characters arrive. A pass takes a few
+  // lines and no line that had to wait out its second: a link that never
+  // stops sending (a wrong baud rate, a TNC left in KISS) must not keep the
+  // keys, the housekeeping and a stop request waiting. The rest is taken
+  // on the next pass.
+  constexpr int linesPerPass = 32;
+  for (int lines = 0; lines < linesPerPass && ((port && port->waiting() > 0) || tncLineWaiting(kivo));
+       ++lines) {
     kivo.tnc.lastLineTime = now(kivo);
     kivo.reception.receiveTag = "Hrd:";
     readTncLine(kivo, 1);
     lastRead = kivo.tnc.lineText;
     ++kivo.tnc.linesClassified;
     classifyLine(kivo, kivo.tnc.lineText);
+    if (kivo.tnc.lineTimedOut || stopRequested(kivo)) break;
   }
   if (leftView(lastRead, 8) == "*** CONN") kivo.reception.connectNotice = lastRead;
   startTerminalOnConnect(kivo);

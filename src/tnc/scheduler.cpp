@@ -118,6 +118,7 @@ void beaconStep(Kivo& kivo) {
   endTncExchange(kivo);
   pacedWait(kivo, 0.1);
   sendFrame(kivo, FrameKind::Beacon, beaconFrame(kivo));
+  sc.beaconHeldByQuery = false;
   if (!forcedX(kivo)) {
     sc.beaconPeriod = std::min(2 * sc.beaconPeriod + 2, kivo.settings.maxTxPeriod);
     sc.nextBeaconTime = now(kivo) + sc.beaconPeriod;
@@ -164,6 +165,7 @@ void positionStep(Kivo& kivo) {
   if (st.wxAttached || st.dfAttached) sc.positionPeriod = st.sensorTxPeriod;
   sc.lastPositionText = text;
   sc.nextPositionTime = now(kivo) + sc.positionPeriod;
+  sc.positionHeldByQuery = false;
   if (replot) PlotStation(kivo, 0);
 }
 

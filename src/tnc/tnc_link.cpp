@@ -10,6 +10,7 @@
 #include "base/clock_fields.h"
 #include "base/status.h"
 #include "base/text.h"
+#include "platform/signals.h"
 #include "platform/tnc_emulation.h"
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
@@ -18,6 +19,7 @@ namespace kivo {
 
 namespace {
 
+constexpr size_t maxPartialLine = 4096;
 constexpr int maxRetries = 3;  // a serial glitch is retried, a dead port is not waited on forever
 
 SerialPort* tncPort(Kivo& kivo) { return kivo.dev.channel[1]; }
@@ -253,7 +255,7 @@ void takeTncOverflow(Kivo& kivo) {
   t.lineBuffer += port->readAll();
   size_t end = t.lineBuffer.find_last_of("\r\n");
   t.lineBuffer.resize(end == std::string::npos ? 0 : end + 1);
-  t.skipToLineEnd = !port->losesWholeLines();
+  t.skipToLineEnd = !port->losesWholeLines() && !port->lossEndedALine();
 }
 
 void readTncLine(Kivo& kivo, double timeout) {
@@ -275,6 +277,12 @@ void readTncLine(Kivo& kivo, double timeout) {
       t.lineText.assign(t.lineBuffer, 0, cr);
       t.lineBuffer.erase(0, cr + 1);
       break;
+    }
+    // No line is this long: what has come is noise (a wrong baud rate, a
+    // TNC in KISS), dropped with the rest of it up to the next line end.
+    if (t.lineBuffer.size() > maxPartialLine) {
+      t.lineBuffer.clear();
+      t.skipToLineEnd = true;
     }
     if (port && port->waiting() > 0) {
       takeTncOverflow(kivo);
@@ -442,10 +450,13 @@ void restoreTncSettings(Kivo& kivo, const std::string& beaconEvery) {
   }
   kivo.core.currentFileName = "RESTORE.TNC";
   TextReader reader;
-  if (kivo.dev.files->openRead("RESTORE.TNC", reader) == 0) {
+  // (a file of TNC commands; one past 64 KB would keep the quit waiting)
+  if (kivo.dev.files->openRead("RESTORE.TNC", reader, 64 << 10) == 0) {
     std::string line;
     reader.lineInput(line);  // the first line is the file's title
-    while (reader.lineInput(line)) {
+    // A second stop signal: the operator (or a service manager) will not
+    // wait for the rest of the file.
+    while (stopSignalCount() < 2 && reader.lineInput(line)) {
       // A line from a hand-edited file is sent as it stands, but never more
       // than the TNC's command buffer takes in one go.
       sendTnc(kivo, left(line, 250));
@@ -458,8 +469,12 @@ void restoreTncSettings(Kivo& kivo, const std::string& beaconEvery) {
 
 bool restoreTncAtQuit(Kivo& kivo) {
   Screen& s = kivo.dev.screen;
+  // A KISS TNC or APRS-IS has no TNC settings to restore and no TNC
+  // beacon: quitting asks only whether to quit.
+  SerialPort* tnc = kivo.settings.tncEnabled ? kivo.dev.channel[1] : nullptr;
+  const bool playedTnc = tnc && tnc->playsTnc();
   kivo.core.currentFileName = "RESTORE.TNC";
-  bool haveRestore = kivo.dev.files->exists("RESTORE.TNC");
+  bool haveRestore = playedTnc || kivo.dev.files->exists("RESTORE.TNC");
   s.clear();
   s.setColour(colours::white, colours::black);
   if (!haveRestore) {
@@ -475,6 +490,7 @@ bool restoreTncAtQuit(Kivo& kivo) {
   rowBox(kivo, 10, colours::yellow);
   std::string k = waitKey(kivo, 1e9);
   if (k != "Q") return false;
+  if (playedTnc) return true;
 
   s.locate(10, 1);
   s.print(repeat(' ', 80), false);

@@ -44,6 +44,10 @@ struct Schedule {
   std::string lastPositionText;   // the last own position report built
   std::string pendingTncCommand;  // sent in command mode with the next beacon
   double lastScheduleCheck = 0;   // clock at the previous pass (midnight test)
+  // A query has set the next beacon (position) and it has not gone out
+  // since: later queries may bring it forward but not put it off again.
+  bool beaconHeldByQuery = false;
+  bool positionHeldByQuery = false;
   // The command key being handled: "X" forces everything out now, "T"
   // forces pending messages.
   std::string forceTx;

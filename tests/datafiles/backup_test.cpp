@@ -9,6 +9,7 @@
 #include "datafiles_fixture.h"
 #include "app/keys.h"
 #include "map/projection.h"
+#include "platform/signals.h"
 
 namespace kivo::test {
 namespace {
@@ -699,6 +700,42 @@ TEST(BackupQuit, StopSavesBackupBkWithoutLogs) {
   EXPECT_EQ(crlfLines(r.file("BAKS/BACKUP.BK")).size(),
             size_t(2 + k.lists.latestCount + k.lists.pCount + k.lists.allCount + 1 + 23 + k.messages.outgoingCount +
                    k.messages.receivedCount));
+}
+
+// A long RESTORE.TNC (1000 commands at their pace take 20 s): the lists
+// are on disk before the first of them goes out, and a second stop signal
+// cuts the rest short, the TNC's own line feeds still put back.
+TEST(BackupQuit, TheListsAreSavedBeforeTheTncIsRestoredAndASecondSignalCutsItShort) {
+  std::string restore = "Commands that put the TNC back\r\n";
+  for (int i = 0; i < 1000; ++i) restore += "BTEXT restored " + std::to_string(i) + "\r\n";
+  for (int signals : {0, 2}) {
+    SCOPED_TRACE(signals);
+    StationRig r;
+    fillByTraffic(r);
+    r.st.dir.write("RESTORE.TNC", restore);
+    bool savedFirst = false, sawRestore = false;
+    r.st.com1->farEnd = [&](FakeSerialPort&, std::string_view bytes) {
+      if (!sawRestore && bytes.find("BTEXT restored") != std::string_view::npos) {
+        sawRestore = true;
+        savedFirst = r.exists("BAKS/BACKUP.BK");
+      }
+    };
+    clearStopSignal();
+    for (int i = 0; i < signals; ++i) raiseStopSignal();
+    const double start = now(r.k);
+    stopStation(r.k);
+    clearStopSignal();
+    const std::string& sent = r.st.com1->written;
+    EXPECT_TRUE(r.exists("BAKS/BACKUP.BK"));
+    EXPECT_NE(sent.find("AUTOLF ON"), std::string::npos);
+    if (signals == 0) {
+      EXPECT_TRUE(savedFirst);
+      EXPECT_NE(sent.find("BTEXT restored 999\r"), std::string::npos);
+    } else {
+      EXPECT_EQ(sent.find("BTEXT restored 999\r"), std::string::npos);
+      EXPECT_LT(now(r.k) - start, 2);
+    }
+  }
 }
 
 TEST(BackupQuit, AClosedWindowSavesWithoutWaitingForAnAnswer) {

@@ -75,5 +75,21 @@ TEST(StaleTemporaries, AKilledSaveLeavesNothingAfterTheNextStart) {
   EXPECT_TRUE(fs::is_directory(dir.path() / "HSTS" / ".D.tmpABCDEF"));
 }
 
+// A second station started on the folder while the first one is saving:
+// the first one's temporary file is its own, not a leftover.
+TEST(StaleTemporaries, ASecondStartLeavesASaveUnderWayAlone) {
+  test::TempDir dir;
+  Files first(dir.path());
+  first.ensureLayout();
+  TextWriter w;
+  ASSERT_EQ(first.openWrite("BAKS\\BACKUP.BK", w), 0);
+  w.print("the first station's backup");
+  Files second(dir.path());
+  second.ensureLayout();
+  EXPECT_EQ(names(dir.path() / "BAKS").size(), 1u);
+  ASSERT_EQ(w.close(), 0);
+  EXPECT_EQ(dir.read("BAKS/BACKUP.BK"), "the first station's backup\r\n");
+}
+
 }  // namespace
 }  // namespace kivo

@@ -261,9 +261,10 @@ struct Soak : ::testing::Test {
   // The responder acknowledges this station's messages a few seconds later.
   void watchTransmissions() {
     const auto& tx = tnc->transmitted();
-    for (; txSeen < tx.size(); ++txSeen) {
+    const size_t before = tnc->transmittedBefore();
+    for (txSeen = std::max(txSeen, before); txSeen < before + tx.size(); ++txSeen) {
       ownTxTimes.push_back(elapsed());
-      const std::string& p = tx[txSeen];
+      const std::string& p = tx[txSeen - before];
       size_t colon = p.find(':');
       if (colon == std::string::npos) continue;
       std::string payload = p.substr(colon + 1);

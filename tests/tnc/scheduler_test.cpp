@@ -1,5 +1,6 @@
 #include "tnc/scheduler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/station.h"
 #include "base/text.h"
 #include "messaging/messages.h"
+#include "reception/classifier.h"
 #include "stations/lists.h"
 #include "sim_tnc.h"
 #include "support/station.h"
@@ -52,8 +54,9 @@ struct SchedulerStation {
   }
   void collect() {
     const auto& sent = tnc->transmitted();
-    for (; seen < sent.size(); ++seen) {
-      const std::string& p = sent[seen];
+    const size_t before = tnc->transmittedBefore();
+    for (seen = std::max(seen, before); seen < before + sent.size(); ++seen) {
+      const std::string& p = sent[seen - before];
       air.push_back({elapsed(), p.substr(p.find(':') + 1)});
     }
   }
@@ -93,6 +96,33 @@ void expectIntervals(const std::vector<double>& got, const std::vector<double>& 
   for (size_t i = 0; i < periods.size(); ++i) {
     EXPECT_GE(got[i], periods[i]) << "interval " << i;
     EXPECT_LE(got[i], periods[i] + 6.5) << "interval " << i;
+  }
+}
+
+// Queries ten a second for 80 s: each asks for the reports within a minute
+// or so, and together they must not put them off for ever.
+TEST(Scheduler, AFloodOfQueriesDoesNotHoldTheReportsOff) {
+  for (const char* query : {"W1AW>APRS:?APRS?", "W1AW>APRS:?WX?"}) {
+    SCOPED_TRACE(query);
+    SchedulerStation s;
+    s.k.settings.txEnabled = -1;
+    s.runFor(20);  // the first beacon and position
+    const size_t before = s.air.size();
+    const double end = s.elapsed() + 80;
+    while (s.elapsed() < end) {
+      updateClock(s.k);
+      classifyLine(s.k, query);
+      s.runFor(0.1);
+    }
+    size_t positions = 0, beacons = 0;
+    for (size_t i = before; i < s.air.size(); ++i) {
+      if (s.air[i].text.find("4124.50N") != std::string::npos) ++positions;
+      if (s.air[i].text.find("on line") != std::string::npos) ++beacons;
+    }
+    EXPECT_GE(positions, 1u);
+    if (std::string(query).find("?APRS?") != std::string::npos) {
+      EXPECT_GE(beacons, 1u);
+    }
   }
 }
 

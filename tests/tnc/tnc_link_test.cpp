@@ -197,6 +197,18 @@ TEST_F(TncFixture, QuitFromAGatewayPathResetsItAndAnAeaGetsItsLineFeedCommand) {
   EXPECT_EQ(st.textAt(1, 60, 20), "RESTORE.TNC-NotFound");
 }
 
+TEST_F(TncFixture, QuitOnAKissOrAprsIsLinkAsksNoTncQuestions) {
+  st.com1->emulatesTnc = true;
+  k.settings.tncEnabled = -1;
+  st.type("q");
+  EXPECT_TRUE(restoreTncAtQuit(k));
+  EXPECT_TRUE(st.keys->finished());
+  EXPECT_EQ(st.com1->written, "");
+  EXPECT_EQ(st.speaker->beeps, 0);
+  EXPECT_EQ(st.textAt(21, 2, 30), std::string(30, ' '));  // no RESTORE.TNC to miss
+  EXPECT_EQ(st.row(12), std::string(80, ' '));
+}
+
 TEST_F(TncFixture, AnyOtherKeyCancelsTheQuit) {
   st.type("x");
   EXPECT_FALSE(restoreTncAtQuit(k));
