@@ -244,7 +244,7 @@ void LoadBackup(Kivo& kivo, const std::string& key) {
   const std::string path = PrefixPath(name, "BAKS");
   kivo.core.currentFileName = name;
   TextReader file;
-  if (int e = kivo.dev.files->openRead(path, file, static_cast<long long>(maxBackupBytes))) {
+  if (int e = kivo.dev.files->openRead(path, file, static_cast<long long>(maxBackupBytes(kivo)))) {
     trapError(kivo, e);
     // (far too large to be one: left alone, and not copied either)
     if (e == errFileTooLarge && kivo.dev.report)
