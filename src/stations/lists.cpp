@@ -207,8 +207,9 @@ int AddLatestStation(Kivo& kivo, std::string_view paddedCall, std::string& tag) 
   makeListRoom(kivo, l.pCount, std::min(l.latestCount + 1, capacity));
   int n = -1;
   // With today's sizes a full list gives the place of the station heard
-  // longest ago to the new one; the others keep their indices.
-  if (modern(kivo) && l.latestCount >= capacity - 1)
+  // longest ago to the new one; the others keep their indices. (A list
+  // over a capacity the operator lowered is cut as the old rule does.)
+  if (modern(kivo) && l.latestCount == capacity - 1)
     n = heardLongestAgo(l.latestOrder, l.latest, std::min(l.latestCount, l.latestLast()),
                         [&](int i) { return i == l.hookedLatest; });
   if (n < 0) {
@@ -257,7 +258,7 @@ int AddPositionStation(Kivo& kivo, std::string_view paddedCall, std::string& tag
   // A full list with today's sizes: the station heard longest ago gives up
   // its place, unless the operator holds it (hooked, tracked, alarmed,
   // marked, on the weather line) or it is one of the own objects.
-  if (modern(kivo) && l.pCount >= capacity - 1) {
+  if (modern(kivo) && l.pCount == capacity - 1) {
     n = heardLongestAgo(l.positionOrder, l.pList, std::min(l.pCount, l.pListLast()),
                         [&](int i) { return operatorHolds(kivo, i); });
     if (n >= 0 && l.hookedPosition == n) l.hookedPosition = 0;

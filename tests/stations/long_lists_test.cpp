@@ -367,5 +367,20 @@ TEST(QuickPosition, ReadsAsPositionFromRecord) {
   }
 }
 
+
+// A capacity lowered below what the lists hold cuts them at the next
+// station, keeping the first entries as the old rule does.
+TEST_F(Station, ALoweredCapacityCutsTheLists) {
+  k.settings.listCapacity = 200;
+  for (int i = 1; i <= 150; ++i) hear(i);
+  ASSERT_EQ(k.lists.latestCount, 150);
+  k.settings.listCapacity = 100;
+  hear(1000);
+  EXPECT_EQ(k.lists.latestCount, 99);
+  EXPECT_EQ(k.lists.pCount, 99);
+  EXPECT_EQ(latest(1000), 99);
+  EXPECT_EQ(latest(2), 1);
+}
+
 }  // namespace
 }  // namespace kivo
