@@ -290,7 +290,9 @@ TEST(LongTrackMemory, StartsAgainFromThePlacesOnlyWhenThatLeavesRoom) {
     s.k.settings.logEnabled = -1;
     WriteTrackHistory(s.k);
     EXPECT_EQ(s.k.lists.historyCount, c.kept);
-    if (c.kept > 0) EXPECT_EQ(left(s.k.lists.history[static_cast<size_t>(c.kept)], 10), padTo(call(c.kept), 10));
+    if (c.kept > 0) {
+      EXPECT_EQ(left(s.k.lists.history[static_cast<size_t>(c.kept)], 10), padTo(call(c.kept), 10));
+    }
   }
 }
 
