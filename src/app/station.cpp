@@ -110,6 +110,21 @@ int openPort(Kivo& kivo, int channel, const std::string& paramText, size_t buffe
 
 }  // namespace
 
+const char* titleNotice(bool modern) {
+  // Today the station keeps hearing and sending beneath a dialogue (see
+  // backgroundStep); the classic title line says otherwise, so it is kept
+  // for the classic formats only.
+  return modern ? " ***|  Packets are heard, acked and sent on time while PROMPTS are visible |***"
+                : " ***|  Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***";
+}
+
+void showTitle(Kivo& kivo) {
+  DrawTitleScreen(kivo);
+  Screen& s = kivo.dev.screen;
+  s.locate(25, 1);
+  s.print(titleNotice(kivo.settings.modernFormats != 0 || kivo.core.modernFormatsSwitch), false);
+}
+
 bool startUp(Kivo& kivo) {
   CoreState& c = kivo.core;
   c.housekeeping = housekeeping;
@@ -132,9 +147,7 @@ bool startUp(Kivo& kivo) {
   st.unprotoPath = "RELAY";
   if (st.maxTxPeriod < 300) st.maxTxPeriod = 750;
   updateClock(kivo);
-  DrawTitleScreen(kivo);
-  s.locate(25, 1);
-  s.print(" ***|  Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***", false);
+  showTitle(kivo);
 
   c.alarmStation = -1;
   kivo.lists.trackedIndex = -1;
@@ -164,6 +177,11 @@ bool startUp(Kivo& kivo) {
   }
   // The command line wins over the file, before the TNC is set up.
   if (c.modernFormatsSwitch) st.modernFormats = -1;
+  // The file may have turned today's formats on after the title went up.
+  if (s.textAt(25, 1, 79) == titleNotice(false)) {
+    s.locate(25, 1);
+    s.print(titleNotice(st.modernFormats != 0), false);
+  }
   c.lastErrorCode = 0;
   if (stopRequested(kivo)) return false;
 
@@ -432,7 +450,7 @@ bool sensorStep(Kivo& kivo) {
 // last error and the file named in notices are as the dialogue left them.
 void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
   CoreState& c = kivo.core;
-  if (c.backgroundDepth > 0 || !c.running) {
+  if (c.backgroundDepth > 0 || c.loopWorkDepth > 0 || !c.running) {
     // Before the station runs (the first-run questions) nothing is due yet.
     kivo.dev.clock->sleep(maxSleep < 0.02 ? maxSleep : 0.02);
     return;
@@ -452,7 +470,7 @@ void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
   kivo.schedule.forceTx.clear();
 
   bool busy = receiveStep(kivo);
-  if (sensorStep(kivo)) busy = true;
+  if (!c.sensorPortHeld && sensorStep(kivo)) busy = true;
   leaveTncCommandMode(kivo);
 
   kivo.schedule.forceTx = forceTx;
@@ -473,7 +491,9 @@ bool mainLoopStep(Kivo& kivo) {
   CoreState& c = kivo.core;
   if (stopRequested(kivo)) return false;
   const uint64_t inputSeen = inputMark();  // before any input is looked at
+  ++c.loopWorkDepth;
   bool busy = receiveStep(kivo);
+  --c.loopWorkDepth;
   startTerminalOnConnect(kivo);
 
   if (dispatchKey(kivo)) {
@@ -487,7 +507,9 @@ bool mainLoopStep(Kivo& kivo) {
     c.screenStale = false;
   }
   if (stopRequested(kivo)) return false;
+  ++c.loopWorkDepth;
   if (sensorStep(kivo)) busy = true;
+  --c.loopWorkDepth;
 
   keepWindowAlive(kivo);
   if (!busy) idleWait(kivo, inputSeen);

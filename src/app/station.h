@@ -9,6 +9,10 @@ struct Kivo;
 
 // Runs the start-up sequence; returns false when the station cannot start.
 bool startUp(Kivo& kivo);
+// The title screen and its bottom line, which tells what the station does
+// while a dialogue is open (79 columns in either formats mode).
+const char* titleNotice(bool modern);
+void showTitle(Kivo& kivo);
 // Runs until the operator quits (or the window closes, or a signal).
 void mainLoop(Kivo& kivo);
 // One iteration of the main loop; returns false once the station is to stop.

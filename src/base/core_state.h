@@ -104,6 +104,11 @@ struct CoreState {
   // at; the step then sleeps at most `maxSleep` seconds.
   void (*backgroundStep)(Kivo&, uint64_t inputMark, double maxSleep) = nullptr;
   int backgroundDepth = 0;  // inside the background step: it never nests
+  // Inside the main loop's own work (received lines, sensors): a wait there
+  // (a map notice while a heard station moves the map) runs no step.
+  int loopWorkDepth = 0;
+  // The sensor terminal talks to the sensor port itself: the step leaves it.
+  bool sensorPortHeld = false;
   // The screen as the dialogue left it: the window shows this while the
   // background step runs, and the screen is put back to it afterwards.
   std::shared_ptr<Screen> heldScreen;

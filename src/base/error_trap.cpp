@@ -4,6 +4,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
+#include "platform/input_wake.h"
 #include "base/text.h"
 #include "platform/files.h"
 #include "platform/serial.h"
@@ -45,9 +46,12 @@ void fatalPage(Kivo& kivo, int code) {
   s.print("A$ " + left(kivo.tnc.lineText, 70));
   s.print("OOOPS!  Sorry, Found a bug!.  Hit RETURN to return to DOS", false);
   while (!stopRequested(kivo)) {
+    const uint64_t mark = inputMark();
     std::string k = pollKey(kivo);
     if (k == "\r") break;
-    if (k.empty()) kivo.dev.clock->sleep(0.05);
+    // The station keeps hearing and answering until the operator has read
+    // the page (the step does nothing inside the loop's own work).
+    if (k.empty()) runBackgroundStep(kivo, mark, 0.05);
   }
   kivo.core.fatalError = code;
   kivo.core.quitRequested = true;

@@ -174,7 +174,7 @@ void EnsureMapLoaded(Kivo& kivo, int listIndex) {
         kivo.dev.report("the map file " + rtrim(path) + " named in " + kivo.core.mapListName +
                         " is missing or cannot be read; the station goes on with the maps it has");
     }
-    waitSeconds(kivo, 1);
+    waitSecondsListening(kivo, 1);
     return;
   }
   map.mapEverLoaded = true;

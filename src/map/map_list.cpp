@@ -80,7 +80,7 @@ void LoadMapList(Kivo& kivo) {
     screen.printAt(12, 25, "Too many MAPS in MAPLIST.map file", screen.foreground(), screen.background());
     screen.printAt(14, 16, "Remove mapnames for maps you dont need from the file.", screen.foreground(),
                    screen.background());
-    waitSeconds(kivo, 4);
+    waitSecondsListening(kivo, 4);
   }
 }
 

@@ -194,6 +194,34 @@ bool answerAllowed(Kivo& kivo, const std::string& sender) {
   return true;
 }
 
+// True when the sender has no answer left in its own budget now (the
+// budget itself is left as it is).
+bool senderBudgetSpent(Kivo& kivo, const std::string& sender) {
+  const Messages& m = kivo.messages;
+  auto it = m.answersBySender.find(sender);
+  if (it == m.answersBySender.end()) return false;
+  AnswerBudget probe = it->second;
+  return !takeAnswer(probe, kivo.core.now, 24, 0.1);
+}
+
+// Makes room in a full window for a sender that is not flooding: the oldest
+// line from a sender that flooded goes. False when there is none.
+bool dropOldestFloodLine(Messages& m) {
+  const int rc = receivedShown(m);
+  for (int i = 1; i <= rc; ++i) {
+    if (!m.flooders.count(left(m.received[static_cast<size_t>(i)], 9))) continue;
+    for (int j = i; j < rc; ++j) {
+      m.received[static_cast<size_t>(j)] = m.received[static_cast<size_t>(j + 1)];
+      m.duplicateCount[static_cast<size_t>(j)] = m.duplicateCount[static_cast<size_t>(j + 1)];
+    }
+    m.received[static_cast<size_t>(rc)].clear();
+    m.duplicateCount[static_cast<size_t>(rc)] = 0;
+    m.receivedCount = rc - 1;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPosition,
@@ -280,8 +308,22 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
       tone(kivo, 500, 2);
     }
   } else {
+    // A sender that has spent its whole answer budget is flooding: its
+    // lines make room for other senders once the window is full, so one
+    // sender cannot take the window from everybody else.
+    if (senderBudgetSpent(kivo, sender)) {
+      if (m.flooders.size() >= 64) m.flooders.clear();
+      if (m.flooders.insert(sender).second && kivo.dev.report)
+        kivo.dev.report("messages from " + rtrim(sender) +
+                        " come faster than they can be answered; they give way to other senders");
+    }
     int index = receivedShown(m) + 1;
-    if (index <= messageWindowLines - outgoingShown(m) && index <= receivedLastIndex) {
+    auto fits = [&] { return index <= messageWindowLines - outgoingShown(m) && index <= receivedLastIndex; };
+    if (!fits() && !m.flooders.count(sender) && dropOldestFloodLine(m)) {
+      index = receivedShown(m) + 1;
+      printRow(kivo, 23 - m.receivedCount - outgoingShown(m), std::string(80, ' '));
+    }
+    if (fits()) {
       m.receivedCount = index;
       m.received[static_cast<size_t>(index)] = messageLine;
       m.duplicateCount[static_cast<size_t>(index)] = 0;

@@ -5,6 +5,7 @@
 // every list is unused.
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 
 namespace kivo {
@@ -78,6 +79,10 @@ struct Messages {
   // and a genuine sender's retry is answered later.
   std::map<std::string, AnswerBudget> answersBySender;
   AnswerBudget answersInAll;
+  // Senders that spent their whole budget (padded to 9): in a full window
+  // their lines make room for other senders' messages. At most 64 are
+  // remembered.
+  std::set<std::string> flooders;
 };
 
 }  // namespace kivo

@@ -4,6 +4,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
+#include "platform/input_wake.h"
 #include "base/text.h"
 #include "tnc/tnc_link.h"
 
@@ -68,7 +69,11 @@ void sensorTerminal(Kivo& kivo) {
   s.locate(1, 1);
   bool lineStart = true, afterCr = false;
   t.sensorColumn = 1;
+  // The TNC port is free meanwhile: the station goes on hearing, answering
+  // and sending beneath; only the sensor port is the operator's.
+  kivo.core.sensorPortHeld = true;
   while (!stopRequested(kivo)) {
+    const uint64_t mark = inputMark();
     std::string key = pollKey(kivo);
     if (key == "\x1b") break;
     if (key.size() == 1) {
@@ -94,8 +99,9 @@ void sensorTerminal(Kivo& kivo) {
       afterCr = printPortText(s, port->readAll(), afterCr);
       continue;
     }
-    idle(kivo);
+    runBackgroundStep(kivo, mark, 0.02);
   }
+  kivo.core.sensorPortHeld = false;
   s.clear();
   s.print("Enter next KIVO command...", false);
 }

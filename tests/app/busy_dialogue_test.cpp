@@ -12,6 +12,9 @@
 
 #include "../map/map_fixture.h"
 #include "app/station.h"
+#include "base/error_trap.h"
+#include "map/map_files.h"
+#include "tnc/terminal.h"
 #include "base/kivo.h"
 #include "base/text.h"
 #include "stations/lists.h"
@@ -354,6 +357,67 @@ TEST(BusyDialogue, TheSimulatedTncOnABusyChannelLosesNoLineToABeacon) {
   int missing = 0;
   for (int i = 600; i < 650; ++i) missing += st.heard(i) ? 0 : 1;
   EXPECT_EQ(missing, 0);
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// The short waits a key handler holds the operator in (a missing-map
+// notice, the error page, a talk with the sensor port) keep hearing and
+// answering beneath, as the longer dialogues do.
+TEST(BusyDialogue, ShortWaitsBeforeTheOperatorAnswerAMessageAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(BusyStation&)> wait;
+  };
+  const Case cases[] = {
+      {"missing map notice",
+       [](BusyStation& st) {
+         st.kivo->map.list[2] = st.kivo->map.list[1];
+         st.kivo->map.list[2].name = padTo("GONE.MAP", 12);
+         EnsureMapLoaded(*st.kivo, 2);
+       }},
+      {"error page", [](BusyStation& st) { trapError(*st.kivo, 9999); }},
+      {"sensor terminal",
+       [](BusyStation& st) {
+         st.kivo->settings.gpsAttached = -1;
+         sensorTerminal(*st.kivo);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BusyStation st;
+    st.runFor(1);
+    st.timeline->key(st.timeline->elapsed() + 3, "\r");
+    st.timeline->key(st.timeline->elapsed() + 3, "\x1b");
+    st.com1->written.clear();
+    st.com1->receive("W1AW>APRS:KV0DMO   :are you there{7\r\n");
+    c.wait(st);
+    EXPECT_NE(st.com1->written.find("W1AW     :ack7\r"), std::string::npos) << st.com1->written;
+  }
+}
+
+// The title's bottom line tells what the station does beneath a prompt: the
+// classic line in the classic formats, a true one of the same width today.
+TEST(BusyDialogue, TheTitleLineMatchesTheFormatsMode) {
+  struct Case {
+    bool fileSetting, commandLine;
+    std::string line;
+  };
+  const std::string classic = " ***|  Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***";
+  const std::string today = " ***|  Packets are heard, acked and sent on time while PROMPTS are visible |***";
+  for (const Case& c : {Case{false, false, classic}, Case{true, false, today}, Case{false, true, today}}) {
+    TestStation st;
+    st.kivo->settings.modernFormats = c.fileSetting ? -1 : 0;
+    st.kivo->core.modernFormatsSwitch = c.commandLine;
+    showTitle(*st.kivo);
+    EXPECT_EQ(st.row(25), c.line + " ");
+    EXPECT_EQ(c.line.size(), classic.size());
+    if (c.line == today) st.snapshot("title_today");
+  }
 }
 
 }  // namespace

@@ -43,9 +43,42 @@ TEST_F(MessageFlood, AnswersAreBoundedPerSenderAndInAll) {
     advanceMinutes(1);
     st.com1->written.clear();
     hear("W3GEN>APRS:N0CALL   :genuine{5");
-    // (the flood has filled the message window: the answer is a reject)
+    // (one sender's flood made room for it; a flood from many fills the
+    // window and the answer is a reject)
     EXPECT_EQ(answers(st.com1->written), 1u) << st.com1->written;
     EXPECT_NE(st.com1->written.find("W3GEN    :"), std::string::npos) << st.com1->written;
+  }
+}
+
+int receivedFrom(const Messages& m, const std::string& who) {
+  int n = 0;
+  for (int i = 1; i <= m.receivedCount; ++i) n += m.received[static_cast<size_t>(i)].rfind(who, 0) == 0;
+  return n;
+}
+
+// Once a sender has spent its answers, the lines it filed make room for
+// others; a window filled by an ordinary sender still turns the next one
+// away.
+TEST_F(MessageFlood, AFloodFromOneSenderLeavesTheWindowToOthers) {
+  struct Case {
+    const char* what;
+    int flood;         // messages from W3FLD, all at once
+    bool genuineFiled;  // the next sender's message is filed (else rejected)
+    int floodKept;      // W3FLD lines in the window afterwards
+  };
+  for (Case c : {Case{"a window's worth", 22, false, 22}, Case{"a flood", 1000, true, 21}}) {
+    SCOPED_TRACE(c.what);
+    k.messages = Messages{};
+    k.settings.myCallPadded = "N0CALL   ";
+    for (int i = 0; i < c.flood; ++i) hear("W3FLD>APRS:N0CALL   :flood " + std::to_string(i) + "{" + std::to_string(i % 10));
+    st.com1->written.clear();
+    hear("W3GEN>APRS:N0CALL   :genuine{5");
+    EXPECT_EQ(receivedFrom(k.messages, "W3GEN    "), c.genuineFiled ? 1 : 0);
+    EXPECT_EQ(receivedFrom(k.messages, "W3FLD    "), c.floodKept);
+    EXPECT_EQ(st.com1->written, std::string(c.genuineFiled ? "W3GEN    :ack5" : "W3GEN    :rej5") + "\r")
+        << st.com1->written;
+    // The first line left is the oldest that was kept.
+    if (c.genuineFiled) EXPECT_EQ(k.messages.received[1].substr(10, 7), "flood 1");
   }
 }
 
