@@ -372,20 +372,29 @@ TEST(BusyDialogue, ShortWaitsBeforeTheOperatorAnswerAMessageAtOnce) {
   struct Case {
     const char* what;
     std::function<void(BusyStation&)> wait;
+    bool answered = true;
+  };
+  auto missingMap = [](BusyStation& st) {
+    st.kivo->map.list[2] = st.kivo->map.list[1];
+    st.kivo->map.list[2].name = padTo("GONE.MAP", 12);
+    EnsureMapLoaded(*st.kivo, 2);
   };
   const Case cases[] = {
-      {"missing map notice",
-       [](BusyStation& st) {
-         st.kivo->map.list[2] = st.kivo->map.list[1];
-         st.kivo->map.list[2].name = padTo("GONE.MAP", 12);
-         EnsureMapLoaded(*st.kivo, 2);
-       }},
+      {"missing map notice", missingMap},
       {"error page", [](BusyStation& st) { trapError(*st.kivo, 9999); }},
       {"sensor terminal",
        [](BusyStation& st) {
          st.kivo->settings.gpsAttached = -1;
          sensorTerminal(*st.kivo);
        }},
+      // Reached from the loop's own reading, the notice must not read again.
+      {"notice inside the loop's work",
+       [&](BusyStation& st) {
+         ++st.kivo->core.loopWorkDepth;
+         missingMap(st);
+         --st.kivo->core.loopWorkDepth;
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -396,7 +405,7 @@ TEST(BusyDialogue, ShortWaitsBeforeTheOperatorAnswerAMessageAtOnce) {
     st.com1->written.clear();
     st.com1->receive("W1AW>APRS:KV0DMO   :are you there{7\r\n");
     c.wait(st);
-    EXPECT_NE(st.com1->written.find("W1AW     :ack7\r"), std::string::npos) << st.com1->written;
+    EXPECT_EQ(st.com1->written.find("W1AW     :ack7\r") != std::string::npos, c.answered) << st.com1->written;
   }
 }
 
