@@ -3,10 +3,11 @@
 //
 //   node check.js ../../data [STEP]
 //
-// 1. Declared areas: every map is chosen for any view it holds by the
-//    station's rule (the last listed map holding the whole view), so at each
-//    range it is drawn at, the views at the corners and edges of its square
-//    must find its data out to their own edges: a strip of such a view where
+// 1. Declared areas: a map is chosen for a view it holds when no later
+//    listed map holds it (the station's rule), so at each range it is drawn
+//    at, the views on a grid over its square that choose it (the corners
+//    and edges among them) must find its data out to their own edges: the
+//    outer fifth of such a view, on the side away from the map's centre, where
 //    the coarse sources hold a shore or a country border and the map holds
 //    nothing is a fault.
 // 2. Views over land: on a grid of points over all land (every STEP
@@ -100,6 +101,8 @@ function segHitsBox(x1, y1, x2, y2, b) {
 }
 
 function mapHits(m, b) {
+  // A view wider than a turn (near a pole) shows every longitude.
+  if (b.e - b.w >= 360) b = { ...b, w: -Infinity, e: Infinity };
   const s = m.seg;
   for (let i = 0; i < s.length; i += 4) if (segHitsBox(s[i], s[i + 1], s[i + 2], s[i + 3], b)) return true;
   return false;
@@ -153,7 +156,8 @@ class Index {
   }
   // Whether a source line crosses the box (x west positive, any turn).
   hits(b) {
-    for (const shift of [0, 360, -360]) {
+    if (b.e - b.w >= 360) b = { ...b, w: -180, e: 180 };
+    for (const shift of [0, 360, -360, 720, -720]) {
       const w = b.w + shift, e = b.e + shift;
       if (e < -180 || w > 180) continue;
       const box = { w, e, s: b.s, n: b.n };
@@ -185,17 +189,19 @@ const coarse = new Index([
 ]);
 let strips = 0, stripViews = 0;
 const stripFaults = [];
-for (const m of list.slice(1)) {
+for (let at = 1; at < list.length; at++) {
+  const m = list[at];
   for (let r = 0.125; r < m.cover; r *= 2) {
     if (!drawnAt(m, r)) continue;
     const dLat = ((m.cover - r) / 60) * 0.999;
-    for (const sy of [-1, 0, 1]) {
+    for (const sy of [-1, -0.5, 0, 0.5, 1]) {
       const lat = m.lat + sy * dLat;
       if (Math.abs(lat) > 89) continue;
       const dLon = ((m.cover - r) / 60 / Math.cos(lat / 57.296)) * 0.999;
-      for (const sx of [-1, 0, 1]) {
+      for (const sx of [-1, -0.5, 0, 0.5, 1]) {
         const lon = m.lon + sx * Math.min(dLon, 360);
         if (Math.abs(lon) > 180 || (sx === 0 && sy === 0)) continue;
+        if (choose(list, lat, lon, r) !== at) continue; // a later map is drawn there
         const v = viewBox(lat, lon, r);
         const wx = (v.e - v.w) / 5, wy = (v.n - v.s) / 5;
         const edges = [];
@@ -265,7 +271,7 @@ for (const r of RANGES) {
   rows.push(row);
 }
 
-console.log(`${list.length} maps; declared areas: ${stripViews} edge strips of corner and edge views, ${strips} without data`);
+console.log(`${list.length} maps; declared areas: ${stripViews} outer strips of views that choose the map, ${strips} without data`);
 for (const f of stripFaults) console.log(`  ${f}`);
 console.log(`views on land every ${STEP} degrees (${points.length} points):`);
 console.log('range | views | with lines in the sources | empty (not Antarctica) | empty in Antarctica | chosen map too coarse to draw | chosen map at full resolution');

@@ -368,13 +368,13 @@ function fitRecords(layers, def, budget) {
 function isletRecords(def, region, records, limit) {
   const k = Math.cos((def.lat * Math.PI) / 180);
   const px = topRange(def.cover) / 10000; // a pixel in degrees of latitude at the top range
-  const cellY = 6 * px * def.units, cellX = ((6 * px) / (1.3714 * k)) * def.units;
+  const cellY = 3 * px * def.units, cellX = ((3 * px) / (1.3714 * k)) * def.units;
   const occupied = new Set();
   const mark = (x, y) => occupied.add(`${Math.floor(x / cellX)},${Math.floor(y / cellY)}`);
-  const near = (x, y) => {
+  const near = (x, y, reach = 1) => {
     const cx = Math.floor(x / cellX), cy = Math.floor(y / cellY);
-    for (let dx = -1; dx <= 1; dx++)
-      for (let dy = -1; dy <= 1; dy++) if (occupied.has(`${cx + dx},${cy + dy}`)) return true;
+    for (let dx = -reach; dx <= reach; dx++)
+      for (let dy = -reach; dy <= reach; dy++) if (occupied.has(`${cx + dx},${cy + dy}`)) return true;
     return false;
   };
   let shore = false;
@@ -390,10 +390,25 @@ function isletRecords(def, region, records, limit) {
   };
   const out = [];
   const lon0 = region.lon0;
+  const mine = [];
   for (const isl of islets()) {
     const lon = isl.lon - 360 * Math.round((isl.lon - lon0) / 360);
-    if (!inRegion(region, lon, isl.lat)) continue;
-    const [cx, cy] = grid([lon, isl.lat]);
+    if (inRegion(region, lon, isl.lat)) mine.push({ isl, lon });
+  }
+  // The loneliest islands first (farthest from a drawn shore, counted in
+  // cells of three pixels up to ten), the largest first among equals; each
+  // one drawn makes its neighbours less lonely.
+  const lonely = (x, y) => {
+    for (let reach = 1; reach <= 10; reach++) if (near(x, y, reach)) return reach;
+    return 11;
+  };
+  const ranked = mine
+    .map((c) => ({ ...c, g: grid([c.lon, c.isl.lat]) }))
+    .map((c) => ({ ...c, alone: lonely(c.g[0], c.g[1]) }))
+    .filter((c) => c.alone > 1)
+    .sort((p, q) => q.alone - p.alone || q.isl.area - p.isl.area);
+  for (const { isl, lon, g } of ranked) {
+    const [cx, cy] = g;
     const shift = lon - isl.lon;
     // Drawn already where its centre or its shore lies by a drawn shore.
     const step = Math.max(1, Math.floor(isl.line.length / 8));
@@ -414,7 +429,7 @@ function isletRecords(def, region, records, limit) {
     for (const [x, y] of pts) (w = Math.min(w, x)), (e = Math.max(e, x)), (n = Math.min(n, y)), (s = Math.max(s, y));
     if (pts.length < 4 || e - w < 2 * rx || s - n < 2 * ry)
       pts = [[cx, cy - ry], [cx + rx, cy], [cx, cy + ry], [cx - rx, cy], [cx, cy - ry]].map(([x, y]) => [x === 0 ? 1 : x, y]);
-    if (out.length + pts.length + 1 > limit) break;
+    if (out.length + pts.length + 1 > limit) return out;
     out.push(`0,0,${COAST}`, ...pts.map(([x, y]) => `${x},${y}`));
     for (const [x, y] of pts) mark(x, y);
   }
@@ -423,8 +438,13 @@ function isletRecords(def, region, records, limit) {
 
 // ---------------------------------------------------------------- labels
 
+// Letters that no accent-stripping turns into plain ones.
+const LETTERS = { æ: 'ae', Æ: 'Ae', ø: 'o', Ø: 'O', ß: 'ss', þ: 'th', Þ: 'Th', ð: 'd', Ð: 'D', ł: 'l', Ł: 'L',
+  đ: 'd', Đ: 'D', œ: 'oe', Œ: 'Oe', ı: 'i', ħ: 'h', Ħ: 'H', ŧ: 't', ŋ: 'ng', ĸ: 'k', ʻ: "'", ʼ: "'", '’': "'" };
+
 function asciiName(name) {
   return name
+    .replace(/[æÆøØßþÞðÐłŁđĐœŒıħĦŧŋĸʻʼ’]/g, (c) => LETTERS[c])
     .normalize('NFD')
     .replace(/[\u0300-\u036f]/g, '')
     .replace(/[^\x20-\x7e]/g, '')
@@ -471,7 +491,7 @@ function labelText(name) {
   let initials = null;
   const w = words.slice();
   for (let i = 0; i < w.length - 1 && !initials; i += 2) {
-    if (!PARTICLES.test(w[i]) && w[i].length > 2) w[i] = w[i][0];
+    if (!PARTICLES.test(w[i]) && w[i].length > 1) w[i] = w[i][0];
     const s = w.join('');
     if (fits(s)) initials = s;
   }
@@ -586,37 +606,44 @@ function regionOf(def) {
   const bands = [];
   for (let i = 0; i < count; i++)
     bands.push({ s: s + ((n - s) * i) / count, n: s + ((n - s) * (i + 1)) / count, lo: Infinity, hi: -Infinity });
-  const later = def.cover >= 10000 ? [] : laterHolders(def);
   const N = 32;
-  for (const r of def.ranges) {
-    const reach = (def.cover - r) / 60;
-    const stepLat = (2 * reach) / N;
-    for (let i = 0; i <= N; i++) {
-      const lat = Math.max(-89.9, Math.min(89.9, def.lat - reach + i * stepLat));
-      const k = Math.cos(lat / 57.296);
-      const reachLon = Math.min(360, reach / k);
-      const stepLon = (2 * reachLon) / N;
-      let lo = Infinity, hi = -Infinity;
-      for (let j = 0; j <= N; j++) {
-        const lon = def.lon - reachLon + j * stepLon; // west positive
-        if (Math.abs(lon) > 180 || later.some((m) => holds(m, lat, lon, r))) continue;
-        const rel = -(lon - def.lon); // east of the map's centre
-        lo = Math.min(lo, rel), hi = Math.max(hi, rel);
+  const sample = (later) => {
+    for (const r of def.ranges) {
+      const reach = (def.cover - r) / 60;
+      const stepLat = (2 * reach) / N, stepMiles = stepLat * 60;
+      for (let i = 0; i <= N; i++) {
+        const lat = Math.max(-89.9, Math.min(89.9, def.lat - reach + i * stepLat));
+        const k = Math.cos(lat / 57.296);
+        const reachLon = Math.min(360, reach / k);
+        const stepLon = (2 * reachLon) / N;
+        let lo = Infinity, hi = -Infinity;
+        for (let j = 0; j <= N; j++) {
+          const lon = def.lon - reachLon + j * stepLon; // west positive
+          // A later map takes the view only where it holds it with a step
+          // to spare, so the slivers between samples stay with this one.
+          if (Math.abs(lon) > 180 || later.some((m) => holds(m, lat, lon, r + 1.5 * stepMiles))) continue;
+          const rel = -(lon - def.lon); // east of the map's centre
+          lo = Math.min(lo, rel), hi = Math.max(hi, rel);
+        }
+        if (lo > hi) continue;
+        const vx = (VIEW_HALF_X * r) / 60 / k + stepLon, vy = (VIEW_HALF_Y * r) / 60 + stepLat;
+        for (const b of bands)
+          if (b.n >= lat - vy && b.s <= lat + vy) (b.lo = Math.min(b.lo, lo - vx)), (b.hi = Math.max(b.hi, hi + vx));
       }
-      if (lo > hi) continue;
-      const vx = (VIEW_HALF_X * r) / 60 / k + stepLon, vy = (VIEW_HALF_Y * r) / 60 + stepLat;
-      for (const b of bands)
-        if (b.n >= lat - vy && b.s <= lat + vy) (b.lo = Math.min(b.lo, lo - vx)), (b.hi = Math.max(b.hi, hi + vx));
     }
-  }
+  };
+  sample(def.cover >= 10000 ? [] : laterHolders(def));
+  // A map later ones cover wholly is drawn only where an operator removes
+  // those from the list: it keeps its whole square then.
+  if (bands.every((b) => b.lo > b.hi)) sample([]);
   const kept = bands
     .filter((b) => b.lo <= b.hi)
     .map((b) => {
       let lo = b.lo * scale * 1.02 - 0.002, hi = b.hi * scale * 1.02 + 0.002;
-      if (hi - lo >= 360) (lo = -180), (hi = 180);
-      return { s: b.s, n: b.n, w: lon0 + Math.max(-180, lo), e: lon0 + Math.min(180, hi) };
+      // Views wider than the turn left over wrap round to the far side.
+      if (hi - lo >= 360 || lo < -180 || hi > 180) (lo = -180), (hi = 180);
+      return { s: Math.max(-90, b.s), n: Math.min(90, b.n), w: lon0 + Math.max(-180, lo), e: lon0 + Math.min(180, hi) };
     });
-  if (!kept.length) kept.push({ s: def.lat - 0.01, n: def.lat + 0.01, w: lon0 - 0.01, e: lon0 + 0.01 });
   const w = Math.min(...kept.map((b) => b.w)), e = Math.max(...kept.map((b) => b.e));
   return {
     lon0,
@@ -698,8 +725,8 @@ function buildMap(def) {
   let records = fitRecords(layers, def, budget);
   let small = isletRecords(def, region, records, Infinity);
   if (records.length + small.length > budget) {
-    // Make room for the islands, up to a tenth of the map.
-    const room = Math.min(small.length, Math.floor(budget / 10));
+    // Make room for the islands, up to a quarter of the map.
+    const room = Math.min(small.length, Math.floor(budget / 4));
     records = fitRecords(layers, def, budget - room);
     small = isletRecords(def, region, records, budget - records.length);
   }
@@ -727,10 +754,10 @@ function buildMap(def) {
 const maps = [];
 // Records a map of each group may use: the many small maps get fewer, so
 // the whole set stays a few megabytes.
-const budgets = { tiles: 1000, metro: 800, city: 900, town: 1200 };
+const budgets = { tiles: 1000, metro: 1200, city: 1490, town: 1490 };
 // The station warns of a full list from 1998 entries on.
-const TOWN_COVER = +(process.env.MAPGEN_TOWN || 140);
-const LIST_ROOM = +(process.env.MAPGEN_ROOM || 1990);
+const TOWN_COVER = 140;
+const LIST_ROOM = 1990;
 function add(group, name, title, lat, lon, cover, opts = {}) {
   if (maps.some((m) => m.name === name)) throw new Error(`${name} twice`);
   maps.push({ group, name, title, lat, lon, cover, minPopulation: 1000, budget: budgets[group], ...opts });
@@ -994,6 +1021,9 @@ function shoreInView(lat, lon) {
   return false;
 }
 
+// National capitals and seats of government (La Paz, The Hague).
+const isCapital = (c) => c.featureCode === 'PPLC' || c.featureCode === 'PPLG';
+
 function planCityMaps() {
   for (const m of metros()) {
     const us = isUS(m.c);
@@ -1002,13 +1032,16 @@ function planCityMaps() {
     if (!served(m.lat, m.lon, 8) && shoreInView(m.lat, m.lon))
       add('city', cityName(m.c.name, '8'), `central ${m.c.name}`, m.lat, m.lon, 11, { us, counties: us });
   }
-  // Every town of 100000 or more gets a 32-mile map where none serves it,
-  // and every capital an 8-mile one: the station's list holds 2000 maps, so
-  // the towns go biggest first while there is room.
+  // Every capital gets 8- and 32-mile maps where none serves it, and every
+  // town of 100000 or more a map for 32 miles while the station's list (2000
+  // entries) has room.
   const place = (c) => ({ c, lat: +c.loc.coordinates[1].toFixed(3), lon: +(-c.loc.coordinates[0]).toFixed(3) });
-  for (const p of cities.filter((c) => c.featureCode === 'PPLC').sort((a, b) => b.population - a.population).map(place))
+  for (const p of cities.filter(isCapital).sort((a, b) => b.population - a.population).map(place))
     if (!served(p.lat, p.lon, 8) && maps.length < LIST_ROOM)
       add('city', cityName(p.c.name, '8'), `central ${p.c.name}`, p.lat, p.lon, 11, { us: isUS(p.c), counties: isUS(p.c) });
+  for (const p of cities.filter(isCapital).sort((a, b) => b.population - a.population).map(place))
+    if (!served(p.lat, p.lon, 32) && maps.length < LIST_ROOM)
+      add('town', cityName(p.c.name, ''), p.c.name, p.lat, p.lon, 44, { us: isUS(p.c), counties: isUS(p.c) });
   // The towns no map of their scale serves get maps of a larger cover, each
   // centred on the town whose map would serve the most people yet unserved.
   const towns = cities
@@ -1051,6 +1084,7 @@ maps.sort((a, b) => (b.listedAs || b.cover) - (a.listedAs || a.cover));
 function wanted(def, index) {
   if (!groupsWanted.length) return true;
   return groupsWanted.some((g) => {
+    if (/\.MAP$/.test(g)) return g === def.name; // a single map by its name
     const [name, part] = g.split(':');
     if (name !== def.group) return false;
     if (!part) return true;
