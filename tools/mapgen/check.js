@@ -187,7 +187,7 @@ const coarse = new Index([
   ...gmtLines(['coast', '-R-180/180/-90/90', '-Dl', '-A2000', '-W', '-M']),
   ...meshLines(require('world-atlas/countries-110m.json')),
 ]);
-let strips = 0, stripViews = 0;
+let strips = 0, stripViews = 0, polarViews = 0;
 const stripFaults = [];
 for (let at = 1; at < list.length; at++) {
   const m = list[at];
@@ -203,13 +203,21 @@ for (let at = 1; at < list.length; at++) {
         if (Math.abs(lon) > 180 || (sx === 0 && sy === 0)) continue;
         if (choose(list, lat, lon, r) !== at) continue; // a later map is drawn there
         const v = viewBox(lat, lon, r);
+        // Views wider than a turn (near the poles) show each longitude more
+        // than once; a map's lines are drawn once, where they lie.
+        if (v.e - v.w >= 360) {
+          polarViews++;
+          continue;
+        }
         const wx = (v.e - v.w) / 5, wy = (v.n - v.s) / 5;
+        // A source line well inside the strip, and no map line in it or
+        // within half its width (the map's lines are simplified).
         const edges = [];
-        if (sx) edges.push(sx > 0 ? { ...v, w: v.e - wx } : { ...v, e: v.w + wx });
-        if (sy) edges.push(sy > 0 ? { ...v, s: v.n - wy } : { ...v, n: v.s + wy });
-        for (const b of edges) {
+        if (sx) edges.push(sx > 0 ? [{ ...v, w: v.e - 0.8 * wx, e: v.e - 0.2 * wx }, { ...v, w: v.e - 1.5 * wx }] : [{ ...v, w: v.w + 0.2 * wx, e: v.w + 0.8 * wx }, { ...v, e: v.w + 1.5 * wx }]);
+        if (sy) edges.push(sy > 0 ? [{ ...v, s: v.n - 0.8 * wy, n: v.n - 0.2 * wy }, { ...v, s: v.n - 1.5 * wy }] : [{ ...v, s: v.s + 0.2 * wy, n: v.s + 0.8 * wy }, { ...v, n: v.s + 1.5 * wy }]);
+        for (const [inner, b] of edges) {
           stripViews++;
-          if (coarse.hits(b) && !mapHits(m, b)) {
+          if (coarse.hits(inner) && !mapHits(m, b)) {
             strips++;
             if (stripFaults.length < 12)
               stripFaults.push(`${m.name} at ${r} mi, view ${lat.toFixed(2)} ${lon.toFixed(2)}: strip ${b.w.toFixed(2)}..${b.e.toFixed(2)} W, ${b.s.toFixed(2)}..${b.n.toFixed(2)} N`);
@@ -271,7 +279,9 @@ for (const r of RANGES) {
   rows.push(row);
 }
 
-console.log(`${list.length} maps; declared areas: ${stripViews} outer strips of views that choose the map, ${strips} without data`);
+console.log(
+  `${list.length} maps; declared areas: ${stripViews} outer strips of views that choose the map, ${strips} without data (${polarViews} views wider than a turn left out)`,
+);
 for (const f of stripFaults) console.log(`  ${f}`);
 console.log(`views on land every ${STEP} degrees (${points.length} points):`);
 console.log('range | views | with lines in the sources | empty (not Antarctica) | empty in Antarctica | chosen map too coarse to draw | chosen map at full resolution');

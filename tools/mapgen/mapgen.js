@@ -308,11 +308,21 @@ function extent(line, k) {
 }
 
 // Grid records of a set of layers at one tolerance.
-function encode(layers, eps, def) {
+// Lines outside a map's own square are seen only in views at its edges,
+// near the poles or past a later map's edge: they are drawn three times
+// coarser, so the square keeps its detail.
+function outsideSquare(line, def) {
+  const m = line[line.length >> 1];
+  const k = Math.cos((def.lat * Math.PI) / 180);
+  return Math.abs(m[1] - def.lat) * 60 > def.cover || Math.abs(m[0] + def.lon) * 60 * k > def.cover;
+}
+
+function encode(layers, eps0, def) {
   const k = Math.cos((def.lat * Math.PI) / 180);
   const records = [];
   for (const layer of layers) {
     for (const line of layer.lines) {
+      const eps = outsideSquare(line, def) ? 3 * eps0 : eps0;
       if (extent(line, k) < eps * 2) continue; // specks vanish at this tolerance
       const pts = [];
       for (const p of simplify(line, eps, k)) {
@@ -395,9 +405,9 @@ function isletRecords(def, region, records, limit) {
     const lon = isl.lon - 360 * Math.round((isl.lon - lon0) / 360);
     if (inRegion(region, lon, isl.lat)) mine.push({ isl, lon });
   }
-  // The loneliest islands first (farthest from a drawn shore, counted in
-  // cells of three pixels up to ten), the largest first among equals; each
-  // one drawn makes its neighbours less lonely.
+  // The islands in the map's own square first, then by their area times how
+  // lonely they are (how far to a drawn shore, in cells of three pixels up
+  // to ten); each one drawn makes its neighbours less lonely.
   const lonely = (x, y) => {
     for (let reach = 1; reach <= 10; reach++) if (near(x, y, reach)) return reach;
     return 11;
@@ -406,7 +416,8 @@ function isletRecords(def, region, records, limit) {
     .map((c) => ({ ...c, g: grid([c.lon, c.isl.lat]) }))
     .map((c) => ({ ...c, alone: lonely(c.g[0], c.g[1]) }))
     .filter((c) => c.alone > 1)
-    .sort((p, q) => q.alone - p.alone || q.isl.area - p.isl.area);
+    .map((c) => ({ ...c, outside: outsideSquare([[c.lon, c.isl.lat]], def) }))
+    .sort((p, q) => p.outside - q.outside || q.alone * q.isl.area - p.alone * p.isl.area);
   for (const { isl, lon, g } of ranked) {
     const [cx, cy] = g;
     const shift = lon - isl.lon;
