@@ -375,18 +375,27 @@ function fitRecords(layers, def, budget) {
 // Islands the fitted lines lost or never had, drawn at no less than a few
 // pixels at the largest range the map is chosen for: the largest first, each
 // where no shore is drawn within some pixels of it, up to `limit` records.
-function isletRecords(def, region, records, limit) {
+function isletRecords(def, region, records, limit, named) {
   const k = Math.cos((def.lat * Math.PI) / 180);
   const px = topRange(def.cover) / 10000; // a pixel in degrees of latitude at the top range
-  const cellY = 3 * px * def.units, cellX = ((3 * px) / (1.3714 * k)) * def.units;
-  const occupied = new Set();
-  const mark = (x, y) => occupied.add(`${Math.floor(x / cellX)},${Math.floor(y / cellY)}`);
-  const near = (x, y, reach = 1) => {
-    const cx = Math.floor(x / cellX), cy = Math.floor(y / cellY);
-    for (let dx = -reach; dx <= reach; dx++)
-      for (let dy = -reach; dy <= reach; dy++) if (occupied.has(`${cx + dx},${cy + dy}`)) return true;
-    return false;
+  // Distances in pixels at the top range, drawn points kept in cells of four.
+  const pxY = px * def.units, pxX = (px / (1.3714 * k)) * def.units; // grid units per pixel
+  const occupied = new Map();
+  const mark = (x, y) => {
+    const key = `${Math.floor(x / pxX / 4)},${Math.floor(y / pxY / 4)}`;
+    if (!occupied.has(key)) occupied.set(key, []);
+    occupied.get(key).push([x / pxX, y / pxY]);
   };
+  // How far (pixels, up to `cap`) the nearest drawn shore point lies.
+  const distance = (x, y, cap) => {
+    const X = x / pxX, Y = y / pxY, cx = Math.floor(X / 4), cy = Math.floor(Y / 4), reach = Math.ceil(cap / 4);
+    let best = cap;
+    for (let dx = -reach; dx <= reach; dx++)
+      for (let dy = -reach; dy <= reach; dy++)
+        for (const [u, v] of occupied.get(`${cx + dx},${cy + dy}`) || []) best = Math.min(best, Math.hypot(u - X, v - Y));
+    return best;
+  };
+  const near = (x, y) => distance(x, y, 3) < 3;
   let shore = false;
   for (const r of records) {
     const [x, y, c] = r.split(',').map(Number);
@@ -405,19 +414,24 @@ function isletRecords(def, region, records, limit) {
     const lon = isl.lon - 360 * Math.round((isl.lon - lon0) / 360);
     if (inRegion(region, lon, isl.lat)) mine.push({ isl, lon });
   }
-  // The islands in the map's own square first, then by their area times how
-  // lonely they are (how far to a drawn shore, in cells of three pixels up
-  // to ten); each one drawn makes its neighbours less lonely.
-  const lonely = (x, y) => {
-    for (let reach = 1; reach <= 10; reach++) if (near(x, y, reach)) return reach;
-    return 11;
+  // Islands with a named town first, then those in the map's own square,
+  // the loneliest first (pixels to a drawn shore, up to 30; squared, times
+  // the root of the area), none within three pixels of a drawn shore; each
+  // one drawn keeps its close neighbours off.
+  // A named town on the island or within two pixels of its middle.
+  const namesTown = (c) => {
+    const shift = c.lon - c.isl.lon, r = 2 * px;
+    let w = Infinity, e = -Infinity, so = Infinity, no = -Infinity;
+    for (const [x, y] of c.isl.line) (w = Math.min(w, x)), (e = Math.max(e, x)), (so = Math.min(so, y)), (no = Math.max(no, y));
+    return named.some(([x, y]) => x >= w + shift - r / k && x <= e + shift + r / k && y >= so - r && y <= no + r);
   };
   const ranked = mine
     .map((c) => ({ ...c, g: grid([c.lon, c.isl.lat]) }))
-    .map((c) => ({ ...c, alone: lonely(c.g[0], c.g[1]) }))
-    .filter((c) => c.alone > 1)
-    .map((c) => ({ ...c, outside: outsideSquare([[c.lon, c.isl.lat]], def) }))
-    .sort((p, q) => p.outside - q.outside || q.alone * q.isl.area - p.alone * p.isl.area);
+    .map((c) => ({ ...c, alone: distance(c.g[0], c.g[1], 30) }))
+    .filter((c) => c.alone >= 3)
+    .map((c) => ({ ...c, outside: outsideSquare([[c.lon, c.isl.lat]], def), unnamed: !namesTown(c) }))
+    .map((c) => ({ ...c, score: c.alone * c.alone * Math.sqrt(c.isl.area) }))
+    .sort((p, q) => p.unnamed - q.unnamed || p.outside - q.outside || q.score - p.score);
   for (const { isl, lon, g } of ranked) {
     const [cx, cy] = g;
     const shift = lon - isl.lon;
@@ -428,7 +442,8 @@ function isletRecords(def, region, records, limit) {
       drawn = near(...grid([isl.line[i][0] + shift, isl.line[i][1]]));
     if (drawn) continue;
     let pts = [];
-    for (const p of simplify(isl.line.map(([x, y]) => [x + shift, y]), def.minEps, k)) {
+    // Its shape to two pixels at the widest range: islands are many.
+    for (const p of simplify(isl.line.map(([x, y]) => [x + shift, y]), Math.max(def.minEps, 2 * px), k)) {
       const g = grid(p);
       const last = pts[pts.length - 1];
       if (!last || last[0] !== g[0] || last[1] !== g[1]) pts.push(g);
@@ -438,9 +453,12 @@ function isletRecords(def, region, records, limit) {
     const rx = Math.max(1, Math.round(((1.5 * px) / (1.3714 * k)) * def.units));
     let w = Infinity, e = -Infinity, n = Infinity, s = -Infinity;
     for (const [x, y] of pts) (w = Math.min(w, x)), (e = Math.max(e, x)), (n = Math.min(n, y)), (s = Math.max(s, y));
+    // Wide maps, with many, take a dash three pixels long instead.
     if (pts.length < 4 || e - w < 2 * rx || s - n < 2 * ry)
-      pts = [[cx, cy - ry], [cx + rx, cy], [cx, cy + ry], [cx - rx, cy], [cx, cy - ry]].map(([x, y]) => [x === 0 ? 1 : x, y]);
-    if (out.length + pts.length + 1 > limit) return out;
+      pts = (def.cover >= 1100 ? [[cx - rx, cy], [cx + rx, cy]] : [[cx, cy - ry], [cx + rx, cy], [cx, cy + ry], [cx - rx, cy], [cx, cy - ry]]).map(
+        ([x, y]) => [x === 0 ? 1 : x, y],
+      );
+    if (out.length + pts.length + 1 > limit) continue;
     out.push(`0,0,${COAST}`, ...pts.map(([x, y]) => `${x},${y}`));
     for (const [x, y] of pts) mark(x, y);
   }
@@ -733,16 +751,20 @@ function buildMap(def) {
   }
   layers.push({ colour: RIVER, rank: 2, lines: clipToRegion(water.river, region) });
   const budget = Math.min(RECORD_BUDGET, def.budget || RECORD_BUDGET);
+  const labels = makeLabels(def, region);
+  // Islands with a town the map names come first: a name without land is
+  // the worst of it.
+  const named = labels.map((l) => l.split(',')).map((v) => [-Number(v[2]), Number(v[1])]);
   let records = fitRecords(layers, def, budget);
-  let small = isletRecords(def, region, records, Infinity);
+  let small = isletRecords(def, region, records, Infinity, named);
   if (records.length + small.length > budget) {
-    // Make room for the islands, up to a quarter of the map.
-    const room = Math.min(small.length, Math.floor(budget / 4));
+    // Make room for the islands, up to half the map (ocean maps hold
+    // little else).
+    const room = Math.min(small.length, Math.floor(budget * 0.5));
     records = fitRecords(layers, def, budget - room);
-    small = isletRecords(def, region, records, budget - records.length);
+    small = isletRecords(def, region, records, budget - records.length, named);
   }
   records = records.concat(small);
-  const labels = makeLabels(def, region);
   const lines = [
     `${def.lat}  origin latitude, ${def.title}`,
     `${def.lon}  origin longitude, west positive`,
