@@ -758,9 +758,9 @@ function buildMap(def) {
   let records = fitRecords(layers, def, budget);
   let small = isletRecords(def, region, records, Infinity, named);
   if (records.length + small.length > budget) {
-    // Make room for the islands, up to half the map (ocean maps hold
-    // little else).
-    const room = Math.min(small.length, Math.floor(budget * 0.5));
+    // Make room for the islands: up to half of a wide map (ocean maps hold
+    // little else), a sixth of a close one, whose rivers matter more.
+    const room = Math.min(small.length, Math.floor(budget * (def.cover >= 300 ? 0.5 : 0.15)));
     records = fitRecords(layers, def, budget - room);
     small = isletRecords(def, region, records, budget - records.length, named);
   }
