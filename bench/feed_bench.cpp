@@ -28,6 +28,7 @@
 #include "aprsis_mix.h"
 #include "real_devices.h"
 #include "scratch_dir.h"
+#include "station_process.h"
 
 namespace {
 
@@ -36,57 +37,21 @@ using Steady = std::chrono::steady_clock;
 
 double since(Steady::time_point t) { return std::chrono::duration<double>(Steady::now() - t).count(); }
 
-// CPU seconds (user + system) of a process.
-double processCpu(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string f;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; fields >> f; ++i) {
-    if (i == 14) utime = std::stoull(f);
-    if (i == 15) {
-      stime = std::stoull(f);
-      break;
-    }
-  }
-  return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
-}
-
-long processKb(pid_t pid, const char* key) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  const std::string k = key;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(k, 0) == 0) return std::atol(line.c_str() + k.size());
-  return -1;
-}
-
-int listenLoopback(int& port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 1) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  port = ntohs(a.sin_port);
-  return fd;
-}
+using kivo::bench::listenLoopback;
+using kivo::bench::processCpu;
+using kivo::bench::processKb;
 
 struct Row {
   long offered = 0, classified = 0, heldBack = 0, lost = 0;
   double cpuPercent = 0;
   long rssKb = 0, peakKb = 0;
+  long latestHeld = 0, positionsHeld = 0, plotted = 0;
+  double redrawMs = 0;
 };
 
-bool runFeed(int rate, double seconds, Row& row, std::string& why) {
+// `stations` distinct senders in the mix; `modern` runs with today's formats
+// and list sizes.
+bool runFeed(int rate, double seconds, Row& row, std::string& why, uint32_t stations = 5000, bool modern = false) {
   const fs::path dir = kivo::bench::scratchDir("feed-" + std::to_string(rate));
   int port = 0;
   const int listener = listenLoopback(port);
@@ -104,8 +69,12 @@ bool runFeed(int rate, double seconds, Row& row, std::string& why) {
     ::dup2(null, 1);
     ::dup2(err, 2);
     ::setenv("KIVO_STATS", "1", 1);
-    ::execl(KIVO_BINARY, "kivo", "--demo", "--dir", dir.c_str(), "--com1", com1.c_str(),
-            static_cast<char*>(nullptr));
+    if (modern)
+      ::execl(KIVO_BINARY, "kivo", "--demo", "--dir", dir.c_str(), "--com1", com1.c_str(), "--modern-formats",
+              static_cast<char*>(nullptr));
+    else
+      ::execl(KIVO_BINARY, "kivo", "--demo", "--dir", dir.c_str(), "--com1", com1.c_str(),
+              static_cast<char*>(nullptr));
     ::_exit(127);
   }
   pollfd pl{listener, POLLIN, 0};
@@ -130,7 +99,7 @@ bool runFeed(int rate, double seconds, Row& row, std::string& why) {
   (void)!::send(client, hello.data(), hello.size(), MSG_NOSIGNAL);
   std::this_thread::sleep_for(std::chrono::seconds(4));  // start-up and TNC set-up
 
-  static const std::vector<std::string> mix = kivo::bench::aprsIsMix(200000);
+  const std::vector<std::string> mix = kivo::bench::aprsIsMix(200000, stations);
   std::string out;       // offered but not yet taken by TCP
   size_t outLines = 0;   // line ends in `out`
   size_t next = 0;
@@ -174,8 +143,17 @@ bool runFeed(int rate, double seconds, Row& row, std::string& why) {
   finish();
   ::close(client);
   std::ifstream err(errFile);
-  for (std::string line; std::getline(err, line);)
-    if (std::sscanf(line.c_str(), "kivo: %ld lines classified", &row.classified) == 1) break;
+  for (std::string line; std::getline(err, line);) {
+    // (sscanf fills what matched before a line turns out to be another one)
+    long a = 0, b = 0;
+    double ms = 0;
+    char word[16] = "";
+    if (std::sscanf(line.c_str(), "kivo: %ld lines %15s", &a, word) == 2 && std::string(word) == "classified")
+      row.classified = a;
+    if (std::sscanf(line.c_str(), "kivo: %ld LATEST and %ld P-list", &a, &b) == 2)
+      row.latestHeld = a, row.positionsHeld = b;
+    if (std::sscanf(line.c_str(), "kivo: full map redraw %lf ms, %ld", &ms, &a) == 2) row.redrawMs = ms, row.plotted = a;
+  }
   row.lost = std::max(0L, row.offered - row.heldBack - row.classified);
   fs::remove_all(dir);
   return true;
@@ -212,5 +190,44 @@ void BM_Feed(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Feed)->Arg(0)->Arg(30)->Arg(300)->Arg(1000)->Arg(3000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Today's list sizes on a feed like a full APRS-IS stream: 300 lines/s
+// from 30 000 distinct base calls (many more with SSIDs) for 10 minutes
+// (KIVO_FEED_SECONDS for a shorter run). The row adds the stations the
+// lists held at the end and one full map redraw with them.
+void BM_FeedTenMinutes(benchmark::State& state) {
+  kivo::bench::XDisplay& x = kivo::bench::XDisplay::get();
+  if (!x.ok()) {
+    state.SkipWithError(x.why().c_str());
+    return;
+  }
+  kivo::bench::useDiskAudio();
+  const int rate = static_cast<int>(state.range(0));
+  const char* env = std::getenv("KIVO_FEED_SECONDS");
+  const double seconds = env ? std::atof(env) : 600;
+  for (auto _ : state) {
+    Row row;
+    std::string why;
+    if (!runFeed(rate, seconds, row, why, 30000, true)) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    state.counters["offered"] = double(row.offered);
+    state.counters["classified"] = double(row.classified);
+    state.counters["lost"] = double(row.lost);
+    state.counters["cpu_%"] = row.cpuPercent;
+    state.counters["rss_MB"] = row.rssKb / 1024.0;
+    state.counters["peak_rss_MB"] = row.peakKb / 1024.0;
+    state.counters["LATEST"] = double(row.latestHeld);
+    state.counters["P-list"] = double(row.positionsHeld);
+    state.counters["redraw_ms"] = row.redrawMs;
+    state.counters["plotted"] = double(row.plotted);
+    std::printf("\n%.0f s at %d lines/s: %ld offered, %ld classified, %ld lost, CPU %.1f%%, RSS %.1f MB (peak %.1f),"
+                " held %ld LATEST / %ld P-list, full redraw %.2f ms with %ld plotted\n\n",
+                seconds, rate, row.offered, row.classified, row.lost, row.cpuPercent, row.rssKb / 1024.0,
+                row.peakKb / 1024.0, row.latestHeld, row.positionsHeld, row.redrawMs, row.plotted);
+  }
+}
+BENCHMARK(BM_FeedTenMinutes)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

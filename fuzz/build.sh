@@ -1,13 +1,14 @@
 #!/bin/bash
 # Builds the fuzz targets (the received-line classifier, the backup reader, the sensor readers,
-# the configuration reader, the map list and map files, the prefix table, the KISS decoder)
+# the configuration reader, the map list and map files, the prefix table, the KISS decoder,
+# the APRS-IS line reader, the devices that play a TNC, KISS with losses, track replay)
 # with clang, libFuzzer and the address and undefined-behaviour sanitizers, outside the main build:
 #   fuzz/build.sh [BUILD_DIR]        (default /tmp/kivo-fuzz)
 #   BUILD_DIR/classifier_fuzz -max_total_time=600 BUILD_DIR/corpus fuzz/seeds
 #   BUILD_DIR/backup_fuzz -max_total_time=600 BUILD_DIR/backup_corpus fuzz/backup_seeds
-#   BUILD_DIR/sensors_fuzz -max_total_time=600 BUILD_DIR/sensors_corpus
+#   BUILD_DIR/sensors_fuzz -max_total_time=600 BUILD_DIR/sensors_corpus fuzz/sensors_seeds
 #   BUILD_DIR/NAME_fuzz -max_total_time=600 BUILD_DIR/NAME_corpus fuzz/NAME_seeds
-#     (NAME: config, maps, prefix, kiss)
+#     (NAME: config, maps, prefix, kiss, aprsis, tnc_devices, kiss_loss, track)
 # Needs clang and libclang-rt (Debian: clang libclang-rt-14-dev), SDL2 and
 # libpng development files, and the console fonts the main build uses.
 set -e
@@ -36,7 +37,8 @@ for src in $(find "$here/src" -name '*.cpp' ! -name main.cpp) "$here"/tools/tncs
   objs="$objs $obj"
 done
 wait
-for target in classifier_fuzz backup_fuzz sensors_fuzz config_fuzz maps_fuzz prefix_fuzz kiss_fuzz; do
+for target in classifier_fuzz backup_fuzz sensors_fuzz config_fuzz maps_fuzz prefix_fuzz kiss_fuzz \
+    aprsis_fuzz tnc_devices_fuzz kiss_loss_fuzz track_fuzz; do
   clang++ $flags -fsanitize=fuzzer "$here/fuzz/$target.cpp" $objs -o "$out/$target" \
     $(pkg-config --libs sdl2) -lpng -lutil -lpthread
   echo "built $out/$target"

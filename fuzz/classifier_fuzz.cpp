@@ -17,6 +17,7 @@
 #include "base/text.h"
 #include "reception/classifier.h"
 #include "stations/lists.h"
+#include "tnc/tnc_link.h"
 
 using namespace kivo;
 using kivo::fuzz::check;
@@ -46,15 +47,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ownStationRecord(k) = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80);
   ownBeaconRecord(k) = padTo("N0CALL    211200 z211200/KIVO on line.", 120);
   const std::string own = ownStationRecord(k);
+  // (messages waiting for their acknowledgements, so that an ack finds one)
+  if (data[1] & 2) {
+    k.messages.outgoing[1] = "W3ABC    :hello there{1";
+    k.messages.outgoing[2] = "W3ABC    :second one{A1B2C";
+    k.messages.outgoingCount = 2;
+  }
 
   std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   for (size_t at = 0; at < bytes.size(); at += 1500) {
     rig.fakes.com1->receive(std::string_view(bytes).substr(at, 1500));
-    ProcessTncInput(k);
+    // (a pass takes a few lines; the loop comes back for the rest)
+    do ProcessTncInput(k);
+    while (tncLineWaiting(k));
   }
   if (!k.tnc.lineBuffer.empty()) {
     rig.fakes.com1->receive("\r");
-    ProcessTncInput(k);
+    do ProcessTncInput(k);
+    while (tncLineWaiting(k));
   }
 
   const StationLists& l = k.lists;

@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "platform/byte_link.h"
 #include "platform/fake_devices.h"
 
 namespace kivo::fuzz {
@@ -36,5 +40,47 @@ struct Rig {
     if (channel == 2) openSerialChannel(dev, 2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024, error);
   }
 };
+
+// A byte link that hands over what a target queues and keeps what is
+// written, for the devices that play a TNC in front of a link.
+class QueuedLink final : public ByteLink {
+public:
+  std::vector<LinkBytes> queued;
+  std::string written;
+  bool linkUp = true;
+  bool overflow = false;
+
+  void start() override {}
+  void stop() override {}
+  bool up() const override { return linkUp; }
+  int write(std::string_view bytes) override {
+    if (!linkUp) return errDeviceIo;
+    written.append(bytes);
+    return 0;
+  }
+  std::vector<LinkBytes> take() override { return std::exchange(queued, {}); }
+  bool takeOverflow() override { return std::exchange(overflow, false); }
+  void setGreeting(const std::string& bytes) override { written += bytes; }
+  bool waitForFirstAttempt(double) override { return linkUp; }
+  bool waitForData(double) override { return !queued.empty(); }
+  bool waitForLink(bool wanted, double) override { return linkUp == wanted; }
+  void setRetry(double, double) override {}
+  std::string describe() const override { return "queued"; }
+  std::string errorText() const override { return {}; }
+};
+
+// Splits what a device says into CR LF lines; every line must be one line
+// of at most `longest` bytes. Returns the lines.
+inline std::vector<std::string> monitorLines(const std::string& said, size_t longest) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t eol; (eol = said.find("\r\n", at)) != std::string::npos; at = eol + 2) {
+    std::string line = said.substr(at, eol - at);
+    check(line.find_first_of("\r\n") == std::string::npos, "line end inside a line");
+    check(line.size() <= longest, "line length");
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 }  // namespace kivo::fuzz

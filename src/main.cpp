@@ -9,12 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "app/export_command.h"
 #include "app/keys.h"
+#include "app/station_file.h"
 #include "base/kivo.h"
 #include "base/status.h"
 #include "app/station.h"
 #include "base/text.h"
 #include "platform/aprsis.h"
+#include "platform/device_checks.h"
+#include "platform/shipped_files.h"
+#include "platform/station_lock.h"
 #include "platform/signals.h"
 #include "reception/position_decoding.h"
 #include "stations/lists.h"
@@ -38,14 +43,15 @@ namespace {
 const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
 
   /XXX                 use the configuration file \CFIG506.XXX (default KVO)
-  --dir DIR            station directory; it holds MAPLIST.kvo, the
-                       configuration file and the folders MAPS, BAKS, LOGS
-                       and HSTS. Default: the current directory when it
+  --dir DIR            station directory; it holds the configuration
+                       file, the station file, the folders BAKS, LOGS and
+                       HSTS, and any maps of your own. Default: the current directory when it
                        holds a station (CFIG506.* or MAPLIST.kvo), else
                        $XDG_DATA_HOME/kivo (~/.local/share/kivo). The one in
                        use is printed on standard error at start
-  --com1 DEV           what COM1: is (default /dev/ttyS0)
-  --com2 DEV           what COM2: is (default /dev/ttyS1)
+  --com1 DEV           what COM1: is for this run (default: what the
+                       station file KIVO-KVO.CONF saved, else /dev/ttyS0)
+  --com2 DEV           what COM2: is (default: saved, else /dev/ttyS1)
                        DEV is a serial device path (/dev/ttyUSB0), "pty" (a
                        pseudo-terminal; its path is printed), "tcp:HOST:PORT"
                        (a TNC behind a TCP link), or "sim:[FILE][,OPTIONS]",
@@ -66,10 +72,15 @@ const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
                          kiss:DEVICE[@BAUD]   a serial KISS TNC
                          aprsis:HOST:PORT[,pass=N][,filter=F]
                                               the APRS-IS network (passcode
-                                              also from KIVO_APRSIS_PASSCODE;
-                                              without one, receive only)
+                                              also from KIVO_APRSIS_PASSCODE
+                                              or the station file; without
+                                              one, receive only)
                          gpsd[:HOST:PORT]     NMEA from gpsd (COM2)
   --headless           open no window
+  --scale N            the window is N times 640x480 (1 to 8; default: as
+                       large as fits the screen); kept for the next start
+  --full-screen        start in full screen; Alt+Enter switches it in the
+                       window, and the choice is kept for the next start
   --keys SCRIPT        type keys from a script (or @FILE): characters as
                        typed; {Enter} {Esc} {Tab} {Bksp} {F1}..{F12} {Up}
                        {Down} {Left} {Right} {PgUp} {PgDn} {Home} {End} {Ins}
@@ -89,6 +100,12 @@ const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
                        ";" objects, ")" items, compressed positions), and
                        send and message in today's standard formats; the
                        same as CONTROLS M, saved with SETUP SAVE
+  --export-tracks FILE write every station's track (the track histories and
+                       the last backup's positions) to FILE.gpx (GPX 1.1)
+                       or FILE.kml (KML 2.2) and end
+  --list-capacity N    with today's formats on, the LATEST list, the P-list
+                       and the heard counts hold N stations (100-1000000;
+                       default 5000, or list-capacity in the station file)
   --help, -h           this text
   --version            the version
 
@@ -97,8 +114,9 @@ first-run dialogue asks for it), MAPLIST.kvo and MAPS (the maps), dxcalls.dat
 (callsign prefixes), RESTORE.TNC (your TNC commands, sent at quit after its
 first line), BAKS (backups; BAKS/BACKUP.BK is written at every quit, window
 close, SIGINT, SIGTERM and SIGHUP), LOGS (beacon logs) and HSTS (track histories).
-A new or empty station directory is laid out and filled from the shipped
-station files (../share/kivo/station beside the program).
+The shipped maps, map list, prefix table and RESTORE.TNC are read from the
+share folder (../share/kivo/station beside the program); a file of the same
+name in the station directory overrides the shipped one.
 Environment: KIVO_APRSIS_PASSCODE (APRS-IS passcode), XDG_DATA_HOME and
 HOME (default station directory), DISPLAY or WAYLAND_DISPLAY (the window),
 SHELL (the DOS-shell key). See man kivo.
@@ -109,11 +127,15 @@ struct Options {
   std::string dir;
   std::string com1, com2;
   bool headless = false;
+  int scale = 0;  // 0: as saved, else chosen from the screen
+  bool fullScreen = false;
   std::string keys;
   std::string virtualClock;
   std::string snapshot;
   bool demo = false;
   bool modernFormats = false;
+  int listCapacity = 0;  // 0: the station file's
+  std::string exportTracks;
 };
 
 bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
@@ -144,11 +166,32 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
     else if (a == "--com1") ok = value(o.com1);
     else if (a == "--com2") ok = value(o.com2);
     else if (a == "--headless") o.headless = true;
+    else if (a == "--full-screen") o.fullScreen = true;
+    else if (a == "--scale") {
+      std::string n;
+      ok = value(n);
+      if (ok && (n.size() != 1 || n[0] < '1' || n[0] > '8')) {
+        std::cerr << "kivo: --scale wants a whole number from 1 to 8, not \"" << n << "\"\n";
+        ok = false;
+      }
+      if (ok) o.scale = n[0] - '0';
+    }
     else if (a == "--keys") ok = value(o.keys);
     else if (a == "--virtual-clock") ok = value(o.virtualClock);
     else if (a == "--snapshot") ok = value(o.snapshot);
     else if (a == "--demo") o.demo = true;
     else if (a == "--modern-formats") o.modernFormats = true;
+    else if (a == "--list-capacity") {
+      std::string n;
+      ok = value(n);
+      char* end = nullptr;
+      const long v = ok ? std::strtol(n.c_str(), &end, 10) : 0;
+      if (ok && (n.empty() || *end != '\0' || v < 100 || v > 1000000)) {
+        std::cerr << "kivo: --list-capacity takes a number of stations from 100 to 1000000\n";
+        ok = false;
+      }
+      o.listCapacity = static_cast<int>(v);
+    } else if (a == "--export-tracks") ok = value(o.exportTracks);
     else {
       std::cerr << "kivo: unknown option " << a << "\n(kivo --help lists the options)\n";
       ok = false;
@@ -212,8 +255,10 @@ bool defaultStationDir(std::filesystem::path& out, std::string& error) {
   return false;
 }
 
-// A station directory without a map list is new: make it and copy the
-// shipped files in, leaving anything already there as it is.
+// The station directory holds only what the operator adds or changes: the
+// shipped maps, map list and prefix table are read from the share folder
+// (a file of the same name in the station directory wins). A station
+// directory with its own copies (older stations) keeps them.
 bool prepareStationDir(const std::filesystem::path& dir, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -225,21 +270,11 @@ bool prepareStationDir(const std::filesystem::path& dir, std::string& error) {
   bool hasList = false;
   for (const auto& e : fs::directory_iterator(dir, ec))
     if (kivo::upper(e.path().filename().string()) == "MAPLIST.KVO") hasList = true;
-  if (hasList) return true;
   fs::path data = stationTemplate();
-  if (!fs::exists(data / "MAPLIST.kvo", ec)) {
+  if (!hasList && !fs::exists(data / "MAPLIST.kvo", ec)) {
     error = "the shipped station files are missing: no " + (data / "MAPLIST.kvo").string() +
             " (reinstall kivo, or give a station directory that has its maps with --dir)";
     return false;
-  }
-  for (const char* part : {"MAPLIST.kvo", "MAPS", "dxcalls.dat", "RESTORE.TNC"}) {
-    fs::path from = data / part;
-    if (!fs::exists(from)) continue;
-    fs::copy(from, dir / part, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
-    if (ec) {
-      error = "cannot copy the station files from " + data.string() + ": " + ec.message();
-      return false;
-    }
   }
   return true;
 }
@@ -270,6 +305,12 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   if (!parseOptions(argc, argv, opt, exitCode)) return exitCode;
   std::string error;
+  // A device text that does not read ends the start, as any bad option.
+  for (const auto& [flag, device] : {std::pair{"--com1", opt.com1}, std::pair{"--com2", opt.com2}})
+    if (!device.empty() && !checkDeviceText(device, error, makeSimulatorPort)) {
+      std::cerr << "kivo: " << flag << " " << device << ": " << error << "\n";
+      return 2;
+    }
   if (opt.demo && !prepareDemo(opt, error)) {
     std::cerr << "kivo: " << error << "\n";
     return 1;
@@ -294,22 +335,45 @@ int main(int argc, char** argv) {
     std::cerr << "kivo: " << error << "\n";
     return 1;
   }
+  if (!opt.exportTracks.empty()) {
+    dev.report = [](const std::string& text) { std::cerr << "kivo: " << text << "\n"; };
+    return exportTracksCommand(dev, root, opt.exportTracks);
+  }
   if (!prepareStationDir(root, error)) {
+    std::cerr << "kivo: " << error << "\n";
+    return 1;
+  }
+  StationLock lock;
+  if (!lock.take(root.string(), error)) {
     std::cerr << "kivo: " << error << "\n";
     return 1;
   }
   std::cerr << "kivo: station directory " << std::filesystem::absolute(root).lexically_normal().string() << "\n";
   dev.report = [](const std::string& text) { std::cerr << "kivo: " << text << "\n"; };
   dev.files = std::make_unique<Files>(root);
+  dev.files->setShared(stationTemplate());
   dev.files->ensureLayout();
-  if (!opt.com1.empty()) dev.comDevice["COM1"] = opt.com1;
-  if (!opt.com2.empty()) dev.comDevice["COM2"] = opt.com2;
+  dropCutShippedCopies(root, stationTemplate(), dev.report);
+  for (auto [name, given] : {std::pair{"COM1", &opt.com1}, std::pair{"COM2", &opt.com2}}) {
+    if (given->empty()) continue;
+    dev.comDevice[name] = *given;
+    dev.comGiven.insert(name);
+  }
   dev.simulator = makeSimulatorPort;
+  dev.listSerialPorts = [] { return serialPortsById(); };
 
   auto keys = std::make_unique<MultiKeyboard>();
   auto windowKeys = std::make_unique<SdlKeyboard>();
+  // The window opens before the station starts: its saved size is read
+  // from the station file here.
+  const std::string configName =
+      "\\CFIG506." + (opt.configSwitch.size() > 1 ? opt.configSwitch.substr(1, 3) : std::string("KVO"));
+  WindowOptions window;
+  peekWindowSettings(*dev.files, configName, window.scale, window.fullScreen);
+  if (opt.scale) window.scale = opt.scale;
+  if (opt.fullScreen) window.fullScreen = true;
   if (!opt.headless) {
-    dev.display = openSdlDisplay(windowKeys.get(), root.string(), error);
+    dev.display = openSdlDisplay(windowKeys.get(), root.string(), error, 1.0 / 30, window);
     if (!dev.display) {
       std::cerr << "kivo: no window (" << error << "); running headless\n";
       if (opt.demo)
@@ -350,13 +414,11 @@ int main(int argc, char** argv) {
   Kivo kivo(dev);
   // Only the switch counts: paths given to other options may hold "/" too.
   kivo.core.commandLine = opt.configSwitch;
+  kivo.core.modernFormatsSwitch = opt.modernFormats;
 
   if (startUp(kivo)) {
-    // After the configuration file, which may have it off.
-    if (opt.modernFormats) {
-      kivo.settings.modernFormats = -1;
-      drawStatusLine(kivo);
-    }
+    // After the station file, which may hold its own.
+    if (opt.listCapacity > 0) kivo.settings.listCapacity = opt.listCapacity;
     // An APRS-IS link asks the server for the traffic around the own
     // position, as far as the map shows; until the position is set, for
     // 100 km around the map's centre.
@@ -379,13 +441,18 @@ int main(int argc, char** argv) {
   // dialogue, but the TNC is restored and everything is saved all the same.
   // A start that never finished has nothing to save and no TNC to restore.
   if (kivo.core.running && (!kivo.core.quitRequested || kivo.core.fatalError)) stopStation(kivo);
+  // The window as the operator left it is the next start's.
+  if (kivo.core.running && !opt.headless && dev.display) {
+    WindowOptions left = dev.display->windowState();
+    if (left.scale == 0) left.scale = window.scale;
+    saveWindowSettings(*dev.files, kivo.core.configFileName, left.scale, left.fullScreen);
+  }
   if (!opt.snapshot.empty() && !writePng(dev.screen, opt.snapshot))
     std::cerr << "kivo: cannot write " << opt.snapshot << "\n";
   for (auto& [name, port] : dev.ports)
     if (port) port->close();
   // For measuring runs: how much of a feed the station really took.
-  if (std::getenv("KIVO_STATS"))
-    std::cerr << "kivo: " << kivo.tnc.linesClassified << " lines classified\n";
+  if (std::getenv("KIVO_STATS")) std::cerr << runStatistics(kivo);
   // Without its map list or first map the station stops at once; the
   // screen notice is gone with the window, so the shell hears why.
   const std::string& missing = kivo.map.fatalText;

@@ -10,6 +10,7 @@
 #include "base/prompts.h"
 #include "app/station.h"
 #include "app/station_file.h"
+#include "app/station_links.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "map/projection.h"
@@ -21,6 +22,9 @@ namespace kivo {
 namespace {
 
 constexpr int configLines = 38;
+// A configuration file is under 2 KB (hand-edited, a line may run long);
+// one past this is not one, and is neither read into memory nor copied.
+constexpr long long configReadLimit = 1 << 20;
 
 // True when the field starts (after blanks) with a number val() can read.
 bool hasNumber(std::string_view s) {
@@ -246,14 +250,27 @@ void promptNote(Kivo& kivo, const std::string& text) {
 
 }  // namespace
 
+int writeConfigFile(Kivo& kivo) {
+  TextWriter out;
+  int err = kivo.dev.files->openWrite(kivo.core.configFileName, out);
+  if (err == 0) {
+    // Number lines keep the blank after the number, as the station always
+    // wrote them; the records lose their trailing blanks.
+    for (int n = 1; n <= configLines; ++n) out.print(configLine(kivo, n) + "\r\n", false);
+    err = out.close();  // the old file stays whole unless this succeeds
+  }
+  return err;
+}
+
 void readConfig(Kivo& kivo) {
   CoreState& c = kivo.core;
   c.currentFileName = c.configFileName;
   c.configLinesRead = 0;
   c.configDamaged = false;
   TextReader in;
-  if (int err = kivo.dev.files->openRead(c.configFileName, in)) {
+  if (int err = kivo.dev.files->openRead(c.configFileName, in, configReadLimit)) {
     if (err == errPathFileAccess) reportConfigDamage(kivo, 0, "it is not a regular file", false);
+    if (err == errFileTooLarge) reportConfigDamage(kivo, 0, "it is far larger than any configuration file", false);
     trapError(kivo, continuingFileError(err, true));
     return;
   }
@@ -317,14 +334,7 @@ void saveConfig(Kivo& kivo) {
   s.locate(23, 1);
   s.print(" Saving Config to " + c.configFileName + "...", false);
 
-  TextWriter out;
-  int err = kivo.dev.files->openWrite(c.configFileName, out);
-  if (err == 0) {
-    // Number lines keep the blank after the number, as the station always
-    // wrote them; the records lose their trailing blanks.
-    for (int n = 1; n <= configLines; ++n) out.print(configLine(kivo, n) + "\r\n", false);
-    err = out.close();  // the old file stays whole unless this succeeds
-  }
+  int err = writeConfigFile(kivo);
   // The station file goes with it, under the same extension.
   if (err == 0) err = saveStationFile(kivo);
   if (err != 0) trapError(kivo, continuingFileError(err, false));
@@ -338,8 +348,21 @@ void firstRunDialogue(Kivo& kivo) {
 
   showNotice(kivo, repeat(' ', 21), colours::yellow);
 
-  std::string call = trim(ask(kivo, "Enter your  CALLSIGN or USERID ?  ", 20));
-  if (call.size() < 3) call = "NOCALL";
+  // A call the network cannot carry is refused with the reason, not cut
+  // to nine characters that never log in.
+  std::string call;
+  for (int tries = 0;; ++tries) {
+    call = upper(trim(ask(kivo, "Enter your  CALLSIGN or USERID ?  ", 20)));
+    if (call.size() < 3) call = "NOCALL";
+    std::string why = callsignProblem(call);
+    if (why.empty()) break;
+    if (tries >= 4) {
+      call = "NOCALL";
+      break;
+    }
+    promptNote(kivo, left(" " + call + ": " + why, 78));
+    waitKey(kivo);
+  }
   st.myCallPadded = padTo(upper(call), 9);
 
   // What a damaged file still gave is kept; the rest starts from the
@@ -358,16 +381,27 @@ void firstRunDialogue(Kivo& kivo) {
   if (left(tnc, 1) != "N") {
     st.tncEnabled = -1;
     if (tnc == "2") st.tncPort = "COM2:";
-    std::string baud = trim(ask(kivo, "TNC baud rate (9600)", 10));
-    if (!baud.empty()) st.tncBaud = baud;
-    std::string band = upper(trim(ask(kivo, "Band HF or VHF (VHF)", 10)));
-    if (left(band, 1) == "H") {
-      st.hfBand = -1;
-      st.unprotoPath = "NONE";
+    const std::string portName = left(st.tncPort, 4);
+    askLinkDevice(kivo, portName, true, false);
+    // A KISS TNC or APRS-IS plays the TNC itself: no baud rate or TNC type.
+    const std::string device = kivo.dev.comDevice.count(portName) ? kivo.dev.comDevice[portName] : "";
+    const bool emulated = isEmulatedTnc(device);
+    if (!emulated) {
+      std::string baud = trim(ask(kivo, "TNC baud rate (9600)", 10));
+      if (!baud.empty()) st.tncBaud = baud;
     }
-    std::string type = upper(trim(ask(kivo, "Type of TNC (AEA, KAM or TAPR)", 10)));
-    if (left(type, 1) == "A") st.tncIsAea = -1;
-    if (left(type, 1) == "K") st.tncIsKam = -1;
+    if (upper(left(device, 7)) != "APRSIS:") {
+      std::string band = upper(trim(ask(kivo, "Band HF or VHF (VHF)", 10)));
+      if (left(band, 1) == "H") {
+        st.hfBand = -1;
+        st.unprotoPath = "NONE";
+      }
+    }
+    if (!emulated) {
+      std::string type = upper(trim(ask(kivo, "Type of TNC (AEA, KAM or TAPR)", 10)));
+      if (left(type, 1) == "A") st.tncIsAea = -1;
+      if (left(type, 1) == "K") st.tncIsKam = -1;
+    }
   } else {
     st.tncEnabled = 0;
     st.tncPort = "NONE";
@@ -386,6 +420,7 @@ void firstRunDialogue(Kivo& kivo) {
     } else {
       std::string kind = upper(trim(ask(
           kivo, "(W)eather station, (D)opplerDF or (G)PS/LORAN connected to " + st.port2Name, 10)));
+      if (left(kind, 1) == "W" || left(kind, 1) == "D") askLinkDevice(kivo, left(st.port2Name, 4), false, false);
       if (left(kind, 1) == "W") {
         st.wxAttached = -1;
         st.port2Baud = "2400";
@@ -404,8 +439,13 @@ void firstRunDialogue(Kivo& kivo) {
       } else {
         st.gpsAttached = -1;
         st.sensorTxPeriod = 300;
-        std::string baud = trim(ask(kivo, " NMEA-0183 baudrate (4800)", 10));
-        st.port2Baud = baud.empty() ? "4800" : baud;
+        const std::string device = askLinkDevice(kivo, left(st.port2Name, 4), false, true);
+        if (upper(left(device, 4)) == "GPSD") {
+          st.port2Baud = "4800";
+        } else {
+          std::string baud = trim(ask(kivo, " NMEA-0183 baudrate (4800)", 10));
+          st.port2Baud = baud.empty() ? "4800" : baud;
+        }
       }
       posRateDialogue(kivo);
     }
@@ -422,6 +462,11 @@ void firstRunDialogue(Kivo& kivo) {
   ownStationRecord(kivo) =
       padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/0000.00N/00000.00W/NewUser", 80);
   c.newUser = -1;
+  // The answers are kept at once: a station stopped before SETUP SAVE
+  // does not ask them all again.
+  int err = writeConfigFile(kivo);
+  if (err == 0) err = saveStationFile(kivo);
+  if (err != 0) trapError(kivo, continuingFileError(err, false));
   s.locate(25, 1);
 }
 

@@ -13,6 +13,8 @@ void readConfig(Kivo& kivo);
 // True when the file read gave too little to run on (missing, or cut
 // before the TNC's lines): the first-run dialogue is then asked.
 bool configNeedsFirstRun(const Kivo& kivo);
+// Writes the 38 lines to configFileName; 0 or the file layer's error.
+int writeConfigFile(Kivo& kivo);
 // SETUP SAVE: asks for the file extension and writes the 38 lines.
 void saveConfig(Kivo& kivo);
 // The essential questions asked when no usable configuration was read.

@@ -17,6 +17,7 @@
 #include "map/navigation.h"
 #include "map/overlays.h"
 #include "map/plotting.h"
+#include "app/link_status.h"
 #include "map/projection.h"
 #include "messaging/messages.h"
 #include "reception/dx_spots.h"
@@ -59,12 +60,15 @@ void quitCommand(Kivo& kivo) {
 }
 
 void stopStation(Kivo& kivo) {
+  // The lists first: the TNC's restore takes a while (a long RESTORE.TNC
+  // longer than a service manager waits), and a second stop signal cuts it
+  // short.
+  saveQuitBackup(kivo);
+  if (kivo.dev.files) kivo.dev.files->syncPending();
   if (kivo.settings.tncEnabled && kivo.dev.channel[1]) {
     sendCtrlC(kivo);
     restoreTncSettings(kivo, "120");
   }
-  saveQuitBackup(kivo);
-  if (kivo.dev.files) kivo.dev.files->syncPending();
 }
 
 const char* const viewBannerText =
@@ -106,7 +110,7 @@ void mapEnter(Kivo& kivo) {
 // "+" and "-" on the map: the cursor steps through the P-list.
 void stepStation(Kivo& kivo, int step) {
   StationLists& l = kivo.lists;
-  int count = std::min(l.pCount, pListLastIndex);
+  int count = std::min(l.pCount, l.pListLast());
   int i = l.hookedPosition + step;
   if (i > count) i = 0;
   if (i < 0) i = count;
@@ -311,6 +315,7 @@ void charKey(Kivo& kivo, char k) {
     case '4': panMap(kivo, PanDirection::West, 20); break;
     case '6': panMap(kivo, PanDirection::East, 20); break;
     case '\x0e': netconKey(kivo); break;  // Ctrl-N
+    case '/': JumpToCallsign(kivo); break;
     case '\t':
       drawStatusLine(kivo);
       drawSettingsLine(kivo);
@@ -381,6 +386,8 @@ bool dispatchKey(Kivo& kivo) {
     if (since > 0.1) DrawCursor(kivo);
   }
   if (key.empty()) return false;
+  // A key clears a link problem shown on the map (and does its own work).
+  clearLinkProblems(kivo);
   c.keyText = upper(key);
   kivo.schedule.forceTx = c.keyText;
   c.answered = false;

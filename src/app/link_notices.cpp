@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "app/link_status.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/text.h"
@@ -71,6 +72,9 @@ void reportPortError(Kivo& kivo, int channel) {
   portProblemNotice(channelName(kivo, channel), error, hint);
   tell(kivo, error);
   if (!hint.empty()) tell(kivo, channelName(kivo, channel) + ": " + hint);
+  std::string todo;
+  const std::string words = reasonInWords(error, todo);
+  noteLinkProblem(kivo, channel, words == error ? error.substr(error.find(": ") + 2) : words, todo);
   // A network device that did not connect keeps trying: its return is news.
   SerialPort* port = kivo.dev.channel[static_cast<size_t>(channel)];
   if (port && isNetworkLink(port->describe())) kivo.core.linkState[static_cast<size_t>(channel)] = -1;
@@ -95,17 +99,37 @@ void watchLinks(Kivo& kivo) {
     for (std::string text = port->takeNotice(); !text.empty(); text = port->takeNotice()) {
       tell(kivo, name + ": " + text);
       notice(kivo, " " + name + " " + left(text, text.find(':')));
+      if (text.rfind("receive-only: APRS-IS did not verify", 0) == 0)
+        noteLinkProblem(kivo, ch, "passcode refused: receive-only",
+                        "check the passcode (aprsis-passcode in the station file)", true);
+      else if (text.rfind("server full: ", 0) == 0)
+        noteLinkProblem(kivo, ch, text.substr(0, text.find(';')),
+                        "the station tries again (a rotate. server name finds one with room)");
     }
     const std::string described = port->describe();
     if (!isNetworkLink(described)) continue;
     int& state = kivo.core.linkState[static_cast<size_t>(ch)];
     const int now = port->isOpen() && port->linkError() == 0 ? 1 : -1;
+    uint64_t& seen = kivo.core.linkConnections[static_cast<size_t>(ch)];
+    const uint64_t count = port->connections();
+    const bool reconnected = state > 0 && now > 0 && count > seen;
+    seen = count;
+    if (reconnected) {
+      // Down and back between two looks: still news, and a reason to
+      // look at the link if it happens often.
+      tell(kivo, name + ": link down and back: " + described);
+      notice(kivo, " " + name + " link back");
+      continue;
+    }
     if (now == state) continue;
     if (now < 0) {
       std::string why = port->errorText();
       tell(kivo, name + ": link down: " + described + (why.empty() ? "" : " (" + why + ")"));
       notice(kivo, " " + name + " link down");
+      std::string todo;
+      if (!why.empty()) noteLinkProblem(kivo, ch, reasonInWords(why, todo), todo);
     } else if (state < 0) {
+      endLinkProblem(kivo, ch);
       tell(kivo, name + ": link back: " + described);
       notice(kivo, " " + name + " link back");
     }

@@ -1,5 +1,7 @@
 #include "app/menus.h"
 
+#include "app/station_links.h"
+
 #include "app/config.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
@@ -7,6 +9,7 @@
 #include "base/status.h"
 #include "base/text.h"
 #include "datafiles/backup.h"
+#include "datafiles/track_export.h"
 #include "map/map_list.h"
 #include "map/navigation.h"
 #include "map/overlays.h"
@@ -47,8 +50,14 @@ void dosShell(Kivo& kivo) {
 }
 
 std::string fileMenu(Kivo& kivo) {
-  std::string a = menuPrompt(kivo, "FILE CMDs: Append, DOS, Load, OrderLists, ReplayFile, Save, ZeroMem");
-  if (a == "A" || a == "L") {
+  // Today's mode adds Export (the tracks as GPX or KML); the row has room
+  // for it only with ReplayFile said shorter.
+  const bool modern = kivo.settings.modernFormats != 0;
+  std::string a = menuPrompt(kivo, modern ? "FILE CMDs: Append, DOS, Export, Load, OrderLists, Replay, Save, ZeroMem"
+                                          : "FILE CMDs: Append, DOS, Load, OrderLists, ReplayFile, Save, ZeroMem");
+  if (a == "E" && modern) {
+    ExportTracks(kivo);
+  } else if (a == "A" || a == "L") {
     LoadBackup(kivo, a);
   } else if (a == "D") {
     dosShell(kivo);
@@ -133,8 +142,10 @@ std::string wxMenu(Kivo& kivo) {
 std::string controlsMenu(Kivo& kivo) {
   Settings& st = kivo.settings;
   drawStatusLine(kivo);
-  std::string a =
-      menuPrompt(kivo, "CONTROLS:   Bcns, DR, Filter, HF, loG, Other, Txmt, Uplinks, VHF, cW, dX");
+  // Today's mode names its own switch too; the row holds no more.
+  std::string a = menuPrompt(kivo, st.modernFormats
+                                       ? "CONTROLS: Bcns, DR, Fltr, HF, loG, Other, Txmt, Uplnk, VHF, cW, dX, Modern"
+                                       : "CONTROLS:   Bcns, DR, Filter, HF, loG, Other, Txmt, Uplinks, VHF, cW, dX");
   if (a == "B") {
     st.beaconsOnly = -1;
     st.dxClusterMode = 0;
@@ -202,9 +213,13 @@ std::string gpsOptionsMenu(Kivo& kivo) {
 
 std::string setupMenu(Kivo& kivo) {
   Settings& st = kivo.settings;
-  std::string a =
-      menuPrompt(kivo, "SETUP:  Beeps, GPSoptns, InitTNC, POSrate, SAVE, scrnsaVr, setWIDE, Zone");
-  if (a == "B") {
+  // Today's mode names the Links entry; the key works in both.
+  std::string a = menuPrompt(kivo, st.modernFormats
+                                       ? "SETUP: Beeps,GPSoptns,InitTNC,Links,POSrate,SAVE,scrnsaVr,setWIDE,Zone"
+                                       : "SETUP:  Beeps, GPSoptns, InitTNC, POSrate, SAVE, scrnsaVr, setWIDE, Zone");
+  if (a == "L" && st.modernFormats) {
+    setupLinks(kivo);
+  } else if (a == "B") {
     toggle(st.quiet);
   } else if (a == "G") {
     gpsOptionsMenu(kivo);

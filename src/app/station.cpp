@@ -1,5 +1,6 @@
 #include "app/station.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "app/config.h"
@@ -8,10 +9,13 @@
 #include "app/keys.h"
 #include "base/kivo.h"
 #include "app/link_notices.h"
+#include "app/link_status.h"
 #include "app/station_file.h"
+#include "app/station_links.h"
 #include "base/prompts.h"
 #include "base/status.h"
 #include "base/text.h"
+#include "datafiles/log_folders.h"
 #include "map/map_list.h"
 #include "map/plotting.h"
 #include "platform/input_wake.h"
@@ -22,6 +26,7 @@
 #include "sensors/direction_finding.h"
 #include "sensors/gps.h"
 #include "sensors/weather.h"
+#include "stations/list_screens.h"
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
 #include "tnc/scheduler.h"
@@ -31,6 +36,8 @@ namespace kivo {
 
 namespace {
 
+void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep);
+
 // Net-control cycling: the scan start moves on by one record each cycle, and
 // the first object found from there goes out as a live object.
 void netconCycleStep(Kivo& kivo) {
@@ -38,7 +45,7 @@ void netconCycleStep(Kivo& kivo) {
   StationLists& lists = kivo.lists;
   c.netconIndex += 1;
   if (c.netconIndex > lists.pCount) c.netconIndex = 1;
-  for (int i = c.netconIndex; i <= lists.pCount && i <= pListLastIndex; ++i) {
+  for (int i = c.netconIndex; i <= lists.pCount && i <= lists.pListLast(); ++i) {
     if (mid(lists.pList[static_cast<size_t>(i)], 18, 1) == "*") {
       kivo.schedule.forceTx = "X";
       objectStepFor(kivo, i, '+');
@@ -106,6 +113,7 @@ int openPort(Kivo& kivo, int channel, const std::string& paramText, size_t buffe
 bool startUp(Kivo& kivo) {
   CoreState& c = kivo.core;
   c.housekeeping = housekeeping;
+  c.backgroundStep = backgroundStep;
   Settings& st = kivo.settings;
   Screen& s = kivo.dev.screen;
 
@@ -149,10 +157,13 @@ bool startUp(Kivo& kivo) {
 
   readConfig(kivo);
   readStationSettings(kivo);
+  applySavedLinks(kivo);
   if (configNeedsFirstRun(kivo)) {
     c.lastErrorCode = 0;
     firstRunDialogue(kivo);
   }
+  // The command line wins over the file, before the TNC is set up.
+  if (c.modernFormatsSwitch) st.modernFormats = -1;
   c.lastErrorCode = 0;
   if (stopRequested(kivo)) return false;
 
@@ -183,9 +194,9 @@ bool startUp(Kivo& kivo) {
   kivo.schedule.nextPositionTime = now(kivo) + 2;
 
   if (st.tncEnabled) {
-    pacedWait(kivo, 0.01);
-    if (SerialPort* port = kivo.dev.channel[1]) port->readAll();
-    kivo.tnc.lineBuffer.clear();
+    // The set-up's answers are dropped; frames heard meanwhile are kept.
+    flushTnc(kivo);
+    endTncExchange(kivo);
   }
   if (c.screenType == "EGA") s.setColour(colours::white, colours::black);
   if (c.newUser) showDefaultMapNotice(kivo);
@@ -194,6 +205,9 @@ bool startUp(Kivo& kivo) {
   // The damage report at start-up is drawn over by the map: the notice
   // area keeps a reminder (the terminal has the whole text).
   if (c.configDamaged) showNotice(kivo, left(c.configFileName + "-Damaged", 21), colours::lightRed);
+  // A station-file line that did not read is shown until a key, as a link problem is.
+  if (!c.stationFileProblem.empty())
+    noteFileProblem(kivo, c.stationFileProblem, "the default is used; correct the line (see the comment above it)");
   c.currentFileName = "COMM";
   c.running = true;
   return true;
@@ -206,6 +220,8 @@ void housekeeping(Kivo& kivo) {
   updateClock(kivo);
   // Log appends reach the disk for good once a minute, not at every line.
   if (kivo.dev.files) kivo.dev.files->syncAtMinute(c.minuteNow);
+  // A disk running out is told while there is room, logging on or off.
+  if (kivo.dev.files) checkDiskFloor(kivo);
   std::srand(static_cast<unsigned>(c.now * 1000));
 
   if (st.dxClusterMode && c.now - kivo.tnc.lastLineTime > 6) SortDxMail(kivo);
@@ -250,6 +266,7 @@ void housekeeping(Kivo& kivo) {
   schedulerPass(kivo);
   drawStatusBox(kivo);
   keepPortNotice(kivo);
+  drawLinkStatus(kivo);
 
   // The APRS-IS servers take no general queries: today's mode asks only on radio.
   if (c.queriesToSend > 0 && st.modernFormats && tncIsAprsIs(kivo)) c.queriesToSend = 0;
@@ -325,22 +342,27 @@ double secondsUntilDue(Kivo& kivo) {
 // Nothing to do: sleep until input arrives or something falls due instead of
 // spinning. Serial data waits in the receive buffers meanwhile. The virtual
 // clock keeps its short fixed step.
-void idleWait(Kivo& kivo, uint64_t mark) {
+void idleWait(Kivo& kivo, uint64_t mark, double maxSleep = 0.5) {
   Clock& clock = *kivo.dev.clock;
   if (clock.isVirtual()) {
-    clock.sleep(0.02);
+    clock.sleep(maxSleep < 0.02 ? maxSleep : 0.02);
     return;
   }
-  waitForInput(kivo.dev.display.get(), mark, secondsUntilDue(kivo));
+  double due = secondsUntilDue(kivo);
+  waitForInput(kivo.dev.display.get(), mark, due < maxSleep ? due : maxSleep);
 }
 
 }  // namespace
 
-bool mainLoopStep(Kivo& kivo) {
+namespace {
+
+// The loop's own work for one pass, in two parts around the key the main
+// loop takes between them: housekeeping, a buffered fix and received lines;
+// then the sensors. Neither waits for the operator. True when it had
+// something to do.
+bool receiveStep(Kivo& kivo) {
   CoreState& c = kivo.core;
   Settings& st = kivo.settings;
-  if (stopRequested(kivo)) return false;
-  const uint64_t inputSeen = inputMark();  // before any input is looked at
   c.lastErrorCode = 0;
   double t = now(kivo);
   double sinceHousekeeping = t - c.lastHousekeeping;
@@ -354,17 +376,22 @@ bool mainLoopStep(Kivo& kivo) {
     if (sinceFix > 1) CommitPendingFix(kivo);
   }
 
+  endTncExchange(kivo);  // what a flush set aside (the terminal, the GPS toggle)
   bool busy = false;
   SerialPort* tnc = kivo.dev.channel[1];
-  if (st.tncEnabled && tnc && tnc->waiting() > 9 && st.linkType == "TNC") {
+  // Lines a command exchange set aside, or a pass left, wait in the line buffer.
+  if (st.tncEnabled && tnc && (tnc->waiting() > 9 || tncLineWaiting(kivo)) && st.linkType == "TNC") {
     takeTncOverflow(kivo);
     ProcessTncInput(kivo);
     busy = true;
   }
+  return busy;
+}
 
-  if (dispatchKey(kivo)) busy = true;
-  if (stopRequested(kivo)) return false;
-
+bool sensorStep(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Settings& st = kivo.settings;
+  bool busy = false;
   SerialPort* sensor = kivo.dev.channel[2];
   auto since = [&](double then) {
     double d = now(kivo) - then;
@@ -393,6 +420,74 @@ bool mainLoopStep(Kivo& kivo) {
       busy = true;
     }
   }
+  return busy;
+}
+
+// A dialogue is waiting for the operator: the station's own work goes on
+// beneath it. The dialogue keeps the screen: what the step draws is kept
+// off the window and undone afterwards, so the prompt and the typed text
+// stay as they are; the lists change beneath, and the map shows the new
+// stations when the dialogue closes. The step keeps out of the dialogue's
+// way: the key being handled, the last line read (a typed answer), the
+// last error and the file named in notices are as the dialogue left them.
+void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
+  CoreState& c = kivo.core;
+  if (c.backgroundDepth > 0 || !c.running) {
+    // Before the station runs (the first-run questions) nothing is due yet.
+    kivo.dev.clock->sleep(maxSleep < 0.02 ? maxSleep : 0.02);
+    return;
+  }
+  ++c.backgroundDepth;
+  Screen& screen = kivo.dev.screen;
+  if (!c.heldScreen) c.heldScreen = std::make_shared<Screen>();
+  *c.heldScreen = screen;
+  c.screenHeld = true;
+  const std::string forceTx = kivo.schedule.forceTx;
+  const std::string lineText = kivo.tnc.lineText;
+  const int lineTimedOut = kivo.tnc.lineTimedOut;
+  const std::string fileName = c.currentFileName;
+  const int errorCode = c.lastErrorCode;
+  const uint64_t linesBefore = kivo.tnc.linesClassified;
+  // A pass of its own, not the one the key asks for.
+  kivo.schedule.forceTx.clear();
+
+  bool busy = receiveStep(kivo);
+  if (sensorStep(kivo)) busy = true;
+  leaveTncCommandMode(kivo);
+
+  kivo.schedule.forceTx = forceTx;
+  kivo.tnc.lineText = lineText;
+  kivo.tnc.lineTimedOut = lineTimedOut;
+  c.currentFileName = fileName;
+  c.lastErrorCode = errorCode;
+  if (kivo.tnc.linesClassified != linesBefore) c.screenStale = true;
+  if (c.screenHeld) screen = *c.heldScreen;  // (a fatal page lets go of it)
+  c.screenHeld = false;
+  --c.backgroundDepth;
+  if (!busy && !stopRequested(kivo)) idleWait(kivo, inputSeen, maxSleep);
+}
+
+}  // namespace
+
+bool mainLoopStep(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  if (stopRequested(kivo)) return false;
+  const uint64_t inputSeen = inputMark();  // before any input is looked at
+  bool busy = receiveStep(kivo);
+  startTerminalOnConnect(kivo);
+
+  if (dispatchKey(kivo)) {
+    busy = true;
+    // Stations heard while the dialogue had the screen are shown now.
+    if (c.screenStale && !stopRequested(kivo)) {
+      if (c.screenName == screenMap) SelectMapForView(kivo);
+      else if (c.screenName == screenLatest) ShowLatestList(kivo);
+      else if (c.screenName == screenPositions) ShowPositionList(kivo);
+    }
+    c.screenStale = false;
+  }
+  if (stopRequested(kivo)) return false;
+  if (sensorStep(kivo)) busy = true;
 
   keepWindowAlive(kivo);
   if (!busy) idleWait(kivo, inputSeen);
@@ -402,6 +497,24 @@ bool mainLoopStep(Kivo& kivo) {
 void mainLoop(Kivo& kivo) {
   while (mainLoopStep(kivo)) {
   }
+}
+
+std::string runStatistics(Kivo& kivo) {
+  const StationLists& l = kivo.lists;
+  std::string text = "kivo: " + std::to_string(kivo.tnc.linesClassified) + " lines classified\n";
+  text += "kivo: " + std::to_string(l.latestCount) + " LATEST and " + std::to_string(l.pCount) +
+          " P-list stations held\n";
+  if (kivo.map.fatalText.empty() && kivo.map.lastMapIndex > 0) {
+    const std::string screen = kivo.core.screenName;
+    const auto start = std::chrono::steady_clock::now();
+    SelectMapForView(kivo);
+    if (kivo.dev.display) kivo.dev.display->pump(kivo.dev.screen);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    kivo.core.screenName = screen;
+    text += "kivo: full map redraw " + std::to_string(ms) + " ms, " + std::to_string(kivo.plot.stationsPlotted) +
+            " stations plotted\n";
+  }
+  return text;
 }
 
 }  // namespace kivo

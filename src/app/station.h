@@ -1,5 +1,7 @@
 #pragma once
 // Start-up, the main loop and the housekeeping pass.
+#include <string>
+
 #include "base/clock_fields.h"
 namespace kivo {
 
@@ -12,4 +14,7 @@ void mainLoop(Kivo& kivo);
 // One iteration of the main loop; returns false once the station is to stop.
 bool mainLoopStep(Kivo& kivo);
 void housekeeping(Kivo& kivo);
+// For measuring runs (KIVO_STATS): the lines classified, the stations the
+// lists hold, and the time of one full map redraw with them, shown.
+std::string runStatistics(Kivo& kivo);
 }  // namespace kivo

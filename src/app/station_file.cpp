@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/station_links.h"
 #include "base/kivo.h"
 #include "base/text.h"
 
@@ -96,8 +97,13 @@ const std::vector<StationKey>& stationKeys() {
               &Settings::com1Device),
       textKey("com2", "What COM2: (the sensor port) is, in any form --com2 takes; empty: /dev/ttyS1",
               &Settings::com2Device),
-      textKey("aprsis-passcode", "The APRS-IS passcode of your callsign; empty: receive only",
-              &Settings::aprsisPasscode),
+      {"aprsis-passcode", "The APRS-IS passcode of your callsign; empty: receive only",
+       [](const Settings& st) { return st.aprsisPasscode; },
+       [](Settings& st, const std::string& v) {
+         std::string why = passcodeProblem(v);
+         if (why.empty()) st.aprsisPasscode = v == "-1" ? "" : v;
+         return why;
+       }},
       intKey("window-scale", "Window size as a multiple of 640x350; 0: chosen from the screen size",
              &Settings::windowScale, 0, 8),
       yesNoKey("full-screen", "Start in full screen (yes or no)", &Settings::fullScreen),
@@ -171,8 +177,49 @@ void readStationSettings(Kivo& kivo) {
   std::vector<std::string> problems;
   const std::string name = stationFileName(kivo.core.configFileName);
   if (!readStationFile(kivo, problems)) problems.push_back("cannot be read; the defaults are used");
+  kivo.core.stationFileProblem = problems.empty() ? "" : name.substr(1) + " " + problems.front();
   if (!kivo.dev.report) return;
   for (const std::string& p : problems) kivo.dev.report(name.substr(1) + " " + p);
+}
+
+namespace {
+
+void readInto(const Files& files, const std::string& name, Settings& st) {
+  std::vector<std::string> lines;
+  if (!files.exists(name) || files.readLines(name, lines) != 0) return;
+  for (const std::string& line : lines) applyStationLine(st, line);
+}
+
+int writeText(const Files& files, const std::string& name, const std::string& text) {
+  TextWriter out;
+  if (int e = files.openWrite(name, out, false, true)) return e;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out.print(std::string_view(text).substr(start, end - start), true);
+    start = end + 1;
+  }
+  return out.close();
+}
+
+}  // namespace
+
+void peekWindowSettings(const Files& files, const std::string& configFileName, int& scale, bool& fullScreen) {
+  Settings st;
+  readInto(files, stationFileName(configFileName), st);
+  scale = st.windowScale;
+  fullScreen = st.fullScreen;
+}
+
+int saveWindowSettings(const Files& files, const std::string& configFileName, int scale, bool fullScreen) {
+  const std::string name = stationFileName(configFileName);
+  Settings st;
+  readInto(files, name, st);
+  if (st.windowScale == scale && st.fullScreen == fullScreen) return 0;
+  st.windowScale = scale;
+  st.fullScreen = fullScreen;
+  return writeText(files, name, stationFileText(st));
 }
 
 int saveStationFile(Kivo& kivo) {

@@ -11,6 +11,7 @@ namespace kivo {
 
 struct Kivo;
 struct Settings;
+class Files;
 
 // "\KIVO-KVO.CONF" beside "\CFIG506.KVO": the configuration's extension
 // names the station file too, so "/XXX" set-ups keep theirs apart.
@@ -27,6 +28,14 @@ void readStationSettings(Kivo& kivo);
 // Writes every key with its comment (mode 0600). Returns 0 or the file
 // layer's error number.
 int saveStationFile(Kivo& kivo);
+
+// The window settings of the station file of `configFileName`, read
+// before the station starts (the window opens first); defaults when the
+// file is missing or a line does not read.
+void peekWindowSettings(const Files& files, const std::string& configFileName, int& scale, bool& fullScreen);
+// Keeps the window as the operator left it: rewrites the station file with
+// only window-scale and full-screen changed. Returns 0 or the error number.
+int saveWindowSettings(const Files& files, const std::string& configFileName, int scale, bool fullScreen);
 
 // The text form, for tests and the file itself.
 std::string stationFileText(const Settings& st);

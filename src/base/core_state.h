@@ -1,12 +1,15 @@
 #pragma once
 // Start-up and main-loop state, the clock fields and the error trap's record.
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace kivo {
 
 struct Kivo;
+class Screen;
 
 // The screen on view (CoreState::screenName), by the names the station
 // gives them.
@@ -35,6 +38,7 @@ struct CoreState {
   std::string mapListName = "MAPLIST.kvo";
   std::string configFileName = "\\CFIG506.KVO";
   std::string commandLine;  // what followed the program name (for "/XXX")
+  bool modernFormatsSwitch = false;  // --modern-formats: on, whatever the file says
   int configLinesRead = 0;  // lines the configuration file held, up to 38
   bool configDamaged = false;  // told once more when the station is up
 
@@ -49,6 +53,8 @@ struct CoreState {
   std::string dtgPadded = "000000 ";
   std::string entryStamp = "z000000";
   int dayNow = 0, hourNow = 0, minuteNow = 0;
+  // "yyyy-mm" of the same moment as dtg: the month folder of logs and tracks.
+  std::string monthNow = "0000-00";
 
   double lastHousekeeping = 0;
   double lastKeyTime = 0;
@@ -67,6 +73,14 @@ struct CoreState {
   double pendingAckTime = 0;
   std::array<std::string, 3> portError{};  // why a serial channel did not open
   std::array<int, 3> linkState{};  // network link of a channel: 1 up, -1 down, 0 not seen yet
+  // A channel's link problem in words and what to do about it, shown on
+  // the map until the link is well again or the operator clears it.
+  std::array<std::string, 3> linkProblem{};
+  std::array<std::string, 3> linkHint{};
+  std::array<bool, 3> linkProblemCleared{};
+  std::array<bool, 3> linkProblemReceiveOnly{};  // the problem is a refused passcode, not a dead link
+  std::string stationFileProblem;  // the station file's first bad line, "" when it read
+  std::array<uint64_t, 3> linkConnections{};  // its connection count at the last look
   std::string portNotice;        // the last port or link notice, kept up for a while
   double portNoticeUntil = -1;
   int courseEntryStation = 0;  // station whose course the Ins key enters
@@ -84,6 +98,19 @@ struct CoreState {
   // The housekeeping pass, set by the application for the long waits below
   // it (runHousekeeping).
   void (*housekeeping)(Kivo&) = nullptr;
+  // The loop's own work (receive, acks, schedule, sensors, clock) for one
+  // pass while a dialogue waits for the operator, set by the application
+  // (runBackgroundStep). `inputMark` was taken before the keys were looked
+  // at; the step then sleeps at most `maxSleep` seconds.
+  void (*backgroundStep)(Kivo&, uint64_t inputMark, double maxSleep) = nullptr;
+  int backgroundDepth = 0;  // inside the background step: it never nests
+  // The screen as the dialogue left it: the window shows this while the
+  // background step runs, and the screen is put back to it afterwards.
+  std::shared_ptr<Screen> heldScreen;
+  bool screenHeld = false;
+  // Lines were stored while a dialogue had the screen: the map shows them
+  // when the dialogue closes.
+  bool screenStale = false;
   bool running = false;
 };
 

@@ -20,6 +20,7 @@ std::string errorNoticeText(const Kivo& kivo, int code) {
     case errDiskFull: return kivo.core.currentFileName + "-DiskFull";
     case errPermission:
     case errPathFileAccess: return kivo.core.currentFileName + "-NoAccess";
+    case errFileTooLarge: return kivo.core.currentFileName + "-TooLarge";
     case errPathNotFound: return "ERROR! Check your KIVO SUBDIRECTORIES";
     case errSyntax: return "SYNTAX-error";
     default: return "";
@@ -32,6 +33,8 @@ namespace {
 // hits RETURN; the station then stops (saving what it knows on the way out).
 void fatalPage(Kivo& kivo, int code) {
   Screen& s = kivo.dev.screen;
+  // Raised beneath a dialogue, the page is shown all the same.
+  kivo.core.screenHeld = false;
   s.setColour(colours::white, colours::black);
   s.print("");
   s.print("KIVO error number = " + intText(code) + ".  Here are Variables:");
@@ -79,6 +82,7 @@ TrapAction trapError(Kivo& kivo, int code) {
     case errDiskFull:
     case errPermission:
     case errPathFileAccess:
+    case errFileTooLarge:
       s.print(errorNoticeText(kivo, code), true);
       return TrapAction::Continue;
     case errPastEnd:

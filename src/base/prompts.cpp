@@ -4,6 +4,7 @@
 #include "base/kivo.h"
 #include "base/clock_fields.h"
 #include "base/text.h"
+#include "platform/input_wake.h"
 
 namespace kivo {
 
@@ -13,8 +14,10 @@ namespace {
 // Ctrl-PgDn's code 118 reads as "V" as the station always saw it.
 std::string upperKey(const std::string& k) { return upper(k); }
 
-// A short sleep between keyboard polls; the window stays alive meanwhile.
-void idle(Kivo& kivo) { kivo.dev.clock->sleep(0.02); }
+// Between keyboard polls the station goes on with its own work (receiving,
+// acknowledging, sending on schedule) and then sleeps until a key or a byte
+// arrives; the window stays alive meanwhile.
+void idle(Kivo& kivo, uint64_t inputSeen) { runBackgroundStep(kivo, inputSeen); }
 
 }  // namespace
 
@@ -30,6 +33,7 @@ std::string waitKey(Kivo& kivo, double giveUpSeconds) {
   double start = now(kivo);
   std::string answer;
   while (!stopRequested(kivo)) {
+    const uint64_t inputSeen = inputMark();
     std::string k = pollKey(kivo);
     if (!k.empty()) {
       answer = k == "\r" ? std::string() : upperKey(k);
@@ -38,7 +42,7 @@ std::string waitKey(Kivo& kivo, double giveUpSeconds) {
     double t = now(kivo);
     if (t < start) start = t;  // midnight passed: count from midnight
     if (t - start > giveUpSeconds) break;
-    idle(kivo);
+    idle(kivo, inputSeen);
   }
   kivo.core.lastAnswer = answer;
   kivo.core.answered = true;
@@ -82,23 +86,24 @@ void clearRow25(Kivo& kivo) {
   s.print(repeat(' ', 80), false);
 }
 
-std::string inputLine(Kivo& kivo, const std::string& question, int maxLen) {
+std::string inputLine(Kivo& kivo, const std::string& question, int maxLen, bool secret) {
   Screen& s = kivo.dev.screen;
   s.print(question, false);
   std::string answer;
   double lastKey = now(kivo);
   while (!stopRequested(kivo)) {
+    const uint64_t inputSeen = inputMark();
     std::string k = pollKey(kivo);
     double t = now(kivo);
     if (t < lastKey) lastKey = t;  // midnight passed
     if (k.empty()) {
-      // Nobody is typing: give the station back rather than leave packet
-      // processing stopped for good.
+      // Nobody is typing: the question is dropped after a while, so a
+      // forgotten prompt does not hold the keyboard for good.
       if (t - lastKey > inputGiveUpSeconds) {
         answer.clear();
         break;
       }
-      idle(kivo);
+      idle(kivo, inputSeen);
       continue;
     }
     lastKey = t;
@@ -121,10 +126,10 @@ std::string inputLine(Kivo& kivo, const std::string& question, int maxLen) {
     }
     if (k.size() == 1 && static_cast<unsigned char>(k[0]) >= 32 && static_cast<int>(answer.size()) < maxLen) {
       answer += k;
-      s.print(k, false);
+      s.print(secret ? std::string("*") : k, false);
     }
   }
-  kivo.tnc.lineText = answer;
+  kivo.tnc.lineText = secret ? std::string() : answer;
   return answer;
 }
 

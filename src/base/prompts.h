@@ -1,8 +1,9 @@
 #pragma once
 // The prompt-line conventions every dialogue uses: the one-key wait, the
 // menu on row 25, the blue-boxed typed answer on row 23, and a typed-line
-// reader. While any of these waits, the window stays alive but packets
-// wait in the serial buffers.
+// reader. While any of these waits, the window stays alive and the station
+// goes on with its own work beneath (runBackgroundStep): received lines are
+// stored, messages acknowledged, the schedule kept.
 #include <string>
 
 namespace kivo {
@@ -23,7 +24,9 @@ void clearRow25(Kivo& kivo);
 // inputGiveUpSeconds without a key. At most maxLen characters are taken.
 // The answer is left in lineText too.
 constexpr double inputGiveUpSeconds = 300;
-std::string inputLine(Kivo& kivo, const std::string& question, int maxLen = 78);
+// A secret answer (a passcode) is echoed as "*" and not left in lineText,
+// so neither the screen nor the fatal page ever shows it.
+std::string inputLine(Kivo& kivo, const std::string& question, int maxLen = 78, bool secret = false);
 // Asks a question on the blue-boxed prompt row and returns the typed line.
 std::string askOnPromptRow(Kivo& kivo, const std::string& question);
 // One key if one waits (PC key text), else "". Keeps the window alive.

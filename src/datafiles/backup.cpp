@@ -16,6 +16,7 @@
 #include "datafiles/logs.h"
 #include "map/projection.h"
 #include "stations/list_screens.h"
+#include "stations/lists.h"
 
 namespace kivo {
 
@@ -26,8 +27,11 @@ constexpr int hourColumnLimit = heardLastHour - 1;  // the heard counts use colu
 // Counts taken from a file are cut here before they drive any loop, so that
 // a hand-edited "1E30" cannot turn into an endless skip.
 constexpr int fileCountLimit = 1000000;
-// Far beyond the largest backup the lists can make (about 40 KB).
-constexpr size_t maxBackupBytes = 4u << 20;
+// Far beyond the largest backup the lists can make: about 40 KB with the
+// modern formats switch off, some 300 bytes a station with it on.
+size_t maxBackupBytes(const Kivo& kivo) {
+  return (size_t{4} << 20) + size_t{1024} * static_cast<size_t>(std::max(kivo.settings.listCapacity, 0));
+}
 
 // A number read from a file as a count in lo..hi; text or NaN gives lo.
 int countFrom(double x, int lo, int hi) {
@@ -77,6 +81,7 @@ struct BackupInput {
   bool inLine = false;
   bool ended = false;
   std::string why{};
+  int dropped = 0;  // stations read and left out: the lists were full
 
   bool fail(const std::string& reason) {
     if (!ended) {
@@ -188,9 +193,10 @@ std::string PrefixPath(const std::string& name, const std::string& directory) {
   return directory + "\\" + name;
 }
 
-void listFileNames(Kivo& kivo, const std::string& pattern) {
+void listFileNames(Kivo& kivo, const std::string& pattern) { printFileNames(kivo, kivo.dev.files->list(pattern)); }
+
+void printFileNames(Kivo& kivo, const std::vector<std::string>& names) {
   Screen& s = kivo.dev.screen;
-  const std::vector<std::string> names = kivo.dev.files->list(pattern);
   if (names.empty()) {
     s.print("File not found");
     return;
@@ -238,8 +244,11 @@ void LoadBackup(Kivo& kivo, const std::string& key) {
   const std::string path = PrefixPath(name, "BAKS");
   kivo.core.currentFileName = name;
   TextReader file;
-  if (int e = kivo.dev.files->openRead(path, file)) {
+  if (int e = kivo.dev.files->openRead(path, file, static_cast<long long>(maxBackupBytes(kivo)))) {
     trapError(kivo, e);
+    // (far too large to be one: left alone, and not copied either)
+    if (e == errFileTooLarge && kivo.dev.report)
+      kivo.dev.report(name + " not loaded: the file is far larger than any backup");
     return;
   }
   std::string why;
@@ -252,6 +261,12 @@ void LoadBackup(Kivo& kivo, const std::string& key) {
     const std::string copy = path + ".DAMAGED";
     const bool kept = kivo.dev.files->copy(path, copy) == 0;
     const std::string text = name + " not loaded: " + why + (kept ? "; kept as " + name + ".DAMAGED" : "");
+    s.locate(24, 1);
+    s.print(left(text, 79), false);
+    if (kivo.dev.report) kivo.dev.report(text);
+  } else if (!why.empty()) {
+    // A backup from a station with longer lists: what fits is taken.
+    const std::string text = name + " loaded: " + why;
     s.locate(24, 1);
     s.print(left(text, 79), false);
     if (kivo.dev.report) kivo.dev.report(text);
@@ -281,14 +296,16 @@ bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
     latestFrom = l.latestCount + 1;
     positionFrom = l.pCount + 1;
     // Entries past a list's capacity are read and dropped.
-    l.latestCount = std::min(l.latestCount + fileLatest, latestCapacity - 1);
-    l.pCount = std::min(l.pCount + filePositions, pListCapacity - 1);
+    l.latestCount = std::min(l.latestCount + fileLatest, latestCapacityNow(kivo) - 1);
+    l.pCount = std::min(l.pCount + filePositions, positionCapacityNow(kivo) - 1);
   } else {
-    l.latestCount = std::min(fileLatest, latestCapacity - 1);
-    l.pCount = std::min(filePositions, pListCapacity - 1);
+    l.latestCount = std::min(fileLatest, latestCapacityNow(kivo) - 1);
+    l.pCount = std::min(filePositions, positionCapacityNow(kivo) - 1);
     l.allCount = std::min(fileAll, allCapacity - 1);
     l.hourColumn = std::min(fileHours, hourColumnLimit);
   }
+  in.dropped = std::max(latestFrom - 1 + fileLatest - l.latestCount, positionFrom - 1 + filePositions - l.pCount);
+  makeListRoom(kivo, l.pCount, l.latestCount);
 
   // Section 2: the map view; a view the projection could not use is ignored.
   double view[3];
@@ -363,6 +380,7 @@ bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
     m.outgoing[i] = left(text, mailRecordWidth);
     m.outgoingDue[i] = 0;
     m.outgoingPeriod[i] = firstRetryPeriod;
+    m.outgoingTries[i] = 0;
   }
   for (int i = 1; i <= fileReceived; ++i) {
     if (!in.wholeLine(text, "its received messages")) return false;
@@ -383,7 +401,7 @@ bool ReadBackup(Kivo& kivo, TextReader& file, const std::string& key, std::strin
   std::string one;
   while (file.lineInput(one)) {
     bytes += one.size() + 2;
-    if (bytes > maxBackupBytes) {
+    if (bytes > maxBackupBytes(kivo)) {
       if (why) *why = "the file is far larger than any backup";
       return false;
     }
@@ -393,7 +411,11 @@ bool ReadBackup(Kivo& kivo, TextReader& file, const std::string& key, std::strin
   const Messages messagesBefore = kivo.messages;
   const double viewBefore[3] = {kivo.map.centerLat, kivo.map.centerLon, kivo.map.range};
   BackupInput in{kivo, lines};
-  if (readBackupSections(kivo, in, key) && in.endOfFile()) return true;
+  if (readBackupSections(kivo, in, key) && in.endOfFile()) {
+    restartHeardOrder(kivo);
+    if (why) *why = in.dropped > 0 ? intText(in.dropped) + " stations did not fit the lists" : "";
+    return true;
+  }
   kivo.lists = before;
   kivo.messages = messagesBefore;
   kivo.map.centerLat = viewBefore[0];
@@ -459,8 +481,8 @@ void SaveBackupAs(Kivo& kivo, const std::string& proposed) {
 void WriteBackup(Kivo& kivo, TextWriter& w) {
   const StationLists& l = kivo.lists;
   const Messages& m = kivo.messages;
-  const int latestCount = std::clamp(l.latestCount, 0, latestCapacity - 1);
-  const int pCount = std::clamp(l.pCount, 0, pListCapacity - 1);
+  const int latestCount = std::clamp(l.latestCount, 0, std::min(latestCapacityNow(kivo) - 1, l.latestLast() - 1));
+  const int pCount = std::clamp(l.pCount, 0, std::min(positionCapacityNow(kivo) - 1, l.pListLast() - 1));
   const int allCount = std::clamp(l.allCount, 0, allCapacity - 1);
   const int hourColumn = std::clamp(l.hourColumn, 0, hourColumnLimit);
 
@@ -519,16 +541,26 @@ void saveQuitBackup(Kivo& kivo) {
   const std::filesystem::path folder = stateFolder();
   std::error_code ec;
   int e = errPathNotFound;
+  std::string saved;
   if (!folder.empty() && (std::filesystem::create_directories(folder, ec), !ec)) {
     Files other(folder);
+    // A name of its own for every rescue: a second failing run must not
+    // replace the first one's lists.
+    const std::string date = kivo.dev.clock->dateText(), time = kivo.dev.clock->timeText();
+    const std::string stamp = date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + "-" + time.substr(0, 2) +
+                              time.substr(3, 2) + time.substr(6, 2);
+    for (int n = 1; n <= 100; ++n) {
+      saved = "BACKUP-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".BK";
+      if (!other.exists(saved)) break;
+    }
     TextWriter w;
-    e = other.openWrite("BACKUP.BK", w);
+    e = other.openWrite(saved, w);
     if (e == 0) {
       WriteBackup(kivo, w);
       e = w.close();
     }
   }
-  if (e == 0) text += "; saved as " + (folder / "BACKUP.BK").string() + " instead";
+  if (e == 0) text += "; saved as " + (folder / saved).string() + " instead";
   else text += "; nor could it be saved in " + (folder.empty() ? std::string("a state folder") : folder.string()) +
                ": what was heard since the start is lost";
   if (kivo.dev.report) kivo.dev.report(text);
@@ -558,14 +590,14 @@ void noteLogWrite(Kivo& kivo, int error) {
 
 void ZeroLists(Kivo& kivo) {
   StationLists& l = kivo.lists;
-  const int latestCount = std::clamp(l.latestCount, 0, heardLastStation);
+  const int latestCount = std::clamp(l.latestCount, 0, l.heardLastRow());
   const int hourColumn = std::clamp(l.hourColumn, 0, heardLastHour);
   for (int i = 1; i <= latestCount; ++i) {
     l.latest[i].assign(latestRecordWidth, ' ');
     for (int h = 1; h <= hourColumn; ++h) l.heard[h][i] = 0;
   }
   l.latestCount = 0;
-  const int pCount = std::clamp(l.pCount, 0, pListLastIndex);
+  const int pCount = std::clamp(l.pCount, 0, l.pListLast());
   for (int i = 1; i <= pCount; ++i) {
     l.pList[i].assign(positionRecordWidth, ' ');
     l.markFlags[i] = 0;
@@ -575,6 +607,7 @@ void ZeroLists(Kivo& kivo) {
   l.trackedIndex = -1;
   l.allCount = 0;
   l.hourColumn = 0;
+  restartHeardOrder(kivo);
 }
 
 }  // namespace kivo

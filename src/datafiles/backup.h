@@ -2,6 +2,7 @@
 // Backups of all lists in BAKS: the LATEST, P-list and ALL lists with the
 // heard counts, the map view, the messages and the mail log.
 #include <string>
+#include <vector>
 
 #include "datafiles/track_history.h"
 
@@ -55,5 +56,7 @@ void ZeroLists(Kivo& kivo);
 // Lists the files matching a DOS pattern in rows of names, for the choice
 // of a file to load or replay.
 void listFileNames(Kivo& kivo, const std::string& pattern);
+// The same for names already found, four to a row.
+void printFileNames(Kivo& kivo, const std::vector<std::string>& names);
 
 }  // namespace kivo

@@ -6,6 +6,7 @@
 #include "base/kivo.h"
 #include "base/text.h"
 #include "datafiles/backup.h"
+#include "datafiles/log_folders.h"
 
 namespace kivo {
 
@@ -22,21 +23,29 @@ void WriteBeaconLog(Kivo& kivo) {
   if (kivo.settings.logEnabled || forced) {
     // A full disk is tried again the next minute, not on every packet.
     if (logWritesPaused(kivo)) return;
+    checkDiskFloor(kivo);
     Screen& s = kivo.dev.screen;
     s.print(" | BEACON-LOG=" + name, false);
     TextWriter file;
     // Files are named to the minute; a second write in the same minute
     // adds to the first instead of replacing what it holds (appending
     // makes the file when it is not there yet).
-    const std::string path = PrefixPath(name, "LOGS");
+    const std::string path = logFilePath(kivo, "LOGS", name);
     int e = kivo.dev.files->openWrite(path, file, true);
+    long long bytes = 0;
     if (e == 0) {
-      for (int i = 1; i <= count; ++i) file.print(rtrimView(l.all[i]));
+      for (int i = 1; i <= count; ++i) {
+        const std::string_view line = rtrimView(l.all[i]);
+        file.print(line);
+        bytes += static_cast<long long>(line.size()) + 2;
+      }
       e = file.close();
     }
     // Nothing counts as logged unless the file is in place.
     noteLogWrite(kivo, e);
+    if (e == errPathNotFound) d.monthFolderMade.clear();  // made again next time
     if (e) return;
+    keepLogBudget(kivo, bytes);
     d.lastLoggedEntry = l.all[count - 1];
   }
   kivo.dev.speaker->beep();

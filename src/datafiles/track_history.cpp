@@ -7,6 +7,7 @@
 #include "base/prompts.h"
 #include "base/text.h"
 #include "datafiles/backup.h"
+#include "datafiles/log_folders.h"
 #include "map/tracks.h"
 
 namespace kivo {
@@ -23,25 +24,37 @@ void WriteTrackHistory(Kivo& kivo) {
   if (kivo.settings.logEnabled || forced) {
     // A full disk is tried again the next minute, not on every packet.
     if (logWritesPaused(kivo)) return;
+    checkDiskFloor(kivo);
     Screen& s = kivo.dev.screen;
     s.print(" | TRACK-HISTORY=" + name, false);
     TextWriter file;
     // Files are named to the minute; a second write in the same minute
     // adds to the first instead of replacing what it holds (appending
     // makes the file when it is not there yet).
-    const std::string path = PrefixPath(name, "HSTS");
+    const std::string path = logFilePath(kivo, "HSTS", name);
     int e = kivo.dev.files->openWrite(path, file, true);
+    long long bytes = 0;
     if (e == 0) {
-      for (int i = 1; i <= count; ++i) file.print(rtrimView(l.history[i]));
+      for (int i = 1; i <= count; ++i) {
+        const std::string_view line = rtrimView(l.history[i]);
+        file.print(line);
+        bytes += static_cast<long long>(line.size()) + 2;
+      }
       e = file.close();
     }
     // A memory that could not be written out is kept rather than lost.
     noteLogWrite(kivo, e);
+    if (e == errPathNotFound) d.monthFolderMade.clear();  // made again next time
     if (e) return;
+    keepLogBudget(kivo, bytes);
   }
-  // The memory starts again from where every station is now.
-  const int pCount = std::clamp(l.pCount, 0, std::min(pListLastIndex, historyLastIndex));
-  for (int i = 1; i <= pCount; ++i) l.history[i] = l.pList[i];
+  // The memory starts again from where every station is now. With
+  // today's list sizes that would leave no room for the moves, so the
+  // memory then starts empty (each station's last place is in the file).
+  int pCount = std::clamp(l.pCount, 0, std::min(l.pListLast(), historyLastIndex));
+  if (kivo.settings.modernFormats && pCount > historyWriteCount / 2) pCount = 0;
+  const StationLists& held = l;
+  for (int i = 1; i <= pCount; ++i) l.history[i] = held.pList[i];
   l.historyCount = pCount;
   kivo.dev.speaker->beep();
 }
@@ -58,13 +71,13 @@ void ChooseHistoryFile(Kivo& kivo) {
   s.print("");
   s.print("The following TRACK HISTORY files are in this directory:");
   s.print("");
-  listFileNames(kivo, "HSTS\\*.hst");
+  listHistoryFiles(kivo);
 
   std::string name = trim(askOnPromptRow(kivo, "Enter Filename desired"));
   if (instr(2, name, ".") == 0) name += ".HST";
   kivo.core.currentFileName = name;
   TextReader file;
-  const int e = kivo.dev.files->openRead(PrefixPath(name, "HSTS"), file);
+  const int e = kivo.dev.files->openRead(historyFilePath(kivo, name), file);
   kivo.core.screenName = screenNone;
   if (e) {
     trapError(kivo, e);

@@ -80,8 +80,8 @@ const std::map<char, std::vector<std::string>>& pages() {
         "MAPLIST.kvo      the list of maps;  MAPS\\  the map files",
         "BAKS\\BACKUP.BK   every list, saved at quit and loaded with FILE Load",
         "BAKS\\BKddhhmm.BK other backups saved with FILE Save",
-        "LOGS\\BLddhhmm.LOG beacon logs, written as the ALL list fills (CONTROLS G)",
-        "HSTS\\TKddhhmm.HST track histories of moving stations (FILE ReplayFile)",
+        "LOGS\\yyyy-mm\\BLddhhmm.LOG beacon logs as the ALL list fills (CONTROLS G)",
+        "HSTS\\yyyy-mm\\TKddhhmm.HST track histories of moving stations (FILE Replay)",
         "RESTORE.TNC      your own TNC commands, sent when you quit",
         "dxcalls.dat      call prefix positions for DX spots",
         "CAPGRID.dat      CAP search grid charts (MAP CAP)",
@@ -140,9 +140,32 @@ void showPanel(Kivo& kivo) {
   s.box(0, 0, 126, 3 * s.cellHeight(), colours::lightRed);
 }
 
+// Page D as today's digipeaters want it: the WIDEn-N paths.
+const std::vector<std::string>& todaysPathsPage() {
+  static const std::vector<std::string> p = {
+      " DIGIPEATER PATHS ",
+      "Every packet you send goes to APZKVO VIA the UNPROTO path (key U changes it).",
+      "Use as few hops as reach your area: each hop repeats your packet on the",
+      "channel and costs everyone air time.",
+      "",
+      "  WIDE1-1,WIDE2-1  a nearby fill-in digipeater, then one wide-area hop: the",
+      "                   recommended path, and a new station's default",
+      "  WIDE2-1          one wide-area hop, where a wide digipeater hears you",
+      "  WIDE2-2          two wide-area hops: only where coverage really needs it",
+      "  NONE             direct, no digipeaters (HF)",
+      "",
+      "Today's digipeaters act on WIDEn-N only: RELAY and WIDE are not repeated.",
+      "CONTROLS M switches today's formats (this page) on and off.",
+      "The D screen shows the raw headers heard: the digipeater marked * is the last",
+      "one that relayed the packet to you. Own packets decay: 8 s after new content,",
+      "then twice as long plus 2 s each time, up to the maximum period."};
+  return p;
+}
+
 }  // namespace
 
-const std::vector<std::string>& helpPageLines(char letter) {
+const std::vector<std::string>& helpPageLines(char letter, bool modern) {
+  if (modern && letter == 'D') return todaysPathsPage();
   static const std::vector<std::string> none;
   auto it = pages().find(letter);
   return it == pages().end() ? none : it->second;
@@ -154,7 +177,7 @@ bool showHelpPage(Kivo& kivo, char letter) {
     DrawSymbolChart(kivo);
     return true;
   }
-  const auto& lines = helpPageLines(letter);
+  const auto& lines = helpPageLines(letter, kivo.settings.modernFormats != 0);
   if (lines.empty()) return false;
   Screen& s = kivo.dev.screen;
   s.clear();

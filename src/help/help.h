@@ -13,8 +13,9 @@ void helpMenu(Kivo& kivo);
 // Shows help page A, D, H, I, M, N or S ("O" opens the key-label panel).
 // Returns false for a letter without a page.
 bool showHelpPage(Kivo& kivo, char letter);
-// The text lines of a page (empty for an unknown letter).
-const std::vector<std::string>& helpPageLines(char letter);
+// The text lines of a page (empty for an unknown letter); with today's
+// formats on, page D gives today's paths.
+const std::vector<std::string>& helpPageLines(char letter, bool modern = false);
 
 // The key-label panel at rows 1-3: open at the first label, move by three
 // labels (Up -1, Down +1), close.

@@ -49,7 +49,7 @@ void DrawHookMarker(Kivo& kivo, int colour) {
   StationLists& l = kivo.lists;
   PlotState& p = kivo.plot;
   Screen& s = kivo.dev.screen;
-  const int index = std::clamp(l.hookedPosition, 0, pListLastIndex);
+  const int index = std::clamp(l.hookedPosition, 0, l.pListLast());
   const std::string record = padTo(l.pList[static_cast<size_t>(index)], positionRecordWidth);
 
   std::string name;
@@ -82,7 +82,7 @@ void DrawHookMarker(Kivo& kivo, int colour) {
   s.printAt(23, 1, padTo("Pos:" + mid(record, 18, 76), 80), s.foreground(), s.background());
   const int latest = LookupLatest(kivo, padTo(mid(record, 1, 9), 10));
   const std::string beacon =
-      latest >= 0 && latest <= latestLastIndex ? "Bcn:" + mid(l.latest[static_cast<size_t>(latest)], 18, 75) : "";
+      latest >= 0 && latest <= l.latestLast() ? "Bcn:" + mid(l.latest[static_cast<size_t>(latest)], 18, 75) : "";
   s.printAt(24, 1, padTo(beacon, 80), s.foreground(), s.background());
   panelBox(kivo, 0, 21 * rh, 128, 22 * rh, colour);
   panelBox(kivo, 0, 22 * rh, 639, 24 * rh - 1, colour);

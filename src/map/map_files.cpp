@@ -165,6 +165,15 @@ void EnsureMapLoaded(Kivo& kivo, int listIndex) {
   std::vector<std::string> lines;
   if (rtrim(name).empty() || !kivo.dev.files || kivo.dev.files->readLines(path, lines) != 0) {
     map.displayedSlot = 0;
+    // A missing map is named, once, and the station goes on with the maps it has.
+    const std::string told = "|" + rtrim(name) + "|";
+    if (!rtrim(name).empty() && map.missingMapsTold.find(told) == std::string::npos) {
+      map.missingMapsTold += told;
+      if (map.lastMapProblem.empty()) map.lastMapProblem = " " + rtrim(name) + " missing";
+      if (kivo.dev.report)
+        kivo.dev.report("the map file " + rtrim(path) + " named in " + kivo.core.mapListName +
+                        " is missing or cannot be read; the station goes on with the maps it has");
+    }
     waitSeconds(kivo, 1);
     return;
   }

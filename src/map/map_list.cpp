@@ -100,13 +100,17 @@ int chooseMapIndex(MapView& map) {
 bool showChosenMap(Kivo& kivo) {
   MapView& map = kivo.map;
   EnsureMapLoaded(kivo, map.currentMapIndex);
-  if (!map.mapEverLoaded) {
-    Screen& screen = kivo.dev.screen;
-    screen.clear();
-    screen.print("Can't find MAPS!  Did you use PKUNZIP -d when you installed KIVO???");
-    map.fatalText = "MAPS";
-    kivo.core.quitRequested = true;
-    return false;
+  // Without the chosen map and none read before, any other map of the
+  // list will do; with none at all the station runs on a blank map and
+  // says so, rather than ending.
+  for (int i = 1; !map.mapEverLoaded && i <= map.lastMapIndex && i <= maxMapListEntries; ++i)
+    if (i != map.currentMapIndex) EnsureMapLoaded(kivo, i);
+  if (!map.mapEverLoaded && map.missingMapsTold.find("|*|") == std::string::npos) {
+    map.missingMapsTold += "|*|";
+    map.lastMapProblem = " No map files found";
+    if (kivo.dev.report)
+      kivo.dev.report("no map file named in " + kivo.core.mapListName +
+                      " could be read; the station runs on a blank map (reinstall kivo, or put maps in MAPS)");
   }
   if (!(map.range >= 0.125)) map.range = 0.125;  // also catches NaN
   if (map.range > 8192) map.range = 8192;

@@ -140,7 +140,7 @@ void fitAll(Kivo& kivo, const std::vector<std::string>& records) {
 
 void fitAll(Kivo& kivo) {
   const StationLists& lists = kivo.lists;
-  const int count = std::clamp(lists.pCount, 0, pListLastIndex);
+  const int count = std::clamp(lists.pCount, 0, lists.pListLast());
   std::vector<std::string> records(lists.pList.begin() + 1, lists.pList.begin() + 1 + count);
   fitAll(kivo, records);
 }
@@ -189,10 +189,16 @@ void featuresCommand(Kivo& kivo, const std::string& letter) {
   }
   if (c == 'T') {
     m.tint = !m.tint;
-    // The tinted screen writes dark grey; its light background needs a
-    // palette the screen device does not have yet.
-    if (m.tint) kivo.dev.screen.setColour(colours::darkGrey, colours::black);
-    else kivo.dev.screen.setColour(colours::white, colours::black);
+    // Tinted: dark grey on colour 15 of the EGA's 64 (a light blue-grey)
+    // as the background, which is colour 0 shown so.
+    Screen& s = kivo.dev.screen;
+    if (m.tint) {
+      s.setColour(colours::darkGrey, colours::black);
+      s.setPaletteColour(colours::black, egaDisplayColour(15));
+    } else {
+      s.setColour(colours::white, colours::black);
+      s.setPaletteColour(colours::black, egaPalette[colours::black]);
+    }
   }
   if ((c == 'C' && m.showCalls) || (c == 'H' && m.showHeading)) {
     PlotAllStations(kivo);

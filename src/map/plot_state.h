@@ -36,6 +36,9 @@ struct PlotState {
   // The circle around the current station, where it was last drawn.
   double markerX = 0, markerY = 0;
   bool markerShown = false;
+  // Stations the last full redraw plotted (those off the map are passed
+  // over with today's list sizes).
+  int stationsPlotted = 0;
 
   // Track replay.
   ReplaySource replaySource = ReplaySource::Memory;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 #include "base/colours.h"
@@ -9,16 +10,41 @@
 #include "base/text.h"
 #include "map/projection.h"
 #include "map/station_fields.h"
+#include "stations/lists.h"
 
 namespace kivo {
 
+namespace {
+
+// Whether a record's position falls on the map or near enough that its
+// course vector or label may reach it: read from the columns alone, far
+// cheaper than deriving the station's fields.
+bool nearTheView(const Kivo& kivo, std::string_view record) {
+  double lat, lon;
+  stationLatLon(record, lat, lon);
+  if (lat == 0 && lon == 0) return false;
+  constexpr double margin = 80;  // pixels: a course vector, a dead-reckoned point
+  const double x = ScreenX(kivo, lon), y = ScreenY(kivo, lat);
+  return x > -margin && x < 640 + margin && y > -margin && y < 350 * kivo.core.verticalScale + margin;
+}
+
+}  // namespace
+
 void PlotAllStations(Kivo& kivo) {
-  const int count = std::clamp(kivo.lists.pCount, 0, pListLastIndex);
+  const StationLists& l = kivo.lists;
+  const int count = std::clamp(l.pCount, 0, l.pListLast());
+  // With today's list sizes most of thousands of stations lie off the map:
+  // those are passed over before any of their fields are derived.
+  const bool onlyInView = kivo.settings.modernFormats != 0;
+  int drawn = 0;
   for (int i = 0; i <= count; ++i) {
+    if (onlyInView && !nearTheView(kivo, l.pList[static_cast<size_t>(i)])) continue;
     LoadStationFields(kivo, i);
     const StationFields fields = kivo.plot.fields;
     PlotStation(kivo, fields, fields.colour);
+    ++drawn;
   }
+  kivo.plot.stationsPlotted = drawn;
 }
 
 namespace {

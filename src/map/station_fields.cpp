@@ -98,8 +98,9 @@ StationFields stationFieldsOf(const Kivo& kivo, const std::string& record, int i
 }
 
 void LoadStationFields(Kivo& kivo, int index) {
-  index = std::clamp(index, 0, pListLastIndex);
-  kivo.plot.fields = stationFieldsOf(kivo, kivo.lists.pList[static_cast<size_t>(index)], index);
+  index = std::clamp(index, 0, kivo.lists.pListLast());
+  const StationLists& l = kivo.lists;
+  kivo.plot.fields = stationFieldsOf(kivo, l.pList[static_cast<size_t>(index)], index);
 }
 
 namespace {
@@ -111,7 +112,7 @@ bool shown(const Kivo& kivo, const StationFields& f) {
   if (kivo.core.keyText == "*") return true;
   if (m.selectedSymbol == "L") return f.colour != 8;
   // "#": the filter without a symbol shows the stations marked on the list.
-  if (m.selectedSymbol.empty() && f.index >= 0 && f.index <= pListLastIndex)
+  if (m.selectedSymbol.empty() && f.index >= 0 && f.index <= kivo.lists.pListLast())
     return kivo.lists.markFlags[static_cast<size_t>(f.index)] != 0;
   return false;
 }

@@ -115,7 +115,7 @@ void ReplayTracks(Kivo& kivo) {
       havePrevious = r.drawn;
       prevX = r.x, prevY = r.y, prevEndX = r.endX, prevEndY = r.endY;
       if (!replayKey(kivo, fields)) break;
-      waitSeconds(kivo, p.replayDelay);
+      waitSecondsListening(kivo, p.replayDelay);  // a long replay must not stop the station
     }
     if (p.replaySource == ReplaySource::File && !p.replayPaused) p.replayRunning = p.replayFile.isOpen() && !p.replayFile.eof();
   }

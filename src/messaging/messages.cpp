@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "base/colours.h"
 #include "base/kivo.h"
@@ -85,9 +86,62 @@ void makeDueNow(Kivo& kivo, int index) {
   Messages& m = kivo.messages;
   m.outgoingDue[static_cast<size_t>(index)] = now(kivo) - 1;
   m.outgoingPeriod[static_cast<size_t>(index)] = firstRetryPeriod;
+  m.outgoingTries[static_cast<size_t>(index)] = 0;
+}
+
+// Today's queries in a message to this station, by the first word of the
+// text. Only these are queries: a message that merely begins with "?" is a
+// message.
+enum class Query { None, Position, Status, General, Weather, Other };
+
+Query directedQuery(const std::string& text) {
+  std::string word = upper(text.substr(0, text.find(' ')));
+  if (word == "?APRSP") return Query::Position;
+  if (word == "?APRSS") return Query::Status;
+  if (word == "?APRS?") return Query::General;
+  if (word == "?WX?") return Query::Weather;
+  static const char* const others[] = {"?APRSD", "?APRSH", "?APRSM", "?APRSO", "?APRST",
+                                       "?PING?", "?VER",   "?IGATE?"};
+  for (const char* o : others)
+    if (word == o) return Query::Other;
+  return Query::None;
+}
+
+// A directed query is answered with the frame it asks for, at the delay a
+// query reply waits; the ones this station has no answer for are ignored.
+void answerQuery(Kivo& kivo, Query q) {
+  Schedule& sc = kivo.schedule;
+  const double t = now(kivo);
+  const double at = t + 5 * kivo.core.bandFactor;
+  switch (q) {
+    case Query::Position: sc.nextPositionTime = std::min(sc.nextPositionTime, at); break;
+    case Query::Status: sc.nextBeaconTime = std::min(sc.nextBeaconTime, at); break;
+    case Query::General: ScheduleQueryReply(kivo, 0); break;
+    case Query::Weather:  // the weather rides in the position report
+      sc.nextPositionTime = std::min(sc.nextPositionTime, t + 10 * (std::rand() / (RAND_MAX + 1.0)));
+      break;
+    case Query::Other:
+    case Query::None: break;
+  }
 }
 
 }  // namespace
+
+std::string nextMessageNumber(Kivo& kivo) {
+  Messages& m = kivo.messages;
+  if (!kivo.settings.modernFormats) {
+    m.messageNumber = m.messageNumber % 9 + 1;
+    return intText(m.messageNumber);
+  }
+  // Today's numbers: the second of the day at least, counting on by one
+  // while messages come faster than that. They never repeat within a day,
+  // a restart included, so a late ack can never match a newer message.
+  const int second = std::clamp(static_cast<int>(now(kivo)), 0, 86399);
+  int n = std::max({m.messageNumber + 1, second, 1});
+  if (n > modernNumberLimit) n = std::max(second, 1);
+  m.messageNumber = n;
+  return intText(n);
+}
 
 OutgoingQueue outgoingQueue(Kivo& kivo) {
   Messages& m = kivo.messages;
@@ -96,16 +150,68 @@ OutgoingQueue outgoingQueue(Kivo& kivo) {
   q.lines = std::span<std::string>(m.outgoing).subspan(1);
   q.due = std::span<double>(m.outgoingDue).subspan(1);
   q.period = std::span<double>(m.outgoingPeriod).subspan(1);
+  q.tries = std::span<int>(m.outgoingTries).subspan(1);
+  q.tryLimit = kivo.settings.modernFormats ? modernTryLimit : 0;
   q.windowShown = m.windowShown;
   return q;
 }
+
+namespace {
+
+// Takes one answer from a budget of `burst` that refills at `perSecond`.
+bool takeAnswer(AnswerBudget& b, double now, double burst, double perSecond) {
+  double since = b.at < 0 ? burst / perSecond : now - b.at;
+  if (since < 0) since = burst / perSecond;  // past midnight: full again
+  b.tokens = std::min(burst, b.tokens + since * perSecond);
+  b.at = now;
+  if (b.tokens < 1) return false;
+  b.tokens -= 1;
+  return true;
+}
+
+// At most 24 answers at once to one sender (a whole message window's
+// worth), then one per 10 s; at most 40 at once in all, then one per 3 s.
+bool answerAllowed(Kivo& kivo, const std::string& sender) {
+  Messages& m = kivo.messages;
+  const double now = kivo.core.now;
+  if (m.answersBySender.size() > 256) {
+    // Senders whose budget is whole again need no entry.
+    for (auto it = m.answersBySender.begin(); it != m.answersBySender.end();) {
+      const double since = now - it->second.at;
+      if (since < 0 || it->second.tokens + since * 0.1 >= 24) it = m.answersBySender.erase(it);
+      else ++it;
+    }
+    if (m.answersBySender.size() > 256) m.answersBySender.clear();
+  }
+  AnswerBudget& mine = m.answersBySender[sender];
+  AnswerBudget probe = mine;
+  if (!takeAnswer(probe, now, 24, 0.1)) {
+    mine = probe;
+    return false;
+  }
+  if (!takeAnswer(m.answersInAll, now, 40, 1.0 / 3)) return false;
+  mine = probe;
+  return true;
+}
+
+}  // namespace
 
 bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPosition,
                            const std::string& paddedSender, std::string& messageLine) {
   Messages& m = kivo.messages;
   const int c = colonPosition;
   const std::string sender = padded9(paddedSender);
+  const bool modern = kivo.settings.modernFormats != 0;
   messageLine = sender + mid(line, c + 10, messageTextLimit);
+  std::string text;  // today's text without its "{" and number
+  if (modern) {
+    // Today's limit is 67 characters of text, before the "{" and number.
+    std::string id = trailingMessageId(line);
+    text = mid(line, c + 11);
+    if (!id.empty() && text.size() > id.size()) text.resize(text.size() - id.size() - 1);
+    text = left(text, messageTextLimit);
+    messageLine = sender + ":" + text + (id.empty() ? "" : "{" + id);
+  }
   bool newMessage = false;
 
   // The addressee ends at its first blank, unless that lies beyond the 9
@@ -125,7 +231,6 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
   }
 
   std::string w = upper(mid(line, c + 11, 3));
-  const bool modern = kivo.settings.modernFormats != 0;
   // Today's acknowledged numbers run to 5 letters or digits.
   std::string n = mid(line, c + 14, modern ? 6 : 1);
   if (modern) {
@@ -136,17 +241,28 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
     HandleAck(kivo, sender, n, w);
     return false;
   }
-  if (w == "?AP") ScheduleQueryReply(kivo, 0);
-
-  int duplicate = 0;
-  for (int i = 1; i <= receivedShown(m); ++i)
-    if (m.received[static_cast<size_t>(i)] == messageLine) duplicate = i;
-
   std::string number;
   if (modern) number = trailingMessageId(line);
   else if (line.size() >= 2 && line[line.size() - 2] == '{') number = line.substr(line.size() - 1);
   std::string reply = ":ack" + number;
-  const bool answerable = safeForTnc(sender + number);
+  // Today a message without a number asks for no ack.
+  const bool answerable = safeForTnc(sender + number) && !(modern && number.empty());
+
+  if (modern) {
+    // A query is answered, never filed; a numbered one is acked as well.
+    Query q = directedQuery(text);
+    if (q != Query::None) {
+      answerQuery(kivo, q);
+      if (answerable) sendFrame(kivo, FrameKind::Message, sender + reply);
+      return false;
+    }
+  } else if (w == "?AP") {
+    ScheduleQueryReply(kivo, 0);
+  }
+
+  int duplicate = 0;
+  for (int i = 1; i <= receivedShown(m); ++i)
+    if (m.received[static_cast<size_t>(i)] == messageLine) duplicate = i;
 
   if (duplicate > 0) {
     int& count = m.duplicateCount[static_cast<size_t>(duplicate)];
@@ -179,7 +295,7 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
   }
 
   // Every message to this station is answered at once, repeats included.
-  if (answerable) sendFrame(kivo, FrameKind::Message, sender + reply);
+  if (answerable && answerAllowed(kivo, sender)) sendFrame(kivo, FrameKind::Message, sender + reply);
   return newMessage;
 }
 
@@ -192,7 +308,10 @@ void HandleAck(Kivo& kivo, const std::string& station, const std::string& number
   if (modern ? !isStandardId(number) : number.size() != 1) return;
   for (int i = 1; i <= outgoingShown(m); ++i) {
     std::string& line = m.outgoing[static_cast<size_t>(i)];
-    if (acknowledged(line)) continue;
+    // A late ack still marks a message given up on; the next one to the
+    // same station was started when it was given up.
+    const bool givenUp = mid(line, 10, 6) == unansweredMark;
+    if (acknowledged(line) && !givenUp) continue;
     if (left(line, 9) != who || (modern ? trailingMessageId(line) : right(line, 1)) != number) continue;
     // A very short message still gets the whole mark, so that it reads as
     // acknowledged and is sent no more.
@@ -200,6 +319,7 @@ void HandleAck(Kivo& kivo, const std::string& station, const std::string& number
     setMid(line, 10, "*" + left(kind, 3) + "* ");
     DrawMessageWindow(kivo);
     if (!kivo.settings.quiet) tone(kivo, 500, 2);
+    if (givenUp) continue;
     for (int j = i + 1; j <= outgoingShown(m); ++j) {
       if (left(m.outgoing[static_cast<size_t>(j)], 9) == who) {
         makeDueNow(kivo, j);
@@ -322,6 +442,7 @@ void DeleteOutgoing(Kivo& kivo, int index) {
     m.outgoing[k] = m.outgoing[k + 1];
     m.outgoingDue[k] = m.outgoingDue[k + 1];
     m.outgoingPeriod[k] = m.outgoingPeriod[k + 1];
+    m.outgoingTries[k] = m.outgoingTries[k + 1];
   }
   m.outgoing[static_cast<size_t>(oc)].clear();
   m.outgoingCount = oc - 1;
@@ -416,9 +537,8 @@ ComposedMessage ComposeMessage(Kivo& kivo) {
     DrawMessageWindow(kivo);
     return result;
   }
-  m.messageNumber = m.messageNumber % 9 + 1;
   m.outgoing[static_cast<size_t>(slot)] = addressee + ":" + left(text, messageTextLimit) + "{" +
-                                         intText(m.messageNumber);
+                                         nextMessageNumber(kivo);
   m.lastAddressee = addressee;
   makeDueNow(kivo, slot);
   messageStep(kivo);

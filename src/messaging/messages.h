@@ -36,6 +36,9 @@ struct ComposedMessage {
   std::string addressee;  // padded to 9
 };
 ComposedMessage ComposeMessage(Kivo& kivo);
+// The number for the next outgoing message: 1-9 in turn, or with today's
+// formats on a number of 1-5 digits that does not come again within a day.
+std::string nextMessageNumber(Kivo& kivo);
 // Erase (with the window shown): removes the first acknowledged outgoing
 // message, or else the oldest one, and sends the next.
 void EraseOutgoing(Kivo& kivo);
@@ -59,10 +62,14 @@ void showTrafficCommand(Kivo& kivo);
 
 // The outgoing messages as the scheduler's message step walks them: slot i
 // (1..count) is lines[i - 1] with its next-due time and retry period.
+// With a try limit, a message sent that many times without an ack is
+// marked unanswered (a bulletin finished) when its next send falls due.
 struct OutgoingQueue {
   int count = 0;
   std::span<std::string> lines;
   std::span<double> due, period;
+  std::span<int> tries;  // unforced sends so far; may be empty when there is no limit
+  int tryLimit = 0;      // 0: sent until acknowledged or erased
   bool windowShown = false;  // the message window is on the screen
 };
 OutgoingQueue outgoingQueue(Kivo& kivo);

@@ -4,6 +4,7 @@
 // bulletins. Lists are 1-based as the screen rows count them; index 0 of
 // every list is unused.
 #include <array>
+#include <map>
 #include <string>
 
 namespace kivo {
@@ -19,6 +20,22 @@ constexpr int bulletinScratch = 24;    // the record being stored
 constexpr int mailRecordWidth = 80;
 constexpr int messageTextLimit = 67;   // text characters of a message line
 constexpr double firstRetryPeriod = 8;  // seconds, for a new message
+constexpr int modernNumberLimit = 99999;  // today's message numbers, 1-5 digits
+// Today's sends of one message before it is marked unanswered: seven cover
+// about six minutes (0, 14, 37, 74, 130, 217, 350 s), time enough for a
+// station in range through a two-hop path to answer; more only load the
+// channel.
+constexpr int modernTryLimit = 7;
+// The marks in columns 10-15 of an outgoing message given up on.
+constexpr const char* unansweredMark = "*???* ";
+constexpr const char* finishedBulletinMark = "*END* ";
+
+// Answers (acks and rejects) a sender, or everybody, may still have now:
+// they come back at a steady rate up to a small burst.
+struct AnswerBudget {
+  double tokens = 0;
+  double at = -1;  // clock seconds of the last update; -1: never used (full)
+};
 
 struct Messages {
   Messages() {
@@ -33,8 +50,9 @@ struct Messages {
   std::array<std::string, outgoingLastIndex + 1> outgoing;
   std::array<double, outgoingLastIndex + 1> outgoingDue{};     // next send, clock seconds
   std::array<double, outgoingLastIndex + 1> outgoingPeriod{};  // retry interval, seconds
+  std::array<int, outgoingLastIndex + 1> outgoingTries{};      // unforced sends so far
   int outgoingCount = 0;
-  int messageNumber = 0;      // last number used, 1-9 then 1 again
+  int messageNumber = 0;      // last number used: 1-9 then 1 again; today's, 1-99999
   std::string lastAddressee;  // offered as the default by the Send command
 
   // Received messages 1..receivedCount (oldest first): the sender padded to
@@ -54,6 +72,12 @@ struct Messages {
   int newBulletin = 0;  // -1: a bulletin arrived since the B page was shown
 
   bool windowShown = false;  // the message window is on the screen
+
+  // A flood of messages (to this station, from one sender or from many)
+  // is not answered in kind: answers beyond these budgets are left out,
+  // and a genuine sender's retry is answered later.
+  std::map<std::string, AnswerBudget> answersBySender;
+  AnswerBudget answersInAll;
 };
 
 }  // namespace kivo

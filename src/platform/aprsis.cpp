@@ -2,6 +2,7 @@
 #include "platform/aprsis.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,16 @@ bool passcodeText(const std::string& text, std::string& out) {
     return false;
   out = text;
   return true;
+}
+
+// Lines sent while the login is not yet answered, kept for after it.
+constexpr size_t maxHeld = 16;
+
+// "# Server full" or "# Port full": the server closes the connection next.
+bool serverFull(const std::string& line) {
+  std::string l = line.substr(0, 16);
+  for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return l.rfind("# server full", 0) == 0 || l.rfind("# port full", 0) == 0;
 }
 
 bool digitsAt(const std::string& s, size_t at, size_t n) {
@@ -81,7 +92,7 @@ bool parseAprsIsOptions(const std::string& text, const char* envPasscode, AprsIs
   }
   if (!passGiven && envPasscode && *envPasscode) {
     if (!passcodeText(envPasscode, o.passcode)) {
-      error = "aprsis: KIVO_APRSIS_PASSCODE must be the station's APRS-IS passcode (a number) or -1";
+      error = "aprsis: the APRS-IS passcode (KIVO_APRSIS_PASSCODE or the station file) must be a number or -1";
       return false;
     }
   }
@@ -120,6 +131,10 @@ bool positionFromReport(const std::string& text, double& lat, double& lonEast) {
 AprsIsPort::AprsIsPort(Clock& clock, std::unique_ptr<ByteLink> link, AprsIsOptions options)
     : EmulatedTncPort(clock, std::move(link)), options_(std::move(options)) {
   notice = [this](const std::string& text) { notices_.push_back(text); };
+  linkMicros = [] {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  };
 }
 
 std::string AprsIsPort::takeNotice() {
@@ -163,10 +178,11 @@ std::string AprsIsPort::loginLineForDisplay() const {
 void AprsIsPort::watchSilence() {
   if (!link_->up()) {
     quietSince_ = -1;
+    answered_ = false;  // the next connection logs in afresh
     return;
   }
-  int64_t now = clock_.localMicros();
-  // A new connection, or the clock past midnight, starts the count afresh.
+  int64_t now = linkMicros();
+  // A new connection starts the count afresh.
   if (quietSince_ < 0 || now < quietSince_) quietSince_ = now;
   if (now - quietSince_ < static_cast<int64_t>(silenceSeconds * micros)) return;
   quietSince_ = -1;
@@ -217,17 +233,28 @@ void AprsIsPort::received(std::string_view bytes, bool fresh) {
   if (fresh) {
     line_.clear();
     lineTooLong_ = false;
+    answered_ = false;
   }
-  if (!bytes.empty()) quietSince_ = clock_.localMicros();
   for (char c : bytes) {
     if (c != '\n') {
       if (line_.size() < maxLine) line_.push_back(c);
       else lineTooLong_ = true;
       continue;
     }
+    // Only a whole line shows the server alive: one that trickles bytes
+    // and never ends a line is as dead as a silent one.
+    quietSince_ = linkMicros();
     if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    // Control bytes before the text would be dropped by the station's line
+    // reader, so the server's lines are told apart only after them: a
+    // "\x01*** CONNECTED" must not pass for the TNC's connect notice.
+    size_t lead = 0;
+    while (lead < line_.size() && static_cast<unsigned char>(line_[lead]) < ' ') ++lead;
+    line_.erase(0, lead);
     if (lineTooLong_) ++dropped_;
     else if (line_.rfind("# logresp ", 0) == 0) loginAnswer(line_);
+    else if (serverFull(line_) && notice)
+      notice("server full: " + link_->describe() + " takes no more stations; trying again");
     else if (!line_.empty() && line_[0] != '#') deliver(line_);
     line_.clear();
     lineTooLong_ = false;
@@ -238,6 +265,9 @@ void AprsIsPort::received(std::string_view bytes, bool fresh) {
 // server that did not verify a login with a passcode drops everything the
 // station sends, so the device stops sending and says why.
 void AprsIsPort::loginAnswer(const std::string& line) {
+  answered_ = true;
+  std::vector<std::string> held;
+  held.swap(held_);
   if (options_.passcode.empty()) return;  // receive-only was asked for
   std::string rest = line.substr(10);
   size_t blank = rest.find(' ');
@@ -252,6 +282,7 @@ void AprsIsPort::loginAnswer(const std::string& line) {
     unverified_ = true;
   } else if (answer.rfind("verified", 0) == 0) {
     unverified_ = false;
+    for (const std::string& text : held) link_->write(text);
   }
 }
 
@@ -272,10 +303,17 @@ int AprsIsPort::transmitText(const std::string& text) {
     return 0;
   }
   if (!loginSent_) return 0;
-  return link_->write(tnc_.myCall() + ">" + tnc_.destination() + ",TCPIP*:" + text + "\r\n");
+  const std::string packet = tnc_.myCall() + ">" + tnc_.destination() + ",TCPIP*:" + text + "\r\n";
+  if (!answered_ && link_->up()) {
+    if (held_.size() >= maxHeld) held_.erase(held_.begin());
+    held_.push_back(packet);
+    return 0;
+  }
+  return link_->write(packet);
 }
 
-std::unique_ptr<SerialPort> makeAprsIsPort(const std::string& device, Clock& clock, std::string& error) {
+std::unique_ptr<SerialPort> makeAprsIsPort(const std::string& device, Clock& clock, std::string& error,
+                                           const std::string& savedPasscode) {
   std::string prefix = device.substr(0, 7);
   for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (prefix != "aprsis:") {
@@ -283,7 +321,9 @@ std::unique_ptr<SerialPort> makeAprsIsPort(const std::string& device, Clock& clo
     return nullptr;
   }
   AprsIsOptions o;
-  if (!parseAprsIsOptions(device.substr(7), std::getenv("KIVO_APRSIS_PASSCODE"), o, error)) return nullptr;
+  const char* env = std::getenv("KIVO_APRSIS_PASSCODE");
+  if (!env || !*env) env = savedPasscode.empty() ? nullptr : savedPasscode.c_str();
+  if (!parseAprsIsOptions(device.substr(7), env, o, error)) return nullptr;
   auto link = makeTcpLink(o.host, o.port, linkCapacity);
   return std::make_unique<AprsIsPort>(clock, std::move(link), o);
 }

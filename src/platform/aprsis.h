@@ -60,16 +60,24 @@ public:
 
   bool loggedIn() const { return loginSent_; }
   // No passcode, or the server answered the login "unverified".
-  bool receiveOnly() const { return options_.passcode.empty() || unverified_; }
+  bool receiveOnly() const override { return options_.passcode.empty() || unverified_; }
+  // The server answered the login ("# logresp") on this connection. Until
+  // then what the station sends is held (a few lines), so nothing reaches
+  // a server that may yet refuse the passcode.
+  bool loginAnswered() const { return answered_; }
   // The filter the server was last given (login or "#filter"), if any.
   const std::string& filterInUse() const { return filterSent_; }
   // The login line as it would be sent now with the passcode blanked out,
   // for tests and notices.
   std::string loginLineForDisplay() const;
   uint64_t droppedLines() const { return dropped_; }
-  // Servers send a comment line at least every 20 s: this much silence
-  // means the connection is dead.
+  // Servers send a comment line at least every 20 s: this much time
+  // without a whole line means the connection is dead.
   double silenceSeconds = 60;
+  // The real time the silence is counted in, in microseconds (a monotonic
+  // clock): the station's clock may be virtual or set by hand, the
+  // server's pace is not.
+  std::function<int64_t()> linkMicros;
 
 protected:
   void received(std::string_view bytes, bool fresh) override;
@@ -95,11 +103,13 @@ private:
   StationView ownPosition_;
   bool toldReceiveOnly_ = false;
   bool unverified_ = false;
+  bool answered_ = false;
+  std::vector<std::string> held_;
   std::vector<std::string> notices_;
   std::string filterSent_;
   StationView viewSent_;
   bool viewSentKnown_ = false;
-  int64_t quietSince_ = -1;  // station clock of the last line heard; -1 while down
+  int64_t quietSince_ = -1;  // linkMicros of the last whole line heard; -1 while down
 };
 
 // True when the view moved or zoomed enough for a new range filter: the
@@ -113,7 +123,10 @@ std::string rangeFilter(const StationView& view);
 // any other text.
 bool positionFromReport(const std::string& text, double& lat, double& lonEast);
 
-std::unique_ptr<SerialPort> makeAprsIsPort(const std::string& device, Clock& clock, std::string& error);
+// Without pass= or KIVO_APRSIS_PASSCODE the passcode is `savedPasscode`
+// (the station file's).
+std::unique_ptr<SerialPort> makeAprsIsPort(const std::string& device, Clock& clock, std::string& error,
+                                           const std::string& savedPasscode = {});
 
 // Gives an APRS-IS port its view source; false for any other port.
 bool setStationViewSource(SerialPort& port, std::function<bool(StationView&)> source);

@@ -124,6 +124,7 @@ public:
     return out;
   }
 
+  uint64_t connections() const override { return connection_; }
   bool takeOverflow() override {
     std::lock_guard<std::mutex> lock(notifyMutex_);
     bool was = overflow_;
@@ -380,12 +381,24 @@ public:
   void stop() override { port_->close(); }
   bool up() const override { return port_->isOpen() && port_->linkError() == 0; }
   int write(std::string_view bytes) override { return port_->write(bytes); }
+  // The receive buffer drops what does not fit and stays full until it is
+  // read, so after an overflow the bytes read end where the loss began:
+  // an empty piece marked as after a loss tells the decoder to start
+  // afresh there, instead of joining a cut frame to a later one.
   std::vector<LinkBytes> take() override {
     std::string bytes = port_->readAll();
-    if (bytes.empty()) return {};
-    return {LinkBytes{1, std::move(bytes)}};
+    const bool lost = port_->takeOverflow();
+    lossSeen_ = lossSeen_ || lost;
+    std::vector<LinkBytes> out;
+    if (!bytes.empty()) out.push_back(LinkBytes{1, std::move(bytes)});
+    if (lost) out.push_back(LinkBytes{1, {}, true});
+    return out;
   }
-  bool takeOverflow() override { return port_->takeOverflow(); }
+  bool takeOverflow() override {
+    bool was = lossSeen_ || port_->takeOverflow();
+    lossSeen_ = false;
+    return was;
+  }
   void setGreeting(const std::string&) override {}
   bool waitForFirstAttempt(double) override { return up(); }
   bool waitForData(double seconds) override { return port_->waitForData(seconds); }
@@ -399,6 +412,7 @@ private:
   int baud_;
   size_t capacity_;
   bool opened_ = false;
+  bool lossSeen_ = false;  // taken by take(), not yet by takeOverflow()
 };
 
 }  // namespace

@@ -83,6 +83,8 @@ public:
   // Gives up the present connection as dead (`why` becomes the error
   // text); the link then reconnects after its usual pause.
   virtual void dropConnection(const std::string& why) { (void)why; }
+  // Connections made so far (a serial line counts as one).
+  virtual uint64_t connections() const { return 0; }
   virtual std::string describe() const = 0;
   virtual std::string errorText() const = 0;
 };

@@ -27,7 +27,7 @@ int openSerialChannel(Devices& dev, int channel, const std::string& paramText, s
       return errBadFileNumber;
     }
     std::string why;
-    auto port = makeSerialPort(device->second, *dev.clock, why, dev.simulator);
+    auto port = makeSerialPort(device->second, *dev.clock, why, dev.simulator, dev.aprsisPasscode);
     if (!port) {
       error = params.portName + ": " + why;
       return errBadFileNumber;

@@ -4,7 +4,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -28,6 +30,15 @@ struct Devices {
 
   // What COM1: and COM2: are (device texts for makeSerialPort).
   std::map<std::string, std::string> comDevice{{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}};
+  // The ports whose device the command line named: those override what
+  // the station file saved, for this run.
+  std::set<std::string> comGiven;
+  // The saved APRS-IS passcode, used by an aprsis: device that names none
+  // (and no KIVO_APRSIS_PASSCODE is set). Never shown or logged.
+  std::string aprsisPasscode;
+  // The serial devices plugged in, offered by the first-run dialogue
+  // (serialPortsById for the program; unset: none).
+  std::function<std::vector<std::string>()> listSerialPorts;
   // Makes "sim:" ports; the program hands over the TNC simulator's maker.
   SimulatorPortMaker simulator = nullptr;
   // Ports made ahead of time (tests) or on first open, by DOS name.

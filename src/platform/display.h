@@ -8,6 +8,14 @@ namespace kivo {
 class Screen;
 class Keyboard;
 
+// The window's size and mode: a whole-number multiple of 640x480 (0:
+// chosen from the screen size) or the whole screen.
+struct WindowOptions {
+  int scale = 0;
+  bool fullScreen = false;
+  bool operator==(const WindowOptions&) const = default;
+};
+
 class Display {
 public:
   virtual ~Display() = default;
@@ -20,6 +28,9 @@ public:
   virtual void waitEvent(double seconds) = 0;
   // True once the operator closed the window.
   virtual bool closeRequested() const = 0;
+  // The window as the operator left it (Alt+Enter switches full screen;
+  // a window resized by hand gives the nearest scale).
+  virtual WindowOptions windowState() const { return {}; }
 };
 
 // A display that shows nothing (--headless, tests).
@@ -37,6 +48,7 @@ public:
 // window can be opened.
 class SdlKeyboard;
 std::unique_ptr<Display> openSdlDisplay(SdlKeyboard* keys, const std::string& screenshotDir,
-                                        std::string& error, double minFrameSeconds = 1.0 / 30);
+                                        std::string& error, double minFrameSeconds = 1.0 / 30,
+                                        WindowOptions options = {});
 
 }  // namespace kivo

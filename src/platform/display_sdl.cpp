@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -39,8 +40,8 @@ namespace {
 
 class SdlDisplay final : public Display {
 public:
-  SdlDisplay(SdlKeyboard* keys, std::string screenshotDir, double minFrameSeconds)
-      : keys_(keys), screenshotDir_(std::move(screenshotDir)), minFrameSeconds_(minFrameSeconds) {}
+  SdlDisplay(SdlKeyboard* keys, std::string screenshotDir, double minFrameSeconds, WindowOptions options)
+      : keys_(keys), screenshotDir_(std::move(screenshotDir)), minFrameSeconds_(minFrameSeconds), options_(options) {}
   ~SdlDisplay() override;
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -49,6 +50,7 @@ public:
   void pump(const Screen& screen) override;
   void waitEvent(double seconds) override;
   bool closeRequested() const override { return closed_; }
+  WindowOptions windowState() const override;
 
 private:
   void handle(const SDL_Event& ev);
@@ -62,6 +64,9 @@ private:
   SdlKeyboard* keys_;
   std::string screenshotDir_;
   const double minFrameSeconds_;
+  WindowOptions options_;  // as asked for
+  int openedScale_ = 1;    // the scale the window opened at
+  bool fullScreen_ = false;
   bool videoUp_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -69,6 +74,7 @@ private:
   int textureHeight_ = 0;
   uint64_t shownGeneration_ = 0;  // 0: the texture holds nothing yet
   std::vector<uint8_t> shownPixels_;  // what the texture holds
+  std::array<uint32_t, 16> shownPalette_{};  // the palette it was converted with
   bool needPresent_ = true;
   Steady::time_point lastPresent_{};
   Steady::time_point lastPump_{};
@@ -131,8 +137,15 @@ bool SdlDisplay::open(std::string& error) {
   // ...and its window surface straight through the window system (X11
   // shared memory), not through a GL texture SDL would probe GL for.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                             SDL_WINDOW_RESIZABLE);
+  // As large as the screen sensibly takes unless a scale was chosen.
+  SDL_DisplayMode desktop{};
+  openedScale_ = options_.scale > 0 ? std::min(options_.scale, 8)
+                 : SDL_GetDesktopDisplayMode(0, &desktop) == 0 ? chooseWindowScale(desktop.w, desktop.h)
+                                                               : 1;
+  fullScreen_ = options_.fullScreen;
+  window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * openedScale_,
+                             480 * openedScale_,
+                             SDL_WINDOW_RESIZABLE | (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     error = std::string("no window: ") + SDL_GetError();
     return false;
@@ -214,6 +227,14 @@ void SdlDisplay::handle(const SDL_Event& ev) {
 
 void SdlDisplay::key(const SDL_KeyboardEvent& ev) {
   const int sym = ev.keysym.sym;
+  // Alt+Enter: full screen and back, as in most programs with a window.
+  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (ev.keysym.mod & KMOD_ALT)) {
+    fullScreen_ = !fullScreen_;
+    SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    needPresent_ = true;
+    dropNextText_ = true;
+    return;
+  }
   if (sym == SDLK_F12) {
     ++screenshotsPending_;
     dropNextText_ = true;
@@ -271,6 +292,9 @@ void SdlDisplay::show(const Screen& screen) {
   if (shownGeneration_ != screen.generation()) {
     const std::vector<uint8_t>& px = screen.pixels();
     const size_t frame = size_t(w) * size_t(h);
+    // A new palette changes every row, whatever the pixels hold.
+    if (shownPalette_ != screen.palette()) shownPixels_.clear();
+    shownPalette_ = screen.palette();
     // Drawing often puts back what was there (the clock, a redrawn row):
     // only rows that really differ are converted, and an unchanged picture
     // is not presented at all.
@@ -290,7 +314,7 @@ void SdlDisplay::show(const Screen& screen) {
         uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) + size_t(y - first) * pitch);
         for (int x = 0; x < w; ++x) {
           const size_t i = size_t(y) * w + x;
-          row[x] = 0xFF000000u | (i < px.size() ? egaPalette[px[i] & 15] : 0u);
+          row[x] = 0xFF000000u | (i < px.size() ? shownPalette_[px[i] & 15] : 0u);
         }
       }
       SDL_UnlockTexture(texture_);
@@ -338,9 +362,19 @@ void SdlDisplay::screenshot(const Screen& screen) {
 
 }  // namespace
 
+WindowOptions SdlDisplay::windowState() const {
+  WindowOptions now{options_.scale, fullScreen_};
+  if (!window_ || fullScreen_) return now;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const int scale = scaleOfWindow(w, h);
+  if (scale != openedScale_) now.scale = scale;  // resized by hand
+  return now;
+}
+
 std::unique_ptr<Display> openSdlDisplay(SdlKeyboard* keys, const std::string& screenshotDir,
-                                        std::string& error, double minFrameSeconds) {
-  auto display = std::make_unique<SdlDisplay>(keys, screenshotDir, minFrameSeconds);
+                                        std::string& error, double minFrameSeconds, WindowOptions options) {
+  auto display = std::make_unique<SdlDisplay>(keys, screenshotDir, minFrameSeconds, options);
   if (!display->open(error)) return nullptr;
   return display;
 }

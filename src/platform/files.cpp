@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -415,12 +417,18 @@ bool isOwnTemporaryName(const std::string& name) {
 
 // A save cut short (the program killed between write and rename) leaves its
 // temporary file behind; the real file is untouched, so the leftover goes.
+// A save under way holds a lock on its temporary file, which goes with the
+// process that took it: one still locked belongs to a live station (a
+// second one started on the folder) and stays.
 void removeStaleTemporaries(const fs::path& dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (isOwnTemporaryName(name) && it->symlink_status(ec).type() == fs::file_type::regular)
-      ::unlink(it->path().c_str());
+    if (!isOwnTemporaryName(name) || it->symlink_status(ec).type() != fs::file_type::regular) continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+    ::close(fd);
   }
 }
 
@@ -428,25 +436,31 @@ void removeStaleTemporaries(const fs::path& dir) {
 
 Files::~Files() { syncPending(); }
 
+namespace {
+
+bool entryExists(const fs::path& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Folders whose records are kept at once; past that they start again, so
+// the records stay small whatever the station is asked to open.
+constexpr size_t folderRecordLimit = 64;
+
+}  // namespace
+
 std::string Files::findEntry(const fs::path& dir, const std::string& part) const {
+  // The name as given and its upper-case spelling are the common cases: the
+  // station creates names upper-case, and of two spellings on disk the
+  // upper-case one comes first in byte order.
+  if (entryExists(dir / part)) return part;
+  const std::string upperPart = upperText(part);
+  if (upperPart != part && entryExists(dir / upperPart)) return upperPart;
   struct stat st{};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string key = dir.string();
   auto it = folders_.find(key);
-  if (it != folders_.end() && !sameTime(it->second.changed, st.st_mtim)) {
-    // The folder changed (a new log each minute does that): a name the
-    // listing knows is still good while it is there, so the folder is only
-    // read again for a name it does not know.
-    const FolderIndex& index = it->second;
-    std::string known = index.names.count(part) ? part : std::string();
-    if (known.empty()) {
-      auto u = index.byUpper.find(upperText(part));
-      if (u != index.byUpper.end()) known = u->second;
-    }
-    struct stat entry{};
-    if (!known.empty() && ::lstat((dir / known).c_str(), &entry) == 0) return known;
-  }
   if (it == folders_.end() || !sameTime(it->second.changed, st.st_mtim)) {
     timespec readAt{};
     ::clock_gettime(CLOCK_REALTIME, &readAt);
@@ -456,38 +470,35 @@ std::string Files::findEntry(const fs::path& dir, const std::string& part) const
     if (ec) return "";
     for (const fs::directory_entry& e : entries) {
       std::string name = e.path().filename().string();
-      std::string& first = index.byUpper[upperText(name)];
-      if (first.empty() || name < first) first = name;
-      index.names.insert(std::move(name));
+      std::string upperName = upperText(name);
+      if (upperName == name) continue;
+      std::string& first = index.mixedCase[upperName];
+      if (first.empty() || name < first) first = std::move(name);
     }
-    // Looked up now; kept only if the folder cannot change unseen.
-    const std::string found = index.names.count(part) ? part : [&] {
-      auto u = index.byUpper.find(upperText(part));
-      return u == index.byUpper.end() ? std::string() : u->second;
-    }();
-    // A listing read while the folder may still change unseen is kept for
-    // the names it knows, but not trusted to say a name is missing.
+    // A record read while the folder may still change unseen is read again
+    // next time.
     index.changed = settledBefore(st.st_mtim, readAt) ? st.st_mtim : timespec{};
-    folders_[key] = std::move(index);
-    return found;
+    if (folders_.size() >= folderRecordLimit && it == folders_.end()) folders_.clear();
+    it = folders_.insert_or_assign(key, std::move(index)).first;
   }
-  const FolderIndex& index = it->second;
-  if (index.names.count(part)) return part;
-  auto u = index.byUpper.find(upperText(part));
-  return u == index.byUpper.end() ? "" : u->second;
+  auto u = it->second.mixedCase.find(upperPart);
+  if (u == it->second.mixedCase.end() || !entryExists(dir / u->second)) return "";
+  return u->second;
 }
 
 void Files::noteCreated(const fs::path& file) const {
   struct stat st{};
   if (::stat(file.parent_path().c_str(), &st) != 0) return;
+  const std::string name = file.filename().string();
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = folders_.find(file.parent_path().string());
   if (it == folders_.end()) return;
   FolderIndex& index = it->second;
-  std::string name = file.filename().string();
-  std::string& first = index.byUpper[upperText(name)];
-  if (first.empty() || name < first) first = name;
-  index.names.insert(std::move(name));
+  const std::string upperName = upperText(name);
+  if (upperName != name) {
+    std::string& first = index.mixedCase[upperName];
+    if (first.empty() || name < first) first = name;
+  }
   index.changed = st.st_mtim;
 }
 
@@ -526,15 +537,36 @@ void Files::ensureLayout() {
   for (const char* folder : {"MAPS", "BAKS", "LOGS", "HSTS"}) {
     fs::path p;
     if (resolve(folder, p) != 0) continue;
-    if (!fs::exists(p, ec)) fs::create_directory(p, ec);
-    else removeStaleTemporaries(p);
+    if (!fs::exists(p, ec)) {
+      fs::create_directory(p, ec);
+      continue;
+    }
+    removeStaleTemporaries(p);
+    // Logs and track histories live a folder further down, one per month.
+    if (std::string(folder) == "LOGS" || std::string(folder) == "HSTS")
+      for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec))
+        if (it->symlink_status(ec).type() == fs::file_type::directory) removeStaleTemporaries(it->path());
   }
 }
 
-int Files::resolve(std::string_view dosName, fs::path& out) const {
+int Files::resolve(std::string_view dosName, fs::path& out) const { return resolveUnder(root_, dosName, out); }
+
+int Files::resolveForRead(std::string_view dosName, fs::path& out) const {
+  const int e = resolve(dosName, out);
+  std::error_code ec;
+  if (shared_.empty() || e == errBadName || (e == 0 && fs::exists(fs::symlink_status(out, ec)))) return e;
+  fs::path there;
+  if (resolveUnder(shared_, dosName, there) == 0 && fs::exists(there, ec)) {
+    out = there;
+    return 0;
+  }
+  return e;
+}
+
+int Files::resolveUnder(const fs::path& base, std::string_view dosName, fs::path& out) const {
   std::vector<std::string> parts;
   if (!splitName(stripRoot(dosName), parts)) return errBadName;
-  fs::path cur = root_;
+  fs::path cur = base;
   std::error_code ec;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string found = findEntry(cur, parts[i]);
@@ -552,17 +584,19 @@ int Files::resolve(std::string_view dosName, fs::path& out) const {
 
 bool Files::exists(std::string_view dosName) const {
   fs::path p;
-  if (resolve(dosName, p) != 0) return false;
+  if (resolveForRead(dosName, p) != 0) return false;
   std::error_code ec;
   return fs::exists(p, ec);
 }
 
-int Files::openRead(std::string_view dosName, TextReader& reader) const {
+int Files::openRead(std::string_view dosName, TextReader& reader, long long maxBytes) const {
   reader.close();
   fs::path p;
-  if (int e = resolve(dosName, p)) return e;
+  if (int e = resolveForRead(dosName, p)) return e;
   std::error_code ec;
   const fs::file_status st = fs::status(p, ec);
+  // (a link that leads round in a loop is there, but is no file)
+  if (st.type() == fs::file_type::none) return errPathFileAccess;
   if (!fs::exists(st)) return errFileNotFound;
   if (!fs::is_regular_file(st)) return errPathFileAccess;
   // Opened without waiting (a FIFO swapped in would block the open) and
@@ -573,6 +607,10 @@ int Files::openRead(std::string_view dosName, TextReader& reader) const {
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     ::close(fd);
     return errPathFileAccess;
+  }
+  if (opened.st_size > maxBytes) {
+    ::close(fd);
+    return errFileTooLarge;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* f = ::fdopen(fd, "rb");
@@ -605,8 +643,17 @@ long long appendPoint(int fd, bool& failed, long long& size) {
 }  // namespace
 
 int Files::openAppend(const fs::path& target, TextWriter& writer) const {
-  int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return errorFromErrno(errno);
+  // Never through a link (one planted there would have the lines written
+  // outside the folder) nor into anything but a plain file; every write
+  // goes to the end, wherever another writer left it.
+  int fd = ::open(target.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? errPathFileAccess : errorFromErrno(errno);
+  struct stat opened{};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return errPathFileAccess;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   bool failed = false;
   long long size = 0;
   const long long length = appendPoint(fd, failed, size);
@@ -639,8 +686,12 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append, 
   struct stat old{};
   const bool hasOld = ::stat(target.c_str(), &old) == 0;
   if (hasOld && !S_ISREG(old.st_mode)) return errPathFileAccess;
+  // A link in the file's place is replaced, as a save replaces it, rather
+  // than followed: an append starts a new file of its own there.
+  struct stat entry{};
+  const bool link = ::lstat(target.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
 
-  if (append && hasOld) {
+  if (append && hasOld && !link) {
     if (int e = openAppend(target, writer)) return e;
     writer.syncLater_ = this;
     return 0;
@@ -658,6 +709,7 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append, 
     if (fd < 0 && errno != EEXIST) return errorFromErrno(errno);
   }
   if (fd < 0) return errPathFileAccess;
+  (void)::flock(fd, LOCK_EX | LOCK_NB);  // held until the rename: see removeStaleTemporaries
   std::FILE* f = ::fdopen(fd, "wb");
   if (!f) {
     const int e = errno;
@@ -682,10 +734,10 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append, 
   return 0;
 }
 
-int Files::readLines(std::string_view dosName, std::vector<std::string>& lines) const {
+int Files::readLines(std::string_view dosName, std::vector<std::string>& lines, long long maxBytes) const {
   lines.clear();
   TextReader r;
-  if (int e = openRead(dosName, r)) return e;
+  if (int e = openRead(dosName, r, maxBytes)) return e;
   std::string line;
   while (r.lineInput(line)) lines.push_back(line);
   return 0;
@@ -729,7 +781,7 @@ int Files::rename(std::string_view from, std::string_view to) const {
   return 0;
 }
 
-std::vector<std::string> Files::list(std::string_view dosPattern) const {
+std::vector<std::string> Files::listEntries(std::string_view dosPattern, bool folders) const {
   std::vector<std::string> names;
   std::string_view s = stripRoot(dosPattern);
   size_t cut = s.size();
@@ -740,22 +792,71 @@ std::vector<std::string> Files::list(std::string_view dosPattern) const {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F) return names;
   }
-  fs::path dir = root_;
-  if (cut > 0) {
-    if (resolve(s.substr(0, cut - 1), dir) != 0) return names;
-  }
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return names;
-  for (const fs::directory_entry& e : it) {
-    const std::string name = e.path().filename().string();
-    if (name.empty() || name.front() == '.') continue;  // temporary and hidden files
-    std::error_code ec2;
-    if (!fs::is_regular_file(e.path(), ec2)) continue;
-    if (dosMatch(pattern, name)) names.push_back(name);
+  // The station folder's entries, then the shipped ones it does not override.
+  std::set<std::string> seen;
+  for (const fs::path* base : {&root_, &shared_}) {
+    if (base->empty()) continue;
+    fs::path dir = *base;
+    if (cut > 0 && resolveUnder(*base, s.substr(0, cut - 1), dir) != 0) continue;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) continue;
+    for (const fs::directory_entry& e : it) {
+      const std::string name = e.path().filename().string();
+      if (name.empty() || name.front() == '.') continue;  // temporary and hidden files
+      std::error_code ec2;
+      if (folders ? !fs::is_directory(e.symlink_status(ec2)) : !fs::is_regular_file(e.path(), ec2)) continue;
+      if (dosMatch(pattern, name) && seen.insert(upperText(name)).second) names.push_back(name);
+    }
   }
   std::sort(names.begin(), names.end(), lessIgnoringCase);
   return names;
+}
+
+std::vector<std::string> Files::list(std::string_view dosPattern) const { return listEntries(dosPattern, false); }
+
+std::vector<std::string> Files::listFolders(std::string_view dosPattern) const { return listEntries(dosPattern, true); }
+
+int Files::makeFolder(std::string_view dosName) const {
+  fs::path p;
+  if (int e = resolve(dosName, p)) return e;
+  if (::mkdir(p.c_str(), 0777) == 0) return 0;
+  const int e = errno;
+  std::error_code ec;
+  if (e == EEXIST && fs::is_directory(fs::symlink_status(p, ec))) return 0;
+  return errorFromErrno(e);
+}
+
+int Files::removeFolder(std::string_view dosName) const {
+  fs::path p;
+  if (int e = resolve(dosName, p)) return e;
+  if (::rmdir(p.c_str()) != 0) return errno == ENOENT ? errFileNotFound : errorFromErrno(errno);
+  return 0;
+}
+
+long long Files::folderBytes(std::string_view dosName) const {
+  fs::path dir;
+  if (resolve(dosName, dir) != 0) return 0;
+  long long total = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat st{};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += st.st_size;
+  }
+  return total;
+}
+
+long long Files::fileBytes(std::string_view dosName) const {
+  fs::path p;
+  struct stat st{};
+  if (resolve(dosName, p) != 0 || ::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+long long Files::freeBytes() const {
+  struct statvfs vfs{};
+  if (::statvfs(root_.c_str(), &vfs) != 0) return -1;
+  return static_cast<long long>(vfs.f_bavail) * static_cast<long long>(vfs.f_frsize);
 }
 
 }  // namespace kivo

@@ -25,6 +25,11 @@ constexpr int errPathNotFound = 76;
 constexpr int errPermission = 70;
 constexpr int errDiskFull = 61;
 constexpr int errPathFileAccess = 75;  // a folder where a file should be, and other refusals
+constexpr int errFileTooLarge = 7;     // larger than any file of its kind (the old "Out of memory")
+// What a read takes at most unless its caller knows a smaller bound: no
+// file the station reads comes near it, and a file of gigabytes (a sparse
+// one, a disk image under a station name) is refused, not read into memory.
+constexpr long long defaultReadLimit = 16ll << 20;
 
 class TextReader {
 public:
@@ -92,10 +97,16 @@ class Files {
 public:
   explicit Files(std::filesystem::path root);
   // Makes what was appended durable.
-  ~Files();
+  virtual ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
   const std::filesystem::path& root() const { return root_; }
+  // The shipped files (maps, prefix table, ...) in the installed share
+  // folder: a file the station folder lacks is read from there, and
+  // listings show both. A file in the station folder overrides the
+  // shipped one of the same name; nothing is ever written there.
+  void setShared(std::filesystem::path shared) { shared_ = std::move(shared); }
+  const std::filesystem::path& shared() const { return shared_; }
 
   // Creates MAPS, BAKS, LOGS and HSTS when missing, and removes the
   // temporary files that saves cut short left in them and in the root.
@@ -112,7 +123,8 @@ public:
 
   // Only regular files are read (a FIFO or a device would hang or flood
   // the reader): anything else gives errPathFileAccess.
-  int openRead(std::string_view dosName, TextReader& reader) const;
+  // A file larger than `maxBytes` gives errFileTooLarge.
+  int openRead(std::string_view dosName, TextReader& reader, long long maxBytes = defaultReadLimit) const;
   // Write (replace) or append. A replaced file is written beside the old
   // one and renamed over it; appended lines go onto the end of the file,
   // and a failed append cuts the file back to what it held, so the old
@@ -127,7 +139,8 @@ public:
   // syncPending once whenever `minute` differs from the last call's.
   void syncAtMinute(int minute) const;
   // Whole file as lines (CR LF or LF); errFileNotFound when missing.
-  int readLines(std::string_view dosName, std::vector<std::string>& lines) const;
+  int readLines(std::string_view dosName, std::vector<std::string>& lines,
+                long long maxBytes = defaultReadLimit) const;
   int remove(std::string_view dosName) const;
   // Copies a file byte for byte (through a temporary file, as every write).
   int copy(std::string_view from, std::string_view to) const;
@@ -136,28 +149,48 @@ public:
   // or "HSTS\TK??????.HST", sorted whatever the case; the folder part is not
   // repeated. Folders and temporary files are not listed.
   std::vector<std::string> list(std::string_view dosPattern) const;
+  // Folders matching a pattern ("LOGS\*"), sorted as list sorts.
+  std::vector<std::string> listFolders(std::string_view dosPattern) const;
+  // Makes a folder (its parent must exist); 0 when it is there already.
+  int makeFolder(std::string_view dosName) const;
+  // Removes an empty folder.
+  int removeFolder(std::string_view dosName) const;
+  // Bytes in the regular files of a folder (not below it); 0 when missing.
+  long long folderBytes(std::string_view dosName) const;
+  // Bytes of a regular file, or -1.
+  long long fileBytes(std::string_view dosName) const;
+  // Bytes free to this user on the disk holding the station directory, or
+  // -1 when the system cannot tell.
+  virtual long long freeBytes() const;
 
 private:
   friend class TextWriter;
+  int resolveUnder(const std::filesystem::path& base, std::string_view dosName, std::filesystem::path& out) const;
+  // resolve, then the shared folder when the station folder lacks the file.
+  int resolveForRead(std::string_view dosName, std::filesystem::path& out) const;
   int openAppend(const std::filesystem::path& target, TextWriter& writer) const;
+  std::vector<std::string> listEntries(std::string_view dosPattern, bool folders) const;
   // The name in `dir` that `part` matches whatever its case (see resolve),
-  // or empty. Folder listings are kept and used again while the folder's
-  // change time shows nothing has come or gone, so a folder of thousands
-  // of logs is not read for every line written.
+  // or empty. The exact name and its upper-case spelling (the station's
+  // own) are looked up directly; only names with lower-case letters in them
+  // are kept per folder, so a folder of thousands of logs costs nothing to
+  // hold and is read again only when someone else changed it.
   std::string findEntry(const std::filesystem::path& dir, const std::string& part) const;
   void syncLater(const std::filesystem::path& file) const;
-  // A file this station just made: its folder's listing learns the name
-  // and the folder's new change time, so the next new log does not read a
-  // folder of thousands of files again. (LOGS and HSTS are the station's
-  // own; nobody else adds to them in the same instant.)
+  // A file this station just made (upper-case, as every new name): its
+  // folder's record takes the folder's new change time, so the next new log
+  // does not read a folder of thousands of files again. (LOGS and HSTS are
+  // the station's own; nobody else adds to them in the same instant.)
   void noteCreated(const std::filesystem::path& file) const;
 
   struct FolderIndex {
     timespec changed{};
-    std::set<std::string> names;                          // as on disk
-    std::unordered_map<std::string, std::string> byUpper;  // upper-cased -> first in byte order
+    // Upper-cased -> first in byte order, of the names on disk that are not
+    // upper-case already.
+    std::unordered_map<std::string, std::string> mixedCase;
   };
   std::filesystem::path root_;
+  std::filesystem::path shared_;
   mutable std::mutex mutex_;  // folders_, unsynced_, lastSyncMinute_
   mutable std::unordered_map<std::string, FolderIndex> folders_;
   mutable std::set<std::filesystem::path> unsynced_;

@@ -40,7 +40,7 @@ bool writeRows(std::FILE* file, const Screen& screen, bool stretch) {
     const int sy = stretch ? int((int64_t(2 * y + 1) * sourceHeight) / (2 * height)) : y;
     const uint8_t* src = &pixels[size_t(sy) * size_t(width)];
     for (int x = 0; x < width; ++x) {
-      const uint32_t rgb = egaPalette[src[x] & 15];
+      const uint32_t rgb = screen.rgb(src[x]);
       row[size_t(x) * 3 + 0] = png_byte(rgb >> 16);
       row[size_t(x) * 3 + 1] = png_byte(rgb >> 8);
       row[size_t(x) * 3 + 2] = png_byte(rgb);

@@ -73,7 +73,20 @@ Screen::Screen()
       pixels_(size_t(640) * 350, 0),
       text_(textRows, std::string(textCols, ' ')),
       textColour_(textRows, std::vector<int8_t>(textCols, 0)) {
+  std::copy(std::begin(egaPalette), std::end(egaPalette), palette_.begin());
   layoutCells();
+}
+
+uint32_t egaDisplayColour(int n) {
+  auto level = [n](int high, int low) { return uint32_t((n >> high & 1) * 0xAA + (n >> low & 1) * 0x55); };
+  return level(2, 5) << 16 | level(1, 4) << 8 | level(0, 3);
+}
+
+void Screen::setPaletteColour(int colour, uint32_t rgb) {
+  uint32_t& entry = palette_[size_t(colour & 15)];
+  if (entry == (rgb & 0xFFFFFF)) return;
+  entry = rgb & 0xFFFFFF;
+  ++generation_;
 }
 
 void Screen::layoutCells() {
@@ -96,6 +109,7 @@ bool Screen::setMode(ScreenMode mode) {
   flushFramedRow();
   if (std::find(supported_.begin(), supported_.end(), mode) == supported_.end()) return false;
   mode_ = mode;
+  std::copy(std::begin(egaPalette), std::end(egaPalette), palette_.begin());
   pixels_.assign(size_t(640) * size_t(height()), 0);
   layoutCells();
   clear();
@@ -223,11 +237,35 @@ void Screen::line(int x1, int y1, int x2, int y2, int colour, uint16_t pattern) 
   if (!clipAxis(x1, dx, 640) || !clipAxis(y1, dy, height())) return;
   const int64_t first = std::max<int64_t>(0, int64_t(std::floor(lo)) - 1);
   const int64_t last = std::min<int64_t>(n, int64_t(std::ceil(hi)) + 1);
-  for (int64_t i = first; i <= last; ++i) {
+  constexpr int64_t narrow = int64_t{1} << 30;
+  if (n >= narrow) {
+    for (int64_t i = first; i <= last; ++i) {
+      if (!((pattern >> (15 - i % 16)) & 1)) continue;
+      const int64_t x = x1 + roundDiv(Wide(i) * dx, n);
+      const int64_t y = y1 + roundDiv(Wide(i) * dy, n);
+      if (x >= 0 && x < 640 && y >= 0 && y < height()) plot(int(x), int(y), c);
+    }
+    return;
+  }
+  // The same points stepped: round(i * |d| / n) is the quotient of
+  // (2 i |d| + n) by 2n, which grows by at most one a step as |d| <= n.
+  struct Step {
+    int64_t q, r, add, den, sign;
+    Step(int64_t d, int64_t n, int64_t from) : add(2 * std::llabs(d)), den(2 * n), sign(d < 0 ? -1 : 1) {
+      const int64_t num = from * add + n;
+      q = num / den;
+      r = num % den;
+    }
+    void next() {
+      r += add;
+      if (r >= den) r -= den, ++q;
+    }
+  } sx(dx, n, first), sy(dy, n, first);
+  const int h = height();
+  for (int64_t i = first; i <= last; ++i, sx.next(), sy.next()) {
     if (!((pattern >> (15 - i % 16)) & 1)) continue;
-    const int64_t x = x1 + roundDiv(Wide(i) * dx, n);
-    const int64_t y = y1 + roundDiv(Wide(i) * dy, n);
-    if (x >= 0 && x < 640 && y >= 0 && y < height()) plot(int(x), int(y), c);
+    const int64_t x = x1 + sx.sign * sx.q, y = y1 + sy.sign * sy.q;
+    if (x >= 0 && x < 640 && y >= 0 && y < h) plot(int(x), int(y), c);
   }
 }
 

@@ -2,6 +2,7 @@
 // The station's graphics screen: a 4-bit framebuffer with the 16 EGA colours,
 // the drawing verbs the station uses, and a 25x80 text grid kept beside the
 // pixels so that what was printed where can be read back.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ enum class ScreenMode {
 
 // The 16 EGA colours as 0xRRGGBB, by colour number.
 extern const uint32_t egaPalette[16];
+// Colour n (0-63) of the EGA's 64-colour set as 0xRRGGBB: bits 0-2 blue,
+// green and red at two thirds, bits 3-5 the same at one third.
+uint32_t egaDisplayColour(int n);
 
 class Screen {
 public:
@@ -39,6 +43,13 @@ public:
   double defaultAspect() const { return height() / 480.0; }
 
   void clear();  // all pixels colour 0, text grid blank, cursor to 1,1, scrolling on
+
+  // The palette: what each colour number shows as (0xRRGGBB), the 16 EGA
+  // colours after a mode change. A new background colour is colour 0 shown
+  // differently, so the whole screen takes it at once, as on the EGA.
+  void setPaletteColour(int colour, uint32_t rgb);
+  uint32_t rgb(int colour) const { return palette_[size_t(colour & 15)]; }
+  const std::array<uint32_t, 16>& palette() const { return palette_; }
 
   // Pixels. Off-screen coordinates are clipped silently.
   void pset(int x, int y, int colour);
@@ -181,6 +192,7 @@ private:
   bool wrapPending_ = false;
   bool scrollLocked_ = false;
   int fg_ = 15, bg_ = 0;
+  std::array<uint32_t, 16> palette_{};
   uint64_t generation_ = 1;
 };
 

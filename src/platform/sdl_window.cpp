@@ -91,4 +91,17 @@ PictureRect fitFourByThree(int w, int h) {
   return r;
 }
 
+int chooseWindowScale(int w, int h) {
+  int scale = 1;
+  while (scale < 8 && int64_t(640) * (scale + 1) * 10 <= int64_t(w) * 9 && int64_t(480) * (scale + 1) * 10 <= int64_t(h) * 9)
+    ++scale;
+  return scale;
+}
+
+int scaleOfWindow(int w, int h) {
+  const PictureRect r = fitFourByThree(w, h);
+  const int scale = (r.w + 320) / 640;
+  return scale < 1 ? 1 : scale > 8 ? 8 : scale;
+}
+
 }  // namespace kivo

@@ -23,4 +23,11 @@ struct PictureRect {
 };
 PictureRect fitFourByThree(int windowWidth, int windowHeight);
 
+// The window scale for a screen of w x h pixels: the largest whole number
+// (1 to 8) whose 640x480 multiple takes at most 90% of the screen, so the
+// window is as large as fits with the desktop's panels around it.
+int chooseWindowScale(int screenWidth, int screenHeight);
+// The nearest whole-number scale of a window resized by hand.
+int scaleOfWindow(int windowWidth, int windowHeight);
+
 }  // namespace kivo

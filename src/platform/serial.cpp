@@ -46,7 +46,10 @@ size_t RingBuffer::pushLocked(std::string_view bytes) {
     tail = tail + 1 == cap ? 0 : tail + 1;
   }
   count_ += n;
-  if (n < bytes.size()) overflow_ = true;
+  if (n < bytes.size()) {
+    overflow_ = true;
+    lastDropped_ = bytes.back();
+  }
   return n;
 }
 
@@ -79,6 +82,11 @@ bool RingBuffer::takeOverflow() {
   bool was = overflow_;
   overflow_ = false;
   return was;
+}
+
+bool RingBuffer::lossEndedALine() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lastDropped_ == '\r' || lastDropped_ == '\n';
 }
 
 // ----------------------------------------------------------- parameter text
@@ -201,7 +209,8 @@ void FakeSerialPort::writeModemControl(int value) {
 // ------------------------------------------------------------- device texts
 
 std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clock,
-                                           std::string& error, SimulatorPortMaker simulator) {
+                                           std::string& error, SimulatorPortMaker simulator,
+                                           const std::string& savedPasscode) {
   if (upperText(device.substr(0, 4)) == "SIM:" || upperText(device) == "SIM") {
     if (simulator) return simulator(device.size() > 4 ? device.substr(4) : std::string(), clock, error);
     error = "simulator not built";
@@ -216,7 +225,7 @@ std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clo
   }();
   if (lower.rfind("kiss-tcp:", 0) == 0 || lower.rfind("kiss:", 0) == 0)
     return makeKissPort(device, clock, error);
-  if (lower.rfind("aprsis:", 0) == 0) return makeAprsIsPort(device, clock, error);
+  if (lower.rfind("aprsis:", 0) == 0) return makeAprsIsPort(device, clock, error, savedPasscode);
   if (lower == "gpsd" || lower.rfind("gpsd:", 0) == 0) return makeGpsdPort(device, error);
   return makeLinkSerialPort(device, error);
 }

@@ -41,6 +41,9 @@ public:
   void clear();
   // Returns and clears the overflow flag.
   bool takeOverflow();
+  // True when the last byte dropped ended a line: what comes next starts
+  // a new one.
+  bool lossEndedALine() const;
 
 private:
   size_t pushLocked(std::string_view bytes);
@@ -49,6 +52,7 @@ private:
   std::vector<char> data_;
   size_t head_ = 0, count_ = 0;
   bool overflow_ = false;
+  char lastDropped_ = 0;
 };
 
 // Baud rate, parity etc. read from a parameter text.
@@ -80,6 +84,9 @@ public:
   // True when a loss drops whole lines only (devices that build the lines
   // themselves); a byte stream loses what happens to arrive, mid-line too.
   virtual bool losesWholeLines() const { return false; }
+  // After a loss: true when the last byte lost ended a line, so the bytes
+  // after it begin a line instead of finishing a cut one.
+  virtual bool lossEndedALine() const { return false; }
   // The UART modem-control register: bit 0 DTR, bit 1 RTS.
   virtual int readModemControl() = 0;
   virtual void writeModemControl(int value) = 0;
@@ -94,6 +101,15 @@ public:
   // A message the device has for the operator (a server refused the
   // login, ...), once; empty when there is none.
   virtual std::string takeNotice() { return {}; }
+  // True for a device that plays the TNC itself (KISS, APRS-IS): there is
+  // no TNC whose own settings or beacon the station could change.
+  virtual bool playsTnc() const { return false; }
+  // True for a link that only listens (APRS-IS without a verified login).
+  virtual bool receiveOnly() const { return false; }
+  // How many times a network link has connected so far (0 for the rest):
+  // a count that grew while the link looked up both times tells of an
+  // outage too short to be seen down.
+  virtual uint64_t connections() const { return 0; }
 };
 
 // The ports behind real devices (termios device, pty, TCP link). A reader
@@ -128,12 +144,15 @@ std::unique_ptr<LinkSerialPort> makeLinkSerialPort(const std::string& device,
 //   pty                a pseudo-terminal (its slave path is printed)
 //   tcp:HOST:PORT      a TNC reached over TCP
 //   sim:[FILE][,opt..] the TNC simulator, made by `simulator`
+// and today's links (kiss-tcp:, kiss:, aprsis:, gpsd); an aprsis: device
+// without a passcode of its own or in the environment uses `savedPasscode`.
 // Returns null with a message in `error` when the text is not understood.
 // The simulator lives outside the platform; the program passes its maker.
 using SimulatorPortMaker = std::unique_ptr<SerialPort> (*)(const std::string& options, Clock& clock,
                                                           std::string& error);
 std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clock,
-                                           std::string& error, SimulatorPortMaker simulator = nullptr);
+                                           std::string& error, SimulatorPortMaker simulator = nullptr,
+                                           const std::string& savedPasscode = {});
 
 // An in-memory port for tests: what the station writes is collected, what
 // the far end sends is put into the receive buffer. A `farEnd` hook may
@@ -147,7 +166,10 @@ public:
   std::string readAll() override { return rx_.takeAll(); }
   int write(std::string_view bytes) override;
   bool takeOverflow() override { return rx_.takeOverflow(); }
+  bool lossEndedALine() const override { return rx_.lossEndedALine(); }
   int readModemControl() override { return mcr_; }
+  bool playsTnc() const override { return emulatesTnc; }
+  bool emulatesTnc = false;  // stands in for a KISS or APRS-IS device
   void writeModemControl(int value) override;
   std::string describe() const override { return "fake"; }
   int linkError() override { return open_ && failWrite ? errDeviceIo : 0; }

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -153,7 +154,9 @@ public:
     return bytes;
   }
   bool takeOverflow() override { return rx_.takeOverflow(); }
+  bool lossEndedALine() const override { return rx_.lossEndedALine(); }
   int linkError() override { return open_ && !up_ ? errDeviceIo : 0; }
+  uint64_t connections() const override { return connections_; }
 
   int write(std::string_view bytes) override {
     if (!open_) return errBadFileNumber;
@@ -249,6 +252,7 @@ private:
   void setUp(bool up) {
     {
       std::lock_guard<std::mutex> lock(notifyMutex_);
+      if (up && !up_) ++connections_;
       up_ = up;
     }
     notify_.notify_all();
@@ -300,6 +304,16 @@ private:
     int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       why = errnoText(path_);
+      return -1;
+    }
+    // One program per port: two readers would each get half the bytes.
+    // The lock keeps out another station and every program that locks a
+    // port the same way (TIOCEXCL would also shut out the tools that only
+    // look at the port's settings).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      why = errno == EWOULDBLOCK ? path_ + ": in use by another program (another KIVO?); end that one first"
+                                 : errnoText(path_);
+      ::close(fd);
       return -1;
     }
     termios t{};
@@ -523,6 +537,7 @@ private:
   std::condition_variable notify_;
   bool full_ = false;  // the reader stopped reading for want of room
   std::atomic<bool> up_{false};
+  std::atomic<uint64_t> connections_{0};  // times the link came up
   std::atomic<bool> open_{false};
   std::atomic<bool> stop_{false};
   std::atomic<bool> farGone_{false};  // a pty whose far program closed it

@@ -14,6 +14,16 @@ extern char** environ;
 
 namespace kivo {
 
+std::vector<std::string> shellEnvironment(char* const* environment) {
+  static const std::string secret = "KIVO_APRSIS_PASSCODE=";
+  std::vector<std::string> kept;
+  for (char* const* e = environment; e && *e; ++e) {
+    std::string entry(*e);
+    if (entry.compare(0, secret.size(), secret) != 0) kept.push_back(std::move(entry));
+  }
+  return kept;
+}
+
 bool TerminalShell::run(std::string& notice) {
   notice.clear();
   // A station started in the background has no terminal of its own to
@@ -53,8 +63,12 @@ bool TerminalShell::run(std::string& notice) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   char* argv[] = {const_cast<char*>(shell), nullptr};
+  std::vector<std::string> environment = shellEnvironment(environ);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, shell, nullptr, &attr, argv, environ);
+  const int rc = posix_spawn(&pid, shell, nullptr, &attr, argv, envp.data());
   posix_spawnattr_destroy(&attr);
 
   bool ok = false;

@@ -2,6 +2,7 @@
 // The operator's command interpreter, run in the terminal the station was
 // started from.
 #include <string>
+#include <vector>
 
 namespace kivo {
 
@@ -12,6 +13,10 @@ public:
   // notice for the operator when it cannot run (no terminal).
   virtual bool run(std::string& notice) = 0;
 };
+
+// The environment the shell gets: the station's own, less what is the
+// operator's secret (the APRS-IS passcode) and nothing the shell needs.
+std::vector<std::string> shellEnvironment(char* const* environment);
 
 // $SHELL, else /bin/sh, on the controlling terminal.
 class TerminalShell final : public Shell {

@@ -8,7 +8,11 @@ namespace kivo {
 namespace {
 // The one piece of process-wide state: a signal handler can reach nothing else.
 std::atomic<bool> stopFlag{false};
-extern "C" void onStopSignal(int) { stopFlag.store(true); }
+std::atomic<int> stopCount{0};
+extern "C" void onStopSignal(int) {
+  stopFlag.store(true);
+  stopCount.fetch_add(1);
+}
 }  // namespace
 
 void installStopSignals() {
@@ -23,7 +27,14 @@ void installStopSignals() {
 }
 
 bool stopSignalled() { return stopFlag.load(); }
-void raiseStopSignal() { stopFlag.store(true); }
-void clearStopSignal() { stopFlag.store(false); }
+int stopSignalCount() { return stopCount.load(); }
+void raiseStopSignal() {
+  stopFlag.store(true);
+  stopCount.fetch_add(1);
+}
+void clearStopSignal() {
+  stopFlag.store(false);
+  stopCount.store(0);
+}
 
 }  // namespace kivo

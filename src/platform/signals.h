@@ -5,6 +5,9 @@ namespace kivo {
 
 void installStopSignals();
 bool stopSignalled();
+// Stop signals (and raiseStopSignal calls) since the last clear: a second
+// one asks for a quicker stop.
+int stopSignalCount();
 // Tests and the window use this to ask for the same stop.
 void raiseStopSignal();
 void clearStopSignal();

@@ -1,6 +1,8 @@
 #include "platform/speaker.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/clock.h"
 
@@ -20,5 +22,20 @@ void SilentSpeaker::tone(double /*frequency*/, double ticks) {
 
 // The PC beep: 800 Hz for about a quarter of a second.
 void SilentSpeaker::beep() { tone(800, ticksPerSecond / 4); }
+
+bool soundPossible(const std::string& soundDevices, const char* runtimeDir) {
+  namespace fs = std::filesystem;
+  const char* asked = std::getenv("SDL_AUDIODRIVER");
+  const char* server = std::getenv("PULSE_SERVER");
+  if ((asked && *asked) || (server && *server)) return true;
+  if (!runtimeDir) runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  if (runtimeDir && *runtimeDir)
+    for (const char* socket : {"pulse/native", "pipewire-0"})
+      if (fs::exists(fs::path(runtimeDir) / socket, ec)) return true;
+  for (const auto& e : fs::directory_iterator(soundDevices, ec))
+    if (e.path().filename().string().rfind("pcm", 0) == 0) return true;
+  return false;
+}
 
 }  // namespace kivo

@@ -65,4 +65,10 @@ public:
 // device can be opened.
 std::unique_ptr<Speaker> openSdlSpeaker(Clock& clock, std::string& error);
 
+// True when sound can be had: an audio driver was asked for by name
+// (SDL_AUDIODRIVER), a sound server is reachable (PULSE_SERVER, or a
+// PulseAudio or PipeWire socket in the runtime folder), or the sound
+// device folder holds a PCM device. The folders are parameters for tests.
+bool soundPossible(const std::string& soundDevices = "/dev/snd", const char* runtimeDir = nullptr);
+
 }  // namespace kivo

@@ -52,6 +52,12 @@ SdlSpeaker::~SdlSpeaker() {
 bool SdlSpeaker::open(std::string& error) {
   // Stop signals belong to the station's own handler, not to SDL.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Without a sound card or a sound server the audio library would fill
+  // standard error with its search for one; there is nothing to find.
+  if (!soundPossible()) {
+    error = "no sound: no sound card or sound server";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("no sound: ") + SDL_GetError();
     return false;

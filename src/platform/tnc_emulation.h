@@ -118,6 +118,7 @@ public:
   ~EmulatedTncPort() override;
 
   int open(const SerialParams& params, size_t bufferSize) override;
+  bool playsTnc() const override { return true; }
   void close() override;
   bool isOpen() const override { return open_; }
   size_t waiting() override;
@@ -129,6 +130,7 @@ public:
   void writeModemControl(int value) override { modemControl_ = value; }
   int linkError() override { return open_ && !link_->up() ? errDeviceIo : 0; }
   std::string errorText() const override { return link_->errorText(); }
+  uint64_t connections() const override { return link_->connections(); }
 
   // Takes what the link has received (called by the port verbs).
   void poll();

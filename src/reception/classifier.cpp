@@ -25,6 +25,14 @@ namespace kivo {
 
 namespace {
 
+// The reply a query asks for: the own report goes out at `when`. Queries
+// that come faster than the reply (a flood of them) only ever bring it
+// forward, so the reply does go out.
+void holdForQuery(double& due, bool& held, double when) {
+  due = held ? std::min(due, when) : when;
+  held = true;
+}
+
 char charAt(const std::string& s, int col) {
   return col >= 1 && static_cast<size_t>(col) <= s.size() ? s[static_cast<size_t>(col - 1)] : '\0';
 }
@@ -48,9 +56,10 @@ void countHeard(Kivo& kivo, const std::string& line) {
   r.latestIndex = LookupLatest(kivo, r.paddedCall);
   if (r.typeCharacter == '-' && r.latestIndex < 0) return;
   if (r.latestIndex < 0) r.latestIndex = AddLatestStation(kivo, r.paddedCall, r.receiveTag);
+  else latestHeard(kivo, r.latestIndex);
   int i = r.latestIndex;
   if (!kivo.settings.dxClusterMode) assignPadded(l.rawHeaders[i], leftView(line, r.colonPosition), positionRecordWidth);
-  if (i > 0 && i <= heardLastStation) {
+  if (i > 0 && i <= l.heardLastRow()) {
     int h = std::clamp(l.hourColumn, 0, heardLastHour);
     l.heard[h][i] = static_cast<int16_t>(std::min(l.heard[h][i] + 1, heardCountLimit));
   }
@@ -88,7 +97,7 @@ void handleOtherPayload(Kivo& kivo) {
     return;
   }
   if (leftView(r.payload, 4) == "?WX?") {
-    kivo.schedule.nextPositionTime = kivo.core.now + 10 * randomUnit();
+    holdForQuery(kivo.schedule.nextPositionTime, kivo.schedule.positionHeldByQuery, kivo.core.now + 10 * randomUnit());
     return;
   }
   if (leftView(r.payload, 6) == "Ping! ") return;
@@ -219,10 +228,10 @@ void ScheduleQueryReply(Kivo& kivo, int factor) {
   double u = kivo.core.bandFactor;
   double now = kivo.core.now;
   double d = 5 * u + factor * static_cast<int>(randomUnit() * 60 * u);
-  kivo.schedule.nextBeaconTime = now + d;
-  kivo.schedule.nextPositionTime = now + d;
+  holdForQuery(kivo.schedule.nextBeaconTime, kivo.schedule.beaconHeldByQuery, now + d);
+  holdForQuery(kivo.schedule.nextPositionTime, kivo.schedule.positionHeldByQuery, now + d);
   StationLists& l = kivo.lists;
-  int pc = std::clamp(l.pCount, 0, pListLastIndex - 1);
+  int pc = std::clamp(l.pCount, 0, l.pListLast() - 1);
   for (int i = 1; i <= pc; ++i)
     if (l.objectDue[i] > now + d + 5) l.objectDue[i] = now + d + 5 + i;
   OutgoingQueue q = outgoingQueue(kivo);
@@ -283,6 +292,10 @@ void EchoNewEntry(Kivo& kivo) {
   SendMorse(kivo, "de " + rtrim(entry), 15);
 }
 
+int receivedLineLimit(const Kivo& kivo) {
+  return kivo.settings.modernFormats ? modernLineLimit : classicLineLimit;
+}
+
 void classifyLine(Kivo& kivo, const std::string& received) {
   Reception& r = kivo.reception;
   Settings& st = kivo.settings;
@@ -292,7 +305,8 @@ void classifyLine(Kivo& kivo, const std::string& received) {
 
   if (kivo.core.screenName == screenView) {
     kivo.dev.screen.locate(24, 1);
-    kivo.dev.screen.print(line);
+    // Today's long lines show what fits in the two rows a classic one takes.
+    kivo.dev.screen.print(st.modernFormats ? leftView(line, classicLineLimit) : std::string_view(line));
   }
   if (leftView(line, 4) == "cmd:" || leftView(line, 4) == "pms:") line.erase(0, 4);
   r.lineLength = static_cast<int>(std::min<size_t>(line.size(), 1u << 20));
@@ -301,7 +315,7 @@ void classifyLine(Kivo& kivo, const std::string& received) {
   auto finish = [&] {
     if (length > 12) ShowStatusRow(kivo, 1, r.receiveTag);
   };
-  if (length > 128) {
+  if (length > receivedLineLimit(kivo)) {
     r.receiveTag = "Long";
     return finish();
   }
@@ -379,21 +393,35 @@ void ProcessTncInput(Kivo& kivo) {
   SerialPort* port = kivo.dev.channel[1];
   std::string lastRead;
   // Lines already taken from the port wait in lineBuffer; they are handled
-  // now rather than when the next characters arrive.
-  while ((port && port->waiting() > 0) || tncLineWaiting(kivo)) {
+  // now rather than when the next characters arrive. A pass takes a few
+  // lines and no line that had to wait out its second: a link that never
+  // stops sending (a wrong baud rate, a TNC left in KISS) must not keep the
+  // keys, the housekeeping and a stop request waiting. The rest is taken
+  // on the next pass.
+  constexpr int linesPerPass = 32;
+  for (int lines = 0; lines < linesPerPass && ((port && port->waiting() > 0) || tncLineWaiting(kivo));
+       ++lines) {
     kivo.tnc.lastLineTime = now(kivo);
     kivo.reception.receiveTag = "Hrd:";
     readTncLine(kivo, 1);
     lastRead = kivo.tnc.lineText;
     ++kivo.tnc.linesClassified;
     classifyLine(kivo, kivo.tnc.lineText);
+    if (kivo.tnc.lineTimedOut || stopRequested(kivo)) break;
   }
-  if (leftView(lastRead, 8) == "*** CONN") {
-    for (int i = 0; i < 3; ++i)
-      for (double f : {200.0, 700.0, 1500.0}) kivo.dev.speaker->tone(f, 3);
-    kivo.reception.lastTncLine = lastRead;
-    tncTerminal(kivo, lastRead);
-  }
+  if (leftView(lastRead, 8) == "*** CONN") kivo.reception.connectNotice = lastRead;
+  startTerminalOnConnect(kivo);
+}
+
+void startTerminalOnConnect(Kivo& kivo) {
+  // The terminal is a dialogue: under another one it waits for the loop.
+  if (kivo.reception.connectNotice.empty() || kivo.core.backgroundDepth > 0) return;
+  std::string notice;
+  notice.swap(kivo.reception.connectNotice);
+  for (int i = 0; i < 3; ++i)
+    for (double f : {200.0, 700.0, 1500.0}) kivo.dev.speaker->tone(f, 3);
+  kivo.reception.lastTncLine = notice;
+  tncTerminal(kivo, notice);
 }
 
 }  // namespace kivo

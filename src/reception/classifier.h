@@ -11,6 +11,14 @@ struct Kivo;
 // Reads and handles lines while characters wait on the TNC port; a connect
 // notice as the last line read starts terminal mode.
 void ProcessTncInput(Kivo& kivo);
+// A connect notice was the last line read: starts terminal mode, unless a
+// dialogue is waiting (the main loop starts it when the dialogue is done).
+void startTerminalOnConnect(Kivo& kivo);
+// The longest received line classified; a longer one is ignored ("Long").
+// Today's mode takes what APRS-IS carries.
+constexpr int classicLineLimit = 128;
+constexpr int modernLineLimit = 512;
+int receivedLineLimit(const Kivo& kivo);
 // Classifies one received line (everything after reading it); the line is
 // kept, and rewritten as the decoders need, in reception.lineText.
 void classifyLine(Kivo& kivo, const std::string& line);

@@ -72,7 +72,7 @@ void loadPrefixTable(Kivo& kivo) {
   dx.prefixCount = 0;
   if (!kivo.dev.files) return;
   TextReader reader;
-  const int code = kivo.dev.files->openRead(prefixFileName, reader);
+  const int code = kivo.dev.files->openRead(prefixFileName, reader, 4 << 20);
   if (code != 0) {
     kivo.core.currentFileName = prefixFileName;
     trapError(kivo, code);

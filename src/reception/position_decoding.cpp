@@ -77,7 +77,7 @@ double PositionMoved(Kivo& kivo, int index, const std::string& record) {
   std::string_view symbol = midView(record, 44, 1);
   if (kivo.settings.filterOff && (symbol == "_" || symbol == "\\")) result = 2;
   int p = index;
-  const std::string& old = (p >= 0 && p <= pListLastIndex) ? kivo.lists.pList[p] : record;
+  const std::string& old = (p >= 0 && p <= kivo.lists.pListLast()) ? kivo.lists.pList[p] : record;
   if (std::fabs(val(midView(record, 26, 7)) - val(midView(old, 26, 7))) > threshold) result = 2;
   if (std::fabs(val(midView(record, 35, 8)) - val(midView(old, 35, 8))) > threshold) result = 2;
   if (p == kivo.core.alarmStation && result == 2) kivo.core.alarmOn = -1;
@@ -88,7 +88,7 @@ void StorePositionRecord(Kivo& kivo, int index, const std::string& newRecord) {
   Reception& r = kivo.reception;
   StationLists& l = kivo.lists;
   int p = index;
-  if (p < 0 || p > pListLastIndex) return;
+  if (p < 0 || p > kivo.lists.pListLast()) return;
   // The filter reads columns 26-44 only, which cutting or padding to 80
   // does not change; the entry then takes the record in its own storage.
   r.moved = PositionMoved(kivo, p, newRecord);
@@ -141,10 +141,11 @@ void FinishPositionRecord(Kivo& kivo) {
     return;
   }
   if (p < 0) p = AddPositionStation(kivo, r.paddedCall, r.receiveTag);
+  else positionHeard(kivo, p);
   StorePositionRecord(kivo, p, r.recordBuffer);
   if (p == kivo.sensors.weatherDisplayIndex) ShowWeatherLine(kivo, p);
   int li = r.latestIndex;
-  if (li <= 0 || li > latestLastIndex) return;
+  if (li <= 0 || li > l.latestLast()) return;
   std::string& latest = l.latest[li];
   if (endsWithNew(latest)) {
     // First packet from the station: its comment goes on to the beacon step.

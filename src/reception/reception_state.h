@@ -26,6 +26,7 @@ struct Reception {
   bool sameText = false;  // the payload repeats the tail of the LATEST text
   int latestIndex = -1;   // the sending station's LATEST index
   std::string lastTncLine;  // the line that announced a connection
+  std::string connectNotice;  // a connect notice the terminal has not been started for
   double satfacLastHeard = 0;  // when SATFAC was last heard
 
   std::string lineText;  // the line being classified, as the decoders rewrite it

@@ -276,7 +276,7 @@ char SymbolForStation(Kivo& kivo, const std::string& owner, int index) {
   for (const auto& row : table)
     if (ssid == row.ssid) symbol = row.symbol;
   int li = kivo.reception.latestIndex;
-  if (li > 0 && li <= latestLastIndex) {
+  if (li > 0 && li <= kivo.lists.latestLast()) {
     const std::string& text = kivo.lists.latest[static_cast<size_t>(li)];
     if (mid(text, 18, 1) == "{" && mid(text, 20, 1) == "}") symbol = charAt(text, 19);
   }

@@ -102,8 +102,8 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
   bool adding = mode == "ADD";
   // A new object sits one past the count until it is confirmed.
   int last = adding ? l.pCount + 1 : l.pCount;
-  if (index < 0 || index > last || index >= pListCapacity) return;
-  if (adding && (g.entryLatestIndex < 1 || g.entryLatestIndex > latestLastIndex)) return;
+  if (index < 0 || index > last || index >= positionCapacityNow(kivo)) return;
+  if (adding && (g.entryLatestIndex < 1 || g.entryLatestIndex > l.latestLast())) return;
   const std::string entry = padTo(l.pList[static_cast<size_t>(index)], positionRecordWidth);
 
   std::string type = "+";  // an own object

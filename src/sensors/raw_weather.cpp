@@ -74,7 +74,7 @@ std::string ParseSensorData(Kivo& kivo, const std::string& data, int units) {
 }
 
 void ShowWeatherLine(Kivo& kivo, int index) {
-  if (index < 0 || index > pListLastIndex) return;
+  if (index < 0 || index > kivo.lists.pListLast()) return;
   const std::string& record = kivo.lists.pList[static_cast<size_t>(index)];
   std::string w = mid(record, 44);
   auto at = [&](int from, int len) { return mid(w, from, len); };

@@ -90,7 +90,7 @@ void NextWeatherStation(Kivo& kivo) {
   Sensors& g = kivo.sensors;
   StationLists& l = kivo.lists;
   g.weatherDisplayIndex = std::max(g.weatherDisplayIndex + 1, 0);
-  int last = std::min(l.pCount, pListLastIndex);
+  int last = std::min(l.pCount, l.pListLast());
   for (int i = g.weatherDisplayIndex; i <= last; ++i) {
     const std::string& record = l.pList[static_cast<size_t>(i)];
     if (mid(record, 44, 1) != "_") continue;
@@ -169,8 +169,9 @@ void LoadNwsStations(Kivo& kivo) {
     std::string lat = mid(line, 8, 4), lon = mid(line, 13, 5);
     if (!(lat > latLow && lat < latHigh && lon > lonLow && lon < lonHigh)) continue;
     // At capacity the last entry is overwritten rather than the lists grown.
-    if (l.pCount < pListCapacity - 1) ++l.pCount;
-    if (l.latestCount < latestCapacity - 1) ++l.latestCount;
+    if (l.pCount < positionCapacityNow(kivo) - 1) ++l.pCount;
+    if (l.latestCount < latestCapacityNow(kivo) - 1) ++l.latestCount;
+    makeListRoom(kivo, l.pCount, l.latestCount);
     std::string record = padTo(left(line, 5), 10) + c.dtgPadded + "*" + c.dtg + "/" + lat + ".  N/" + lon +
                          ".  W_NWS in " + mid(line, 20);
     l.pList[static_cast<size_t>(l.pCount)] = padTo(record, positionRecordWidth);
@@ -192,7 +193,7 @@ void LoadNwsData(Kivo& kivo) {
     return;
   }
   row25Notice(kivo, "Parsing NWS data for all stations in P-List...");
-  int count = std::min(l.pCount, pListLastIndex);
+  int count = std::min(l.pCount, l.pListLast());
   int start = 0;
   for (int i = 1; i <= count; ++i)
     if (mid(l.pList[static_cast<size_t>(i)], 44, 1) == "_") {
@@ -227,7 +228,7 @@ void LoadNwsData(Kivo& kivo) {
       break;
     }
     if (lastMatch != 0) {
-      int latestCount = std::min(l.latestCount, latestLastIndex);
+      int latestCount = std::min(l.latestCount, l.latestLast());
       for (int j = 1; j <= latestCount; ++j) {
         std::string& entry = l.latest[static_cast<size_t>(j)];
         if (left(entry, 4) != id) continue;

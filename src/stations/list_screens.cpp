@@ -1,6 +1,7 @@
 #include "stations/list_screens.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/colours.h"
 #include "base/kivo.h"
@@ -105,11 +106,14 @@ int clampIndex(int i, int last) { return std::clamp(i, 0, last); }
 
 int SetListWindow(Kivo& kivo, int& top, int count) {
   if (top > count) top -= 16;
+  // With today's list sizes a top far past the end goes to the last page.
+  if (kivo.settings.modernFormats && top > count) top = std::max(count - 15, 0);
   if (top < 0) top = 0;
   int bottom = std::min(top + 16, count);
   if (count > 16) {
-    printRow(kivo, 5, 71,
-             "Pg" + numberText((top + 14) / 16 + 1) + "of" + numberText(count / 16 + 1));
+    const std::string page = "Pg" + numberText((top + 14) / 16 + 1) + "of" + numberText(count / 16 + 1);
+    // Page numbers of four digits and more end at the right edge.
+    printRow(kivo, 5, std::min(71, 81 - static_cast<int>(page.size())), page);
   }
   kivo.dev.screen.locate(firstListRow, 1);
   return bottom;
@@ -123,7 +127,7 @@ void ShowAllList(Kivo& kivo, bool header) {
   w.allBottom = SetListWindow(kivo, w.allTop, count);
   Screen& s = kivo.dev.screen;
   if (l.hooked) {
-    printAllEntriesFrom(kivo, name9(l.pList[static_cast<size_t>(clampIndex(l.hookedPosition, pListLastIndex))]),
+    printAllEntriesFrom(kivo, name9(l.pList[static_cast<size_t>(clampIndex(l.hookedPosition, l.pListLast()))]),
                         false);
     return;
   }
@@ -161,7 +165,7 @@ bool startListRows(Screen& s, int& first, int& last, int count, int top) {
 void DrawLatestRows(Kivo& kivo, int first, int last) {
   StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
-  int count = std::min(l.latestCount, latestLastIndex);
+  int count = std::min(l.latestCount, l.latestLast());
   if (!startListRows(s, first, last, count, l.latestTop)) return;
   bool full = kivo.core.keyText == ">";
   for (int i = first; i <= last; ++i) {
@@ -184,7 +188,7 @@ void ShowLatestList(Kivo& kivo) {
              "UNIT      RECVED BEACON  TEXT               (Use > key to see full length lines)",
              "--------  ------ ---------------------------------------------------------------");
   printRow(kivo, 2, 54, " Hook with cursr & Enter ");
-  l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, latestLastIndex));
+  l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, l.latestLast()));
   DrawLatestRows(kivo, l.latestTop, l.latestBottom);
   drawListCursor(kivo);
 }
@@ -195,7 +199,7 @@ void ShowHeardLog(Kivo& kivo) {
   listHeader(kivo, screenHeardLog, 4, 5, " HEARD LOG (per hour for last 24 hrs) ", "",
              "--------- ----------------------------------------------------------------------");
   printRow(kivo, 2, 60, " Use F1 for HELP ");
-  int count = std::min(l.latestCount, heardLastStation);
+  int count = std::min(l.latestCount, l.heardLastRow());
   l.latestBottom = SetListWindow(kivo, l.latestTop, count);
   int h = std::clamp(l.hourColumn, 0, heardLastHour);
   int oldest = std::max(1, h - 22);
@@ -231,13 +235,13 @@ void ShowDigipeaters(Kivo& kivo) {
     listHeader(kivo, screenDxMail, 6, 5, " DX Active MAIL MESSAGES accumulated  ",
                "MSG     SIZE      TO        FROM  DATE   TIME  SUBJECT    ", dashes);
     ListScreens& w = kivo.screens;
-    w.dxMailBottom = SetListWindow(kivo, w.dxMailTop, std::min(dxMailCount(kivo), latestLastIndex));
+    w.dxMailBottom = SetListWindow(kivo, w.dxMailTop, std::min(dxMailCount(kivo), l.latestLast()));
     top = w.dxMailTop;
     bottom = w.dxMailBottom;
   } else {
     listHeader(kivo, screenDigipeaters, 6, 5, " DIGIPEATERS USED (raw packet headers) ",
                "FROM>TO..,DIGI-1,DIGI-2*,DIGI-3....:      (* shows last digi heard by you)", dashes);
-    l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, latestLastIndex));
+    l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, l.latestLast()));
     top = l.latestTop;
     bottom = l.latestBottom;
   }
@@ -247,7 +251,7 @@ void ShowDigipeaters(Kivo& kivo) {
 void DrawPositionRows(Kivo& kivo, int first, int last) {
   StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
-  int count = std::min(l.pCount, pListLastIndex);
+  int count = std::min(l.pCount, l.pListLast());
   if (!startListRows(s, first, last, count, l.positionTop)) return;
   for (int i = first; i <= last; ++i) {
     s.print(positionRowText(kivo, i), false);
@@ -259,7 +263,7 @@ void DrawPositionRows(Kivo& kivo, int first, int last) {
 void ShowPositionList(Kivo& kivo) {
   StationLists& l = kivo.lists;
   positionHeader(kivo);
-  l.positionBottom = SetListWindow(kivo, l.positionTop, std::min(l.pCount, pListLastIndex));
+  l.positionBottom = SetListWindow(kivo, l.positionTop, std::min(l.pCount, l.pListLast()));
   DrawPositionRows(kivo, l.positionTop, l.positionBottom);
   printRow(kivo, 23, 1, pListLegend1);
   printRow(kivo, 24, 1, pListLegend2);
@@ -274,7 +278,7 @@ void ShowSymbolOnly(Kivo& kivo, char symbol) {
   positionHeader(kivo);
   s.locate(firstListRow, 1);
   int shown = 0;
-  for (int i = 0; i <= l.pCount && i <= pListLastIndex; ++i) {
+  for (int i = 0; i <= l.pCount && i <= l.pListLast(); ++i) {
     if (mid(l.pList[static_cast<size_t>(i)], 44, 1) != std::string(1, symbol)) continue;
     // Rows past the selection area would scroll the header away.
     if (firstListRow + shown > lastListRow) break;
@@ -312,6 +316,18 @@ bool PageList(Kivo& kivo, int scanCode) {
     default: return false;
   }
   const std::string& n = kivo.core.screenName;
+  // With today's list sizes Ctrl-PgUp and Ctrl-PgDn go to the first and
+  // the last page of a list screen.
+  if (kivo.settings.modernFormats && onListScreen(kivo) && (scanCode == scan::CtrlPgUp || scanCode == 'V')) {
+    const bool first = scanCode == scan::CtrlPgUp;
+    int& top = n.rfind("LS", 0) == 0  ? kivo.lists.latestTop
+               : n == screenDxMail    ? kivo.screens.dxMailTop
+               : n == screenPositions ? kivo.lists.positionTop
+                                      : kivo.screens.allTop;
+    top = first ? 1 : INT32_MAX / 2;
+    reshowListScreen(kivo);
+    return true;
+  }
   if (n.rfind("LS", 0) == 0) {
     kivo.lists.latestTop += lines;
   } else if (n == screenDxMail) {
@@ -325,6 +341,33 @@ bool PageList(Kivo& kivo, int scanCode) {
     return true;
   }
   reshowListScreen(kivo);
+  return true;
+}
+
+bool JumpToCallsign(Kivo& kivo) {
+  const std::string& n = kivo.core.screenName;
+  const bool positions = n == screenPositions;
+  if (!kivo.settings.modernFormats || !(positions || n == screenLatest || n == screenHeardLog || n == screenDigipeaters))
+    return false;
+  openPrompt(kivo);
+  const std::string call = upper(trim(inputLine(kivo, "Jump to callsign", 9)));
+  closePrompt(kivo);
+  if (call.empty()) {
+    reshowListScreen(kivo);
+    return true;
+  }
+  StationLists& l = kivo.lists;
+  const int index = positions ? LookupPosition(kivo, padTo(call, 10)) : LookupLatest(kivo, padTo(call, 10));
+  if (index >= 0) {
+    (positions ? l.positionTop : l.latestTop) = index;
+    kivo.screens.cursorRow = firstListRow;
+  }
+  reshowListScreen(kivo);
+  if (index < 0) {
+    kivo.dev.screen.locate(25, 1);
+    kivo.dev.screen.print(padTo(call + " is not on this list", 79), false);
+    rowBox(kivo, 25, colours::lightRed);
+  }
   return true;
 }
 

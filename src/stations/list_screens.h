@@ -18,6 +18,11 @@ int SetListWindow(Kivo& kivo, int& top, int count);
 // false for any other key.
 bool PageList(Kivo& kivo, int scanCode);
 
+// "/" on the LATEST, HEARD, digipeater and POSITIONS screens with the
+// modern formats switch on: asks for a callsign and shows the page that
+// starts with its entry, the bar on it. False (nothing done) otherwise.
+bool JumpToCallsign(Kivo& kivo);
+
 void ShowAllList(Kivo& kivo, bool header = true);
 // Every ALL entry from one station (LATEST hooked command A).
 void ShowOnlyFrom(Kivo& kivo, const std::string& name);

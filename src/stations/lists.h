@@ -21,19 +21,38 @@ bool hourTickDue(Kivo& kivo);
 // Advances the heard counts to the new hour.
 void HourTick(Kivo& kivo);
 
+// How many entries the LATEST list and the P-list take before the add
+// operations drop one: the operator's list capacity with the modern
+// formats switch on, 60 and 80 with it off.
+int latestCapacityNow(const Kivo& kivo);
+int positionCapacityNow(const Kivo& kivo);
+// Grows the tables (and the columns beside them) so that P-list index
+// positions+1 and LATEST index latests+1 exist, up to the capacities.
+void makeListRoom(Kivo& kivo, int positions, int latests);
+// A packet heard from the LATEST or P-list entry at `index`: with the
+// modern formats switch on it becomes the last a full list would drop.
+void latestHeard(Kivo& kivo, int index);
+void positionHeard(Kivo& kivo, int index);
+// Forgets the hearing order and starts it again from the list order (after
+// a backup is loaded, the lists cleared or reordered wholesale).
+void restartHeardOrder(Kivo& kivo);
+
 // First LATEST index 0..count whose columns 1-9 equal the call's first 9
 // characters, or -1.
 int LookupLatest(Kivo& kivo, std::string_view paddedCall);
-// Adds a station to the LATEST list (dropping entry 1 when full) and
-// returns its index. The tag becomes "Add:"; a tag "DX" makes the text
+// Adds a station to the LATEST list and returns its index. A full list
+// drops entry 1 (moving the rest down); with the modern formats switch on
+// the new station takes the place of the one heard longest ago instead. The tag becomes "Add:"; a tag "DX" makes the text
 // "DXcluster user" and stays as it is.
 int AddLatestStation(Kivo& kivo, std::string_view paddedCall, std::string& tag);
 void DeleteLatestEntry(Kivo& kivo, int index);
 
 // First P-list index 0..count with equal columns 1-9, or -1.
 int LookupPosition(Kivo& kivo, std::string_view paddedCall);
-// Adds a station with the default record (dropping entry 1 when full) and
-// returns its index; the tag becomes "Add:".
+// Adds a station with the default record and returns its index; a full
+// list makes room as AddLatestStation does, though with the modern formats
+// switch on the stations the operator holds and the own objects stay.
+// The tag becomes "Add:".
 int AddPositionStation(Kivo& kivo, std::string_view paddedCall, std::string& tag);
 // Removes the P-list entry at `index` and unhooks.
 void DeletePositionEntry(Kivo& kivo, int index);
@@ -65,7 +84,7 @@ void HookAtCursor(Kivo& kivo);
 // panel, hooked (colour 14) or only selected.
 void selectOnMap(Kivo& kivo, int index, bool hooked);
 // The position of a P-list record; 0, 0 when it has none.
-void stationLatLon(const std::string& record, double& lat, double& lon);
+void stationLatLon(std::string_view record, double& lat, double& lon);
 
 // The list changes of the P-list screen's hooked commands Q, K, U, T, A,
 // "#" and D for the station at `index`; returns the mark letter to show in

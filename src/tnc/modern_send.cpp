@@ -125,6 +125,10 @@ std::string positionBody(std::string_view text, size_t i) {
   if (looksLikeCourseSpeed(rest)) {
     out += courseSpeed(rest);
     rest.remove_prefix(7);
+    // The records keep a "/" between the course/speed and the comment; in
+    // the frame the comment follows at once. A bearing/range "/BRG/NRQ"
+    // after it is data and keeps its "/".
+    if (!rest.empty() && rest[0] == '/' && !looksLikeCourseSpeed(rest.substr(1))) rest.remove_prefix(1);
   }
   return out + cleanText(rest, "|~");
 }
@@ -138,9 +142,20 @@ std::string positionFrameText(std::string_view text, const SendClock& clock, boo
   return "=" + body;
 }
 
+// A grid-square report's head: "[" or "@", a six-character locator, "]".
+bool gridHead(std::string_view text) {
+  if (text.size() < 8 || (text[0] != '[' && text[0] != '@') || text[7] != ']') return false;
+  for (size_t i = 1; i < 7; ++i)
+    if (!isAlnum(text[i])) return false;
+  return isDigit(text[3]) && isDigit(text[4]) && !isDigit(text[1]) && !isDigit(text[2]);
+}
+
 // The beacon record from column 18: a type character, a DDHHMM stamp and a
-// separator in front of the text, or the text alone.
+// separator in front of the text, or the text alone. With grid reporting
+// on, the locator head stands there instead: the position frame carries
+// the locator, the status text does not.
 std::string beaconText(std::string_view text) {
+  if (gridHead(text)) text.remove_prefix(8);
   char type = at(text, 0);
   bool stamped = (type == 'z' || type == '@' || type == '/' || type == '!') && text.size() >= 8;
   if (stamped) {

@@ -21,7 +21,7 @@ namespace {
 
 // The P-list as the object step sees it: records 1..count with their
 // object decay step (period) and next-due time.
-int positionCount(Kivo& kivo) { return std::clamp(kivo.lists.pCount, 0, pListLastIndex - 1); }
+int positionCount(Kivo& kivo) { return std::clamp(kivo.lists.pCount, 0, kivo.lists.pListLast() - 1); }
 std::string& positionRecord(Kivo& kivo, int i) { return kivo.lists.pList[static_cast<size_t>(i)]; }
 double objectPeriod(Kivo& kivo, int i) { return kivo.lists.objectDecay[static_cast<size_t>(i)]; }
 void setObjectPeriod(Kivo& kivo, int i, double period) {
@@ -94,28 +94,31 @@ void beaconStep(Kivo& kivo) {
   sendCtrlC(kivo);
   pacedWait(kivo, 0.02);
   sendNotice(kivo);
-  readTncLine(kivo, 1);
+  readTncReply(kivo, 1);
   if (t.lineText.empty()) {
     sendTnc(kivo, "");
     pacedWait(kivo, 0.02);
-    readTncLine(kivo, 1);
+    readTncReply(kivo, 1);
   }
   // A slow TNC still gets its beacon; the operator is only told.
   if (!endsWith(t.lineText, "cmd:")) kivo.dev.screen.print(" *TNC not respondng*", false);
   sendTnc(kivo, "MYCALL " + t.myCall);
-  readTncLine(kivo, 1);
+  readTncReply(kivo, 1);
   sendTnc(kivo, "D");
   pacedWait(kivo, 0.02);
-  readTncLine(kivo, 1);
+  readTncReply(kivo, 1);
   if (!sc.pendingTncCommand.empty()) {
     std::string command = sc.pendingTncCommand;
     sc.pendingTncCommand.clear();
     sendTnc(kivo, command);
-    readTncLine(kivo, 1);
+    readTncReply(kivo, 1);
   }
   sendTnc(kivo, "conv");
+  // Frames heard during the exchange are classified after it, in order.
+  endTncExchange(kivo);
   pacedWait(kivo, 0.1);
   sendFrame(kivo, FrameKind::Beacon, beaconFrame(kivo));
+  sc.beaconHeldByQuery = false;
   if (!forcedX(kivo)) {
     sc.beaconPeriod = std::min(2 * sc.beaconPeriod + 2, kivo.settings.maxTxPeriod);
     sc.nextBeaconTime = now(kivo) + sc.beaconPeriod;
@@ -162,6 +165,7 @@ void positionStep(Kivo& kivo) {
   if (st.wxAttached || st.dfAttached) sc.positionPeriod = st.sensorTxPeriod;
   sc.lastPositionText = text;
   sc.nextPositionTime = now(kivo) + sc.positionPeriod;
+  sc.positionHeldByQuery = false;
   if (replot) PlotStation(kivo, 0);
 }
 
@@ -210,19 +214,31 @@ void objectStep(Kivo& kivo) {
   }
 }
 
-void messageStepOver(Kivo& kivo, OutgoingQueue& q) {
+bool messageStepOver(Kivo& kivo, OutgoingQueue& q) {
   Schedule& sc = kivo.schedule;
   const std::string& force = sc.forceTx;
   sc.nextMessageWake = now(kivo) + 750;
   sc.messagesPending = 0;
   std::vector<std::string> seen;
   size_t slots = std::min({q.lines.size(), q.due.size(), q.period.size()});
+  const bool limited = q.tryLimit > 0 && q.tries.size() >= slots;
+  bool gaveUp = false;
   int count = std::clamp(q.count, 0, static_cast<int>(slots));
   for (int i = 1; i <= count; ++i) {
     size_t k = static_cast<size_t>(i - 1);
-    const std::string& line = q.lines[k];
+    std::string& line = q.lines[k];
+    if (line.empty()) continue;  // the slot of a message still being typed
     if (mid(line, 14, 2) == "* ") continue;  // acknowledged or finished
     std::string recipient = left(line, 9);
+    const bool forced = force == "X" || (force == "T" && q.windowShown);
+    if (limited && !forced && q.tries[k] >= q.tryLimit && q.due[k] < now(kivo)) {
+      // The last try had its full interval to be answered: given up, and
+      // the next message to the same station may go.
+      if (line.size() < 15) line = padTo(line, 15);
+      setMid(line, 10, left(recipient, 3) == "BLN" ? finishedBulletinMark : unansweredMark);
+      gaveUp = true;
+      continue;
+    }
     // Later messages to the same station wait for the first one's ack.
     if (std::find(seen.begin(), seen.end(), recipient) != seen.end()) continue;
     sc.messagesPending = -1;
@@ -233,6 +249,7 @@ void messageStepOver(Kivo& kivo, OutgoingQueue& q) {
       sendNotice(kivo);
       sendFrame(kivo, FrameKind::Message, line);
       if (force != "X" && force != "T") {
+        if (limited) ++q.tries[k];
         q.period[k] = std::min(1.5 * q.period[k] + 2, kivo.settings.maxTxPeriod);
         double after = now(kivo);
         q.due[k] = after + q.period[k];
@@ -241,13 +258,14 @@ void messageStepOver(Kivo& kivo, OutgoingQueue& q) {
     }
     seen.push_back(recipient);
   }
+  return gaveUp;
 }
 
 void messageStep(Kivo& kivo) {
   const std::string& force = kivo.schedule.forceTx;
   if (!(force == "X" || force == "T" || kivo.settings.txEnabled)) return;
   OutgoingQueue q = outgoingQueue(kivo);
-  messageStepOver(kivo, q);
+  if (messageStepOver(kivo, q)) DrawMessageWindow(kivo);
 }
 
 void schedulerPass(Kivo& kivo) {

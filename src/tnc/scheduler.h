@@ -27,8 +27,9 @@ void objectStepFor(Kivo& kivo, int index, char mark);
 void sendObject(Kivo& kivo, int index, char mark = 0);
 // Runs when XMT is on or forceTx is "X" or "T".
 void messageStep(Kivo& kivo);
-// The message step over a given outgoing queue.
-void messageStepOver(Kivo& kivo, OutgoingQueue& queue);
+// The message step over a given outgoing queue; true when it gave up on a
+// message (the window then shows it marked).
+bool messageStepOver(Kivo& kivo, OutgoingQueue& queue);
 
 void sendPing(Kivo& kivo);
 // Operator command: a new beacon text, sent at the next pass.

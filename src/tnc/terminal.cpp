@@ -124,7 +124,13 @@ void tncTerminal(Kivo& kivo, const std::string& header) {
   kivo.tnc.lineBuffer.clear();
   flushTnc(kivo);
   bool ega = kivo.core.screenType == "EGA";
-  if (ega) s.setColour(colours::white, colours::blue);
+  // White on blue: the background is colour 0 shown blue, so the whole
+  // screen turns blue, not only the cells printed from now on.
+  const uint32_t background = s.rgb(colours::black);
+  if (ega) {
+    s.setColour(colours::white, colours::black);
+    s.setPaletteColour(colours::black, egaDisplayColour(1));
+  }
   t.stillConnected = false;
   s.locate(1, 1);
   double timeout = idleTimeout(kivo);
@@ -166,7 +172,10 @@ void tncTerminal(Kivo& kivo, const std::string& header) {
       t.afterBackspace = false;
     }
   }
-  if (ega) s.setColour(colours::white, colours::black);
+  if (ega) {
+    s.setColour(colours::white, colours::black);
+    s.setPaletteColour(colours::black, background);
+  }
   if (!t.stillConnected) {
     sendCtrlC(kivo);
     pacedWait(kivo, 0.02);

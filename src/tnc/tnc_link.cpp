@@ -1,5 +1,6 @@
 #include "tnc/tnc_link.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "base/colours.h"
@@ -9,6 +10,7 @@
 #include "base/clock_fields.h"
 #include "base/status.h"
 #include "base/text.h"
+#include "platform/signals.h"
 #include "platform/tnc_emulation.h"
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
@@ -17,6 +19,7 @@ namespace kivo {
 
 namespace {
 
+constexpr size_t maxPartialLine = 4096;
 constexpr int maxRetries = 3;  // a serial glitch is retried, a dead port is not waited on forever
 
 SerialPort* tncPort(Kivo& kivo) { return kivo.dev.channel[1]; }
@@ -37,6 +40,13 @@ void writeTnc(Kivo& kivo, std::string_view bytes) {
     trapError(kivo, errBadFileNumber);
     kivo.core.currentFileName = saved;
     return;
+  }
+  TncLink& t = kivo.tnc;
+  if (t.commandModeHeld > 0 && kivo.core.backgroundDepth > 0 && !t.conversingForStep) {
+    // A dialogue has the TNC in command mode: the step's frames must not be
+    // taken as commands.
+    t.conversingForStep = true;
+    port->write("conv\r");
   }
   for (int attempt = 0; attempt < maxRetries; ++attempt) {
     int err = port->write(bytes);
@@ -63,12 +73,6 @@ void pacedWait(Kivo& kivo, double seconds) {
     seconds *= factor;
   }
   waitSeconds(kivo, seconds);
-}
-
-void flushTnc(Kivo& kivo) {
-  pacedWait(kivo, 0.01);
-  kivo.tnc.lineBuffer.clear();
-  if (SerialPort* port = tncPort(kivo)) port->readAll();
 }
 
 namespace {
@@ -108,7 +112,131 @@ void takePortBytes(TncLink& t, SerialPort& port) {
   t.lineBuffer += more;
 }
 
+// A frame's start: a callsign of letters, digits and "-" up to 9 long,
+// then ">".
+bool monitoredStart(std::string_view line) {
+  size_t gt = line.find('>');
+  if (gt == 0 || gt == std::string_view::npos || gt > 9) return false;
+  for (size_t i = 0; i < gt; ++i) {
+    unsigned char ch = static_cast<unsigned char>(line[i]);
+    if (!(std::isalnum(ch) || ch == '-')) return false;
+  }
+  return true;
+}
+
+void setAside(TncLink& t, std::string_view line) {
+  t.setAside.append(line);
+  t.setAside += '\r';
+}
+
+void dropLeadingControls(std::string& text) {
+  size_t lead = 0;
+  while (lead < text.size() && static_cast<unsigned char>(text[lead]) < 32) ++lead;
+  text.erase(0, lead);
+}
+
+void pullPort(Kivo& kivo) {
+  SerialPort* port = tncPort(kivo);
+  if (port && port->waiting() > 0) {
+    takeTncOverflow(kivo);
+    takePortBytes(kivo.tnc, *port);
+  }
+}
+
 }  // namespace
+
+bool looksMonitored(std::string_view line) {
+  return monitoredStart(line) && line.find(':', line.find('>')) != std::string_view::npos;
+}
+
+void flushTnc(Kivo& kivo) {
+  pacedWait(kivo, 0.01);
+  pullPort(kivo);
+  TncLink& t = kivo.tnc;
+  // Whole lines: frames are kept, answers dropped; an unfinished frame
+  // stays for its end, anything else unfinished goes.
+  size_t end;
+  while ((end = lineEnd(t.lineBuffer)) != std::string::npos) {
+    std::string line = t.lineBuffer.substr(0, end);
+    t.lineBuffer.erase(0, end + 1);
+    dropLeadingControls(line);
+    if (line.rfind("cmd:", 0) == 0) line.erase(0, 4);
+    if (looksMonitored(line)) setAside(t, line);
+  }
+  std::string rest = t.lineBuffer;
+  dropLeadingControls(rest);
+  if (rest.rfind("cmd:", 0) == 0) rest.erase(0, 4);
+  if (monitoredStart(rest)) t.lineBuffer = rest;
+  else t.lineBuffer.clear();
+}
+
+void readTncReply(Kivo& kivo, double timeout) {
+  TncLink& t = kivo.tnc;
+  double start = now(kivo);
+  t.lineTimedOut = 0;
+  auto outOfTime = [&] {
+    double elapsed = now(kivo) - start;
+    if (elapsed < 0) elapsed = -elapsed;
+    return elapsed >= timeout;
+  };
+  // The next whole line: a frame is set aside (false), anything else is
+  // the answer; a frame glued behind the prompt is both.
+  auto takeLine = [&](size_t end) {
+    std::string line = t.lineBuffer.substr(0, end);
+    t.lineBuffer.erase(0, end + 1);
+    dropLeadingControls(line);
+    if (looksMonitored(line)) {
+      setAside(t, line);
+      return false;
+    }
+    if (line.rfind("cmd:", 0) == 0 && looksMonitored(std::string_view(line).substr(4))) {
+      setAside(t, std::string_view(line).substr(4));
+      line = "cmd:";
+    }
+    t.lineText = line;
+    return true;
+  };
+  while (true) {
+    pullPort(kivo);
+    size_t end = lineEnd(t.lineBuffer);
+    if (end != std::string::npos) {
+      if (takeLine(end)) return;
+      // (a flood of frames cannot hold the exchange past its time)
+      if (!outOfTime()) continue;
+    }
+    if (outOfTime()) break;
+    keepWindowAlive(kivo);
+    kivo.dev.clock->sleep(0.01);
+  }
+  // Out of time: what waits without a line end is the answer, unless it is
+  // the start of a frame still coming in; whole lines wait for the next read.
+  t.lineTimedOut = -1;
+  t.lineText.clear();
+  std::string rest = t.lineBuffer;
+  dropLeadingControls(rest);
+  if (rest.find_first_of("\r\n") != std::string::npos) return;
+  if (rest.rfind("cmd:", 0) == 0 && monitoredStart(std::string_view(rest).substr(4))) {
+    t.lineText = "cmd:";
+    t.lineBuffer = rest.substr(4);
+  } else if (!monitoredStart(rest)) {
+    t.lineText = rest;
+    t.lineBuffer.clear();
+  }
+}
+
+void endTncExchange(Kivo& kivo) {
+  TncLink& t = kivo.tnc;
+  if (t.setAside.empty()) return;
+  t.lineBuffer.insert(0, t.setAside);
+  t.setAside.clear();
+}
+
+void leaveTncCommandMode(Kivo& kivo) {
+  TncLink& t = kivo.tnc;
+  if (!t.conversingForStep) return;
+  sendCtrlC(kivo);  // (still marked conversing, so no "conv" before it)
+  t.conversingForStep = false;
+}
 
 bool tncLineWaiting(const Kivo& kivo) {
   const std::string& b = kivo.tnc.lineBuffer;
@@ -127,7 +255,7 @@ void takeTncOverflow(Kivo& kivo) {
   t.lineBuffer += port->readAll();
   size_t end = t.lineBuffer.find_last_of("\r\n");
   t.lineBuffer.resize(end == std::string::npos ? 0 : end + 1);
-  t.skipToLineEnd = !port->losesWholeLines();
+  t.skipToLineEnd = !port->losesWholeLines() && !port->lossEndedALine();
 }
 
 void readTncLine(Kivo& kivo, double timeout) {
@@ -149,6 +277,12 @@ void readTncLine(Kivo& kivo, double timeout) {
       t.lineText.assign(t.lineBuffer, 0, cr);
       t.lineBuffer.erase(0, cr + 1);
       break;
+    }
+    // No line is this long: what has come is noise (a wrong baud rate, a
+    // TNC in KISS), dropped with the rest of it up to the next line end.
+    if (t.lineBuffer.size() > maxPartialLine) {
+      t.lineBuffer.clear();
+      t.skipToLineEnd = true;
     }
     if (port && port->waiting() > 0) {
       takeTncOverflow(kivo);
@@ -241,7 +375,8 @@ void initTnc(Kivo& kivo) {
 void readUnprotoPath(Kivo& kivo) {
   flushTnc(kivo);
   sendTnc(kivo, "UN ");
-  readTncLine(kivo, 1);
+  readTncReply(kivo, 1);
+  endTncExchange(kivo);
   const std::string& line = kivo.tnc.lineText;
   int via = instr(9, upper(line), "VIA");
   // A TNC that answers without a path leaves the known path as it was.
@@ -254,8 +389,10 @@ void changeUnprotoPath(Kivo& kivo) {
   readUnprotoPath(kivo);
   closePrompt(kivo);
   openPrompt(kivo);
+  ++kivo.tnc.commandModeHeld;
   std::string answer = inputLine(
       kivo, "Current path is via " + kivo.settings.unprotoPath + ".  Enter new path (or CR)? ", 60);
+  --kivo.tnc.commandModeHeld;
   if (!answer.empty()) {
     sendTnc(kivo, "UNPROTO " + destinationCall(kivo) + " VIA " + answer);
     pacedWait(kivo, 0.2);
@@ -313,10 +450,13 @@ void restoreTncSettings(Kivo& kivo, const std::string& beaconEvery) {
   }
   kivo.core.currentFileName = "RESTORE.TNC";
   TextReader reader;
-  if (kivo.dev.files->openRead("RESTORE.TNC", reader) == 0) {
+  // (a file of TNC commands; one past 64 KB would keep the quit waiting)
+  if (kivo.dev.files->openRead("RESTORE.TNC", reader, 64 << 10) == 0) {
     std::string line;
     reader.lineInput(line);  // the first line is the file's title
-    while (reader.lineInput(line)) {
+    // A second stop signal: the operator (or a service manager) will not
+    // wait for the rest of the file.
+    while (stopSignalCount() < 2 && reader.lineInput(line)) {
       // A line from a hand-edited file is sent as it stands, but never more
       // than the TNC's command buffer takes in one go.
       sendTnc(kivo, left(line, 250));
@@ -329,8 +469,12 @@ void restoreTncSettings(Kivo& kivo, const std::string& beaconEvery) {
 
 bool restoreTncAtQuit(Kivo& kivo) {
   Screen& s = kivo.dev.screen;
+  // A KISS TNC or APRS-IS has no TNC settings to restore and no TNC
+  // beacon: quitting asks only whether to quit.
+  SerialPort* tnc = kivo.settings.tncEnabled ? kivo.dev.channel[1] : nullptr;
+  const bool playedTnc = tnc && tnc->playsTnc();
   kivo.core.currentFileName = "RESTORE.TNC";
-  bool haveRestore = kivo.dev.files->exists("RESTORE.TNC");
+  bool haveRestore = playedTnc || kivo.dev.files->exists("RESTORE.TNC");
   s.clear();
   s.setColour(colours::white, colours::black);
   if (!haveRestore) {
@@ -346,6 +490,7 @@ bool restoreTncAtQuit(Kivo& kivo) {
   rowBox(kivo, 10, colours::yellow);
   std::string k = waitKey(kivo, 1e9);
   if (k != "Q") return false;
+  if (playedTnc) return true;
 
   s.locate(10, 1);
   s.print(repeat(' ', 80), false);
@@ -355,7 +500,9 @@ bool restoreTncAtQuit(Kivo& kivo) {
   say(s, 12, 3, "KIVO has enabled your TNC BEACON (with your position) every 20 mins (B E 120)");
   say(s, 13, 3, "To SILENCE your BEACON, enter 0.  Or enter a new value (if not 120)          ");
   s.locate(13, 74);
+  ++kivo.tnc.commandModeHeld;
   std::string every = trim(inputLine(kivo, "", 5));
+  --kivo.tnc.commandModeHeld;
   if (every.empty()) every = "120";
   say(s, 17, 1, " KIVO  has modified the following TNC parameters:  ECHO, MCOM, BK, MSTAMP, FLOW ");
   s.print(" HEADERLINE, LFADD, SCRN, and  AUTOLF.   It will restore these to your settings ");

@@ -11,10 +11,25 @@ void sendTnc(Kivo& kivo, std::string_view text);  // text + CR
 void sendCtrlC(Kivo& kivo);
 void writeTnc(Kivo& kivo, std::string_view bytes);  // exactly these bytes
 void pacedWait(Kivo& kivo, double seconds);
+// Drops the TNC's pending answers; monitored frames among them are set aside.
 void flushTnc(Kivo& kivo);
 // Next line into kivo.tnc.lineText; lineTimedOut when it ran out of time.
 // CR, LF or CR LF ends a line.
 void readTncLine(Kivo& kivo, double timeout);
+// The TNC's answer to a command into kivo.tnc.lineText: the next line that
+// is not a monitored frame, or at the timeout what waits without a line end
+// (the "cmd:" prompt has none). Monitored frames read meanwhile, and one
+// glued behind a "cmd:" prompt, are set aside as received traffic; a frame
+// whose end has not come yet stays in the line buffer.
+void readTncReply(Kivo& kivo, double timeout);
+// True for a line that reads as a monitored frame ("CALL>DEST...:text").
+bool looksMonitored(std::string_view line);
+// The command exchange is over: the lines it set aside go back in front of
+// what came after them, to be classified in the order they arrived.
+void endTncExchange(Kivo& kivo);
+// After the background step: a TNC held in command mode by a dialogue is
+// put back there if the step sent anything.
+void leaveTncCommandMode(Kivo& kivo);
 // True when a whole line waits in the line buffer.
 bool tncLineWaiting(const Kivo& kivo);
 // Shows the overflow notice when the TNC port lost received bytes, and

@@ -16,6 +16,14 @@ struct TncLink {
   int afterCutover = 0;
   std::string myCall;
   std::string refusedCallTold;  // a call the TNC refused, told once
+  // Monitored lines read while waiting for the TNC's answer to a command,
+  // each ended by CR: received traffic, classified once the exchange is over.
+  std::string setAside;
+  // A dialogue holds the TNC in command mode while the operator types: what
+  // the station sends meanwhile goes out in converse mode, and the TNC is
+  // put back into command mode afterwards.
+  int commandModeHeld = 0;
+  bool conversingForStep = false;
   double lastLineTime = 0;  // when the last line was taken from the TNC
   uint64_t linesClassified = 0;  // lines handed to the classifier since start
 };
@@ -36,6 +44,10 @@ struct Schedule {
   std::string lastPositionText;   // the last own position report built
   std::string pendingTncCommand;  // sent in command mode with the next beacon
   double lastScheduleCheck = 0;   // clock at the previous pass (midnight test)
+  // A query has set the next beacon (position) and it has not gone out
+  // since: later queries may bring it forward but not put it off again.
+  bool beaconHeldByQuery = false;
+  bool positionHeldByQuery = false;
   // The command key being handled: "X" forces everything out now, "T"
   // forces pending messages.
   std::string forceTx;

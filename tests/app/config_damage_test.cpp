@@ -106,6 +106,23 @@ TEST_F(DamagedConfig, AMaximumTransmitPeriodBelowTheFloorIsRaised) {
   EXPECT_DOUBLE_EQ(st.kivo->settings.maxTxPeriod, 1200);
 }
 
+TEST_F(DamagedConfig, AFileOfGigabytesIsNeitherReadNorCopied) {
+  const auto path = st.dir.path() / "CFIG506.KVO";
+  st.dir.write("CFIG506.KVO", joined(lines, lines.size()));
+  std::filesystem::resize_file(path, 4ull << 30);  // sparse: takes no room
+  readConfig(*st.kivo);
+  EXPECT_TRUE(toldAbout("far larger than any configuration file"));
+  EXPECT_FALSE(std::filesystem::exists(st.dir.path() / "CFIG506.KVO.DAMAGED"));
+  EXPECT_TRUE(configNeedsFirstRun(*st.kivo));
+}
+
+TEST_F(DamagedConfig, ALinkThatLoopsIsReportedNotTakenForNoFile) {
+  const auto path = st.dir.path() / "CFIG506.KVO";
+  std::filesystem::create_symlink("CFIG506.KVO", path);
+  readConfig(*st.kivo);
+  EXPECT_TRUE(toldAbout("not a regular file"));
+}
+
 TEST_F(DamagedConfig, AFifoInPlaceOfTheFileIsNotOpened) {
   const auto fifo = st.dir.path() / "CFIG506.KVO";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

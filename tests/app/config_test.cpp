@@ -381,7 +381,7 @@ TEST(FirstRunDialogue, CallsignsAndTheUtcOffsetFollowTheirRules) {
   } cases[] = {
       {"ab", "0", "NOCALL   ", 0},
       {"k1abc", "12", "K1ABC    ", -5},
-      {"w1aw-12345678", "-12", "W1AW-1234", -5},
+      {"w1aw-12", "-12", "W1AW-12  ", -5},
       {"n0xyz", "", "N0XYZ    ", 0},
       {"n0xyz", "-8", "N0XYZ    ", -8},
       {"n0xyz", "11.5", "N0XYZ    ", 11.5},

@@ -35,7 +35,9 @@ public:
     notices.pop_front();
     return n;
   }
+  uint64_t connections() const override { return count; }
   bool up = true;
+  uint64_t count = 1;
   std::deque<std::string> notices;
 
 private:
@@ -70,9 +72,11 @@ TEST(PortProblems, APortThatDidNotOpenIsReportedAndShownOnceTheStartUpScreensAre
   st.kivo->settings.tncPort = "COM1:";
   st.kivo->core.portError[1] = "COM1: /dev/ttyS0 (/dev/ttyS0: Permission denied), retrying";
   reportPortError(*st.kivo, 1);
-  ASSERT_EQ(told.size(), 2u);
+  ASSERT_EQ(told.size(), 3u);
   EXPECT_EQ(told[0], st.kivo->core.portError[1]);
   EXPECT_NE(told[1].find("sudo adduser $USER dialout"), std::string::npos);
+  EXPECT_EQ(told[2], "COM1 down: no permission to open /dev/ttyS0; add yourself to the dialout group: "
+                     "sudo adduser $USER dialout, log in again");
   showPortProblems(*st.kivo);
   EXPECT_EQ(st.textAt(1, 60, 21), " COM1 no permission  ");
 }
@@ -94,12 +98,13 @@ TEST(LinkNotices, DownAndBackWithThePeersAddressAndTheDevicesOwnNotices) {
 
   port->up = false;
   housekeeping(*st.kivo);
-  ASSERT_EQ(told.size(), 1u);
+  ASSERT_EQ(told.size(), 2u);
   EXPECT_EQ(told[0], "COM1: link down: kiss-tcp:192.0.2.7:8001 (192.0.2.7:8001: Connection refused)");
+  EXPECT_EQ(told[1].rfind("COM1 down: nothing listening on 192.0.2.7:8001; start the program", 0), 0u) << told[1];
   EXPECT_EQ(st.textAt(1, 60, 21), " COM1 link down      ");
   st.clock->advance(5);
   housekeeping(*st.kivo);
-  EXPECT_EQ(told.size(), 1u);  // said once
+  EXPECT_EQ(told.size(), 2u);  // said once
   EXPECT_EQ(st.textAt(1, 60, 21), " COM1 link down      ");  // kept up to be read
   st.clock->advance(portNoticeSeconds);
   housekeeping(*st.kivo);
@@ -108,10 +113,37 @@ TEST(LinkNotices, DownAndBackWithThePeersAddressAndTheDevicesOwnNotices) {
   port->up = true;
   port->notices.push_back("receive-only: the server did not verify the login");
   housekeeping(*st.kivo);
-  ASSERT_EQ(told.size(), 3u);
-  EXPECT_EQ(told[1], "COM1: receive-only: the server did not verify the login");
-  EXPECT_EQ(told[2], "COM1: link back: kiss-tcp:192.0.2.7:8001");
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_EQ(told[2], "COM1: receive-only: the server did not verify the login");
+  EXPECT_EQ(told[3], "COM1: link back: kiss-tcp:192.0.2.7:8001");
   EXPECT_EQ(st.textAt(1, 60, 21), " COM1 link back      ");
+}
+
+// An outage shorter than the time between two looks is told as well.
+TEST(LinkNotices, AnOutageBetweenTwoLooksIsToldToo) {
+  test::TestStation st;
+  std::vector<std::string> told;
+  st.dev.report = [&](const std::string& text) { told.push_back(text); };
+  st.kivo->settings.tncPort = "COM1:";
+  auto owned = std::make_unique<NetworkPort>();
+  NetworkPort* port = owned.get();
+  st.dev.ports["COM1"] = std::move(owned);
+  std::string error;
+  ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0);
+  st.kivo->settings.txEnabled = 0;
+  housekeeping(*st.kivo);
+  st.clock->advance(5);
+  housekeeping(*st.kivo);
+  EXPECT_TRUE(told.empty());
+  port->count = 2;  // dropped and connected again since the last look
+  st.clock->advance(5);
+  housekeeping(*st.kivo);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "COM1: link down and back: kiss-tcp:192.0.2.7:8001");
+  EXPECT_EQ(st.textAt(1, 60, 21), " COM1 link back      ");
+  st.clock->advance(5);
+  housekeeping(*st.kivo);
+  EXPECT_EQ(told.size(), 1u);
 }
 
 TEST(LinkNotices, OnlyNetworkDevicesAreWatched) {

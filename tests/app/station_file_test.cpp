@@ -89,6 +89,26 @@ TEST(StationFile, SavedForTheOwnerOnlyAndReadAtTheNextStart) {
   EXPECT_EQ(k.settings.listCapacity, 20000);
 }
 
+TEST(StationFile, TheWindowAsLeftIsKeptAndNothingElseChanges) {
+  TestStation st;
+  st.dir.write("KIVO-GPS.CONF", "com1 = kiss-tcp:localhost:8001\naprsis-passcode = 12345\nwindow-scale = 2\n");
+  int scale = -1;
+  bool full = true;
+  peekWindowSettings(*st.dev.files, "\\CFIG506.GPS", scale, full);
+  EXPECT_EQ(scale, 2);
+  EXPECT_FALSE(full);
+  ASSERT_EQ(saveWindowSettings(*st.dev.files, "\\CFIG506.GPS", 3, true), 0);
+  peekWindowSettings(*st.dev.files, "\\CFIG506.GPS", scale, full);
+  EXPECT_EQ(scale, 3);
+  EXPECT_TRUE(full);
+  const std::string text = st.dir.read("KIVO-GPS.CONF");
+  EXPECT_NE(text.find("com1 = kiss-tcp:localhost:8001"), std::string::npos);
+  EXPECT_NE(text.find("aprsis-passcode = 12345"), std::string::npos);
+  struct stat info{};
+  ASSERT_EQ(::stat((st.dir.path() / "KIVO-GPS.CONF").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST(StationFile, AMissingFileLeavesTheDefaults) {
   TestStation st;
   Kivo& k = *st.kivo;

@@ -9,6 +9,7 @@
 #include "datafiles_fixture.h"
 #include "app/keys.h"
 #include "map/projection.h"
+#include "platform/signals.h"
 
 namespace kivo::test {
 namespace {
@@ -187,8 +188,8 @@ TEST(BackupLayout, SectionsZonesNumbersAndLineEnds) {
   // The progress sign and its beep after section 6; no logs for BACKUP.BK.
   EXPECT_EQ(r.st.speaker->beeps, 1);
   EXPECT_EQ(k.dev.screen.point(0, 22 * 14 + 7), 14);
-  EXPECT_TRUE(k.dev.files->list("LOGS\\*.*").empty());
-  EXPECT_TRUE(k.dev.files->list("HSTS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("HSTS\\2026-12\\*.*").empty());
 }
 
 TEST(BackupLayout, HourColumnZeroPutsTheMessageCountsAtTheStartOfTheirLine) {
@@ -628,7 +629,7 @@ TEST(BackupSave, MissingBaksFolderIsReportedAndNothingWritten) {
   EXPECT_EQ(k.core.lastErrorCode, errPathNotFound);
   EXPECT_EQ(r.st.textAt(1, 60, 21), "ERROR! Check your KIV");
   EXPECT_FALSE(r.exists("BAKS"));
-  EXPECT_TRUE(k.dev.files->list("LOGS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
 }
 
 TEST(BackupSave, DiskFullLeavesTheOldFile) {
@@ -653,7 +654,7 @@ TEST(BackupSave, DiskFullLeavesTheOldFile) {
   EXPECT_EQ(r.file("BAKS/FREQ1450.BK"), "the old file\r\n");
   EXPECT_EQ(k.dev.files->list("BAKS\\*.*"), std::vector<std::string>{"FREQ1450.BK"});
   // A failed save writes no logs and keeps the track memory.
-  EXPECT_TRUE(k.dev.files->list("LOGS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
 }
 
 TEST(BackupZero, ListsEmptyOwnEntriesAndMessagesStay) {
@@ -693,12 +694,48 @@ TEST(BackupQuit, StopSavesBackupBkWithoutLogs) {
   r.st.type("{Enter}");
   stopStation(k);
   EXPECT_TRUE(r.exists("BAKS/BACKUP.BK"));
-  EXPECT_TRUE(k.dev.files->list("LOGS\\*.*").empty());
-  EXPECT_TRUE(k.dev.files->list("HSTS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("HSTS\\2026-12\\*.*").empty());
   EXPECT_EQ(k.lists.historyCount, 3);
   EXPECT_EQ(crlfLines(r.file("BAKS/BACKUP.BK")).size(),
             size_t(2 + k.lists.latestCount + k.lists.pCount + k.lists.allCount + 1 + 23 + k.messages.outgoingCount +
                    k.messages.receivedCount));
+}
+
+// A long RESTORE.TNC (1000 commands at their pace take 20 s): the lists
+// are on disk before the first of them goes out, and a second stop signal
+// cuts the rest short, the TNC's own line feeds still put back.
+TEST(BackupQuit, TheListsAreSavedBeforeTheTncIsRestoredAndASecondSignalCutsItShort) {
+  std::string restore = "Commands that put the TNC back\r\n";
+  for (int i = 0; i < 1000; ++i) restore += "BTEXT restored " + std::to_string(i) + "\r\n";
+  for (int signals : {0, 2}) {
+    SCOPED_TRACE(signals);
+    StationRig r;
+    fillByTraffic(r);
+    r.st.dir.write("RESTORE.TNC", restore);
+    bool savedFirst = false, sawRestore = false;
+    r.st.com1->farEnd = [&](FakeSerialPort&, std::string_view bytes) {
+      if (!sawRestore && bytes.find("BTEXT restored") != std::string_view::npos) {
+        sawRestore = true;
+        savedFirst = r.exists("BAKS/BACKUP.BK");
+      }
+    };
+    clearStopSignal();
+    for (int i = 0; i < signals; ++i) raiseStopSignal();
+    const double start = now(r.k);
+    stopStation(r.k);
+    clearStopSignal();
+    const std::string& sent = r.st.com1->written;
+    EXPECT_TRUE(r.exists("BAKS/BACKUP.BK"));
+    EXPECT_NE(sent.find("AUTOLF ON"), std::string::npos);
+    if (signals == 0) {
+      EXPECT_TRUE(savedFirst);
+      EXPECT_NE(sent.find("BTEXT restored 999\r"), std::string::npos);
+    } else {
+      EXPECT_EQ(sent.find("BTEXT restored 999\r"), std::string::npos);
+      EXPECT_LT(now(r.k) - start, 2);
+    }
+  }
 }
 
 TEST(BackupQuit, AClosedWindowSavesWithoutWaitingForAnAnswer) {
@@ -712,6 +749,68 @@ TEST(BackupQuit, AClosedWindowSavesWithoutWaitingForAnAnswer) {
   ASSERT_TRUE(r.exists("BAKS/BACKUP.BK"));
   const std::string count = numberText(k.lists.latestCount);
   EXPECT_EQ(crlfLines(r.file("BAKS/BACKUP.BK"))[0].substr(0, count.size()), count);
+}
+
+
+// With today's list sizes a backup of 5000 stations loads again whole; a
+// station with the old sizes takes what fits and says so; a backup of the
+// old sizes loads the same either way.
+TEST(LongBackup, FiveThousandStationsComeBackWhole) {
+  auto modern = [](StationRig& r) {
+    r.k.settings.modernFormats = -1;
+    r.k.settings.listCapacity = 5001;
+  };
+  StationRig a;
+  modern(a);
+  for (int i = 1; i <= 5000; ++i) {
+    const std::string c = "KD" + std::to_string(10000 + i);
+    a.hear(c + ">APRS:!" + std::to_string(3000 + i % 1000) + ".00N/0" + std::to_string(9000 + i % 900) + ".00W-n" +
+           std::to_string(i));
+    if (i % 2000 == 0) {
+      a.advanceMinutes(61);
+      HourTick(a.k);
+    }
+  }
+  const Snapshot saved(a.k);
+  ASSERT_EQ(saved.latestCount, 5000);
+  ASSERT_EQ(saved.pCount, 5000);
+  ASSERT_EQ(saved.hourColumn, 2);
+  a.st.type("{Enter}");
+  SaveBackupAs(a.k, "BACKUP.BK");
+  const std::string file = a.file("BAKS/BACKUP.BK");
+
+  StationRig b("2026-12-22 08:00:00");
+  modern(b);
+  b.st.dir.write("BAKS/BACKUP.BK", file);
+  b.st.type("B{Enter}");
+  LoadBackup(b.k, "L");
+  expectSameLists(saved, Snapshot(b.k));
+  EXPECT_EQ(LookupPosition(b.k, "KD14321  "), 4321);
+  EXPECT_EQ(rtrim(b.st.row(24)), "");
+
+  StationRig c("2026-12-22 08:00:00");
+  c.st.dir.write("BAKS/BACKUP.BK", file);
+  c.st.type("B{Enter}");
+  LoadBackup(c.k, "L");
+  EXPECT_EQ(c.k.lists.latestCount, latestCapacity - 1);
+  EXPECT_EQ(c.k.lists.pCount, pListCapacity - 1);
+  EXPECT_EQ(c.k.lists.latest[59], saved.latest[58]);
+  EXPECT_EQ(c.k.lists.pList[79], saved.positions[78]);
+  EXPECT_EQ(rtrim(c.st.row(24)), "BACKUP.BK loaded: 4941 stations did not fit the lists");
+
+  StationRig old;
+  fillByTraffic(old);
+  const Snapshot oldSaved(old.k);
+  old.st.type("{Enter}");
+  SaveBackupAs(old.k, "BACKUP.BK");
+  StationRig d("2026-12-22 08:00:00");
+  modern(d);
+  d.st.dir.write("BAKS/BACKUP.BK", old.file("BAKS/BACKUP.BK"));
+  d.st.type("B{Enter}");
+  LoadBackup(d.k, "L");
+  Snapshot expected = oldSaved;
+  expected.positions.back() = positionRecord("HAMFEST", '*', "******/3900.00N/07630.00W/000/000object");
+  expectSameLists(expected, Snapshot(d.k));
 }
 
 }  // namespace

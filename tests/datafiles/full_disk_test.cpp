@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "datafiles_fixture.h"
 
@@ -51,11 +53,11 @@ TEST(FullDisk, TheBeaconLogWaitsForTheNextMinuteWithOneNotice) {
     r.hear("W3ABC>APRS:Beacon number 302");
     EXPECT_EQ(errorTones(r), 1u);
   }
-  EXPECT_FALSE(r.exists("LOGS/BL211200.LOG"));
+  EXPECT_FALSE(r.exists("LOGS/2026-12/BL211200.LOG"));
   // Room again: the minute after, the log is written.
   r.advanceMinutes(1);
   r.hear("W3ABC>APRS:Beacon number 303");
-  EXPECT_TRUE(r.exists("LOGS/BL211202.LOG"));
+  EXPECT_TRUE(r.exists("LOGS/2026-12/BL211202.LOG"));
 }
 
 struct QuitSave : ::testing::Test {
@@ -76,13 +78,33 @@ TEST_F(QuitSave, ABackupThatCannotBeWrittenGoesToTheStateFolderAndTheRunFails) {
   EXPECT_TRUE(r.k.datafiles.quitSaveFailed);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].find("BAKS/BACKUP.BK could not be written"), std::string::npos) << told[0];
-  EXPECT_NE(told[0].find("saved as " + (state / "kivo" / "BACKUP.BK").string()), std::string::npos) << told[0];
+  auto rescues = [&] {
+    std::vector<std::filesystem::path> found;
+    for (const auto& e : std::filesystem::directory_iterator(state / "kivo")) found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  ASSERT_EQ(rescues().size(), 1u);
+  const auto rescue = rescues()[0];
+  EXPECT_EQ(rescue.filename().string().rfind("BACKUP-20261221-", 0), 0u) << rescue;
+  EXPECT_NE(told[0].find("saved as " + rescue.string()), std::string::npos) << told[0];
   // What went there is a whole backup of the lists.
   StationRig back;
-  std::filesystem::copy_file(state / "kivo" / "BACKUP.BK", back.st.dir.path() / "BAKS" / "BACKUP.BK");
+  std::filesystem::copy_file(rescue, back.st.dir.path() / "BAKS" / "BACKUP.BK");
   back.st.type("b{Enter}");
   LoadBackup(back.k, "L");
   EXPECT_EQ(back.k.lists.latestCount, r.k.lists.latestCount);
+  // A second failing run keeps the first one's rescue.
+  const std::string first = back.st.dir.read("BAKS/BACKUP.BK");
+  saveQuitBackup(r.k);
+  ASSERT_EQ(told.size(), 2u);
+  ASSERT_EQ(rescues().size(), 2u);
+  const auto second = rescues()[1];
+  EXPECT_NE(told[1].find("saved as " + second.string()), std::string::npos) << told[1];
+  std::ifstream in(rescue, std::ios::binary);
+  std::ostringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(kept.str(), first);
 }
 
 TEST_F(QuitSave, WhenNothingCanBeWrittenTheOperatorIsToldWhatIsLost) {

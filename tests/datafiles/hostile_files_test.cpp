@@ -27,8 +27,8 @@ TEST(ControlBytes, EscapeSequencesFromTheAirAreWrittenVisiblyInLogsAndBackups) {
   const std::string nasty = "\x1b]2;owned\x07\x1b[2J\x1b[31mred\x7f\x01";
   r.hear("W3ESC>APRS:>" + nasty + "!3900.00N/07630.00W-x");
   for (int i = 1; i <= 47; ++i) r.hear("W3ESC>APRS:Beacon " + std::to_string(i) + nasty);
-  ASSERT_TRUE(r.exists("LOGS/BL211200.LOG"));
-  const std::string log = r.file("LOGS/BL211200.LOG");
+  ASSERT_TRUE(r.exists("LOGS/2026-12/BL211200.LOG"));
+  const std::string log = r.file("LOGS/2026-12/BL211200.LOG");
   EXPECT_TRUE(onlyPrintableLines(log)) << log;
   EXPECT_NE(log.find("Beacon 1.]2;owned..[2J.[31mred.."), std::string::npos) << log;
 

@@ -39,8 +39,8 @@ TEST(TrackHistory, WrittenWhenTheMemoryFillsAndRestartedFromThePositions) {
   const std::vector<std::string> memory = trimmed(k.lists.history, 1, historyWriteCount);
   const int beeps = r.st.speaker->beeps;
   r.hear(movingReport("N3MOB", 1000));
-  ASSERT_TRUE(r.exists("HSTS/TK211200.HST"));
-  EXPECT_EQ(crlfLines(r.file("HSTS/TK211200.HST")), memory);
+  ASSERT_TRUE(r.exists("HSTS/2026-12/TK211200.HST"));
+  EXPECT_EQ(crlfLines(r.file("HSTS/2026-12/TK211200.HST")), memory);
   EXPECT_EQ(r.st.speaker->beeps, beeps + 1);
   // The memory now starts with the two stations where they are, then the new report.
   EXPECT_EQ(k.lists.pCount, 2);
@@ -58,7 +58,7 @@ TEST(TrackHistory, WithLoggingOffNoFileButTheMemoryStillRestarts) {
   fillTrackMemory(r);
   const int beeps = r.st.speaker->beeps;
   r.hear(movingReport("N3MOB", 1000));
-  EXPECT_TRUE(k.dev.files->list("HSTS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("HSTS\\2026-12\\*.*").empty());
   EXPECT_EQ(k.lists.historyCount, 3);
   EXPECT_EQ(r.st.speaker->beeps, beeps + 1);
 }
@@ -86,8 +86,8 @@ TEST(BeaconLog, WrittenWhenTheFortySeventhEntryArrives) {
   const std::vector<std::string> logged = trimmedAll(k, 1, 47);
   const int beeps = r.st.speaker->beeps;
   r.hear("W3ABC>APRS:Beacon number 47");
-  ASSERT_TRUE(r.exists("LOGS/BL211200.LOG"));
-  const std::vector<std::string> lines = crlfLines(r.file("LOGS/BL211200.LOG"));
+  ASSERT_TRUE(r.exists("LOGS/2026-12/BL211200.LOG"));
+  const std::vector<std::string> lines = crlfLines(r.file("LOGS/2026-12/BL211200.LOG"));
   EXPECT_EQ(lines, logged);  // entries 1-47, the last the slot about to be reused
   EXPECT_EQ(lines[0], "W3ABC     211200 Beacon number 1");
   EXPECT_EQ(rtrim(k.datafiles.lastLoggedEntry), "W3ABC     211200 Beacon number 46");
@@ -98,9 +98,9 @@ TEST(BeaconLog, WrittenWhenTheFortySeventhEntryArrives) {
   // the two logs overlap by that one entry.
   r.advanceMinutes(1);
   int beacon = 48;
-  while (!r.exists("LOGS/BL211201.LOG") && beacon < 200) r.hear("W3ABC>APRS:Beacon number " + std::to_string(beacon++));
+  while (!r.exists("LOGS/2026-12/BL211201.LOG") && beacon < 200) r.hear("W3ABC>APRS:Beacon number " + std::to_string(beacon++));
   EXPECT_EQ(beacon - 1, 92);
-  const std::vector<std::string> second = crlfLines(r.file("LOGS/BL211201.LOG"));
+  const std::vector<std::string> second = crlfLines(r.file("LOGS/2026-12/BL211201.LOG"));
   ASSERT_EQ(second.size(), 47u);
   EXPECT_EQ(second[0], "W3ABC     211200 Beacon number 46");
   EXPECT_EQ(second[45], "W3ABC     211201 Beacon number 91");
@@ -111,7 +111,7 @@ TEST(BeaconLog, ASecondLogInTheSameMinuteIsAddedToTheFirst) {
   Kivo& k = r.k;
   int beacon = 1;
   while (beacon <= 92) r.hear("W3ABC>APRS:Beacon number " + std::to_string(beacon++));
-  const std::vector<std::string> lines = crlfLines(r.file("LOGS/BL211200.LOG"));
+  const std::vector<std::string> lines = crlfLines(r.file("LOGS/2026-12/BL211200.LOG"));
   ASSERT_EQ(lines.size(), 94u);  // both logs of the minute, 47 lines each
   EXPECT_EQ(lines[0], "W3ABC     211200 Beacon number 1");
   EXPECT_EQ(lines[47], "W3ABC     211200 Beacon number 46");
@@ -123,7 +123,7 @@ TEST(BeaconLog, WithLoggingOffNothingIsWrittenOrRemembered) {
   Kivo& k = r.k;
   k.settings.logEnabled = 0;
   for (int i = 1; i <= 47; ++i) r.hear("W3ABC>APRS:Beacon number " + std::to_string(i));
-  EXPECT_TRUE(k.dev.files->list("LOGS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
   EXPECT_EQ(k.datafiles.lastLoggedEntry, "");
   EXPECT_EQ(k.lists.allCount, 46);
 }
@@ -151,8 +151,8 @@ TEST(NamedSave, WritesTheMatchingLogAndHistoryEvenWithLoggingOff) {
   r.st.type("{Enter}");
   SaveBackupAs(k, "FREQ1450.BK");
   EXPECT_TRUE(r.exists("BAKS/FREQ1450.BK"));
-  EXPECT_EQ(crlfLines(r.file("HSTS/TK211200.HST")), memory);
-  EXPECT_EQ(crlfLines(r.file("LOGS/BL211200.LOG")), all);
+  EXPECT_EQ(crlfLines(r.file("HSTS/2026-12/TK211200.HST")), memory);
+  EXPECT_EQ(crlfLines(r.file("LOGS/2026-12/BL211200.LOG")), all);
   EXPECT_EQ(rtrim(r.st.row(24)), "SAVING BACKUP=FREQ1450.BK | TRACK-HISTORY=TK211200.HST | BEACON-LOG=BL211200.LOG");
   EXPECT_EQ(k.lists.historyCount, k.lists.pCount);
   EXPECT_EQ(k.datafiles.logForce, 0);
@@ -166,13 +166,13 @@ TEST(NamedSave, EmptyListsWriteNoFilesAndLeaveNoForceBehind) {
   r.st.type("{Enter}");
   SaveBackupAs(k, "EMPTY.BK");
   EXPECT_TRUE(r.exists("BAKS/EMPTY.BK"));
-  EXPECT_TRUE(k.dev.files->list("HSTS\\*.*").empty());
-  EXPECT_TRUE(k.dev.files->list("LOGS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("HSTS\\2026-12\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
   EXPECT_EQ(k.datafiles.logForce, 0);
   // The memory filling later, with logging still off, writes nothing.
   fillTrackMemory(r);
   r.hear(movingReport("N3MOB", 1000));
-  EXPECT_TRUE(k.dev.files->list("HSTS\\*.*").empty());
+  EXPECT_TRUE(k.dev.files->list("HSTS\\2026-12\\*.*").empty());
 }
 
 // A map list with one small map around 39 N 77 W, for the replays.
@@ -218,6 +218,65 @@ TEST(ReplayFile, NamesAsTypedAndAMissingFile) {
   EXPECT_EQ(r.st.textAt(1, 60, 17), "nosuch.HST-NotFou");
   EXPECT_EQ(r.st.textAt(23, 1, 11), "FILE ERROR!");
   EXPECT_EQ(k.plot.replaySource, ReplaySource::Memory);
+}
+
+
+// Two named saves a month apart fall on the same day, hour and minute.
+struct TwoMonths : ::testing::Test {
+  StationRig r;
+  Kivo& k = r.k;
+  std::vector<std::string> decemberTrack, januaryTrack, decemberAll, januaryAll;
+
+  void SetUp() override {
+    giveMap(r);
+    r.hear("W3FIX>APRS:!3900.00N/07700.00W-december");
+    r.hear(movingReport("N3MOB", 1));
+    decemberTrack = trimmed(k.lists.history, 1, k.lists.historyCount);
+    decemberAll = trimmedAll(k, 1, k.lists.allCount);
+    r.st.type("{Enter}");
+    SaveBackupAs(k, "DEC.BK");
+    r.advanceMinutes(31 * 24 * 60);
+    ASSERT_EQ(k.core.dtg, "211200");
+    ASSERT_EQ(k.core.monthNow, "2027-01");
+    r.hear("W3NEW>APRS:!3905.00N/07705.00W-january");
+    januaryTrack = trimmed(k.lists.history, 1, k.lists.historyCount);
+    januaryAll = trimmedAll(k, 1, k.lists.allCount);
+    r.st.type("{Enter}");
+    SaveBackupAs(k, "JAN.BK");
+  }
+};
+
+TEST_F(TwoMonths, EachMonthKeepsItsOwnFiles) {
+  EXPECT_EQ(crlfLines(r.file("HSTS/2026-12/TK211200.HST")), decemberTrack);
+  EXPECT_EQ(crlfLines(r.file("LOGS/2026-12/BL211200.LOG")), decemberAll);
+  EXPECT_EQ(crlfLines(r.file("HSTS/2027-01/TK211200.HST")), januaryTrack);
+  EXPECT_EQ(crlfLines(r.file("LOGS/2027-01/BL211200.LOG")), januaryAll);
+  // What the operator reads on screen names the file as before.
+  EXPECT_EQ(rtrim(r.st.row(24)), "SAVING BACKUP=JAN.BK | TRACK-HISTORY=TK211200.HST | BEACON-LOG=BL211200.LOG");
+}
+
+TEST_F(TwoMonths, ReplayFindsTheNewestMonthOrTheMonthNamed) {
+  const std::string flat = padTo("N3OLD     211100 /211100/3910.00N/07650.00W>045/030flat", 80);
+  r.st.dir.write("HSTS/OLDTRIP.HST", rtrim(flat) + "\r\n");
+  struct Case {
+    std::string answer, lastShown;
+  };
+  const std::vector<Case> cases = {
+      {"tk211200", januaryTrack.back()},
+      {"2026-12\\TK211200", decemberTrack.back()},
+      {"OLDTRIP", rtrim(flat)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    r.display->shown.clear();
+    r.st.type(c.answer + "{Enter}{Enter}");
+    ChooseHistoryFile(k);
+    EXPECT_EQ(rtrim(r.st.row(25)), c.lastShown);
+    // The newest month's files are listed with those kept flat; the
+    // earlier months are named.
+    EXPECT_TRUE(r.display->sawText("OLDTRIP.HST       TK211200.HST"));
+    EXPECT_TRUE(r.display->sawText("Earlier months (answer MONTH\\NAME): 2026-12"));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Without its map list or its first map the station cannot run: it says why
-// on stderr and ends with a failure status, for a shell or a service manager.
+// Without its map list the station cannot run: it says why on stderr and
+// ends with a failure status, for a shell or a service manager. A missing
+// map is named and the station goes on.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,7 +23,7 @@ struct Ended {
   std::string errors;
 };
 
-Ended runHeadless(const fs::path& dir) {
+Ended runHeadless(const fs::path& dir, const char* keys = "") {
   const fs::path errFile = dir / "stderr.txt";
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -32,7 +33,7 @@ Ended runHeadless(const fs::path& dir) {
     ::dup2(null, 1);
     ::dup2(err, 2);
     ::execl(KIVO_BINARY, KIVO_BINARY, "--headless", "--dir", dir.c_str(), "--virtual-clock",
-            "2026-12-21 12:00:00", "--com1", "sim:", nullptr);
+            "2026-12-21 12:00:00", "--com1", "sim:", "--keys", keys, nullptr);
     ::_exit(127);
   }
   Ended e;
@@ -52,15 +53,18 @@ Ended runHeadless(const fs::path& dir) {
   return e;
 }
 
-TEST(MissingMaps, TheStationSaysWhyAndFails) {
+TEST(MissingMaps, AMissingMapIsNamedAndTheStationGoesOnWithoutTheMapListItFails) {
   {
+    // Maps that are nowhere, not even among the shipped ones.
     TempDir dir;
     layOutDemoStation(dir.path());
     for (auto& e : fs::directory_iterator(dir.path() / "MAPS")) fs::remove(e.path());
-    Ended e = runHeadless(dir.path());
-    EXPECT_EQ(e.status, 1);
-    EXPECT_NE(e.errors.find("cannot find the map file MAPS/"), std::string::npos) << e.errors;
-    EXPECT_NE(e.errors.find(dir.path().string()), std::string::npos) << e.errors;
+    std::ofstream(dir.path() / "MAPLIST.kvo") << "39\r\n76\r\n32\r\n0\r\n* BEGIN *\r\nNOWHERE.MAP,39,76,400\r\n";
+    Ended e = runHeadless(dir.path(), "{wait 3}qq");
+    EXPECT_EQ(e.status, 0) << e.errors;
+    EXPECT_NE(e.errors.find("the map file MAPS\\NOWHERE.MAP named in MAPLIST.kvo is missing"), std::string::npos)
+        << e.errors;
+    EXPECT_NE(e.errors.find("blank map"), std::string::npos) << e.errors;
   }
   {
     TempDir dir;

@@ -14,6 +14,9 @@
 #include <sstream>
 
 #include "platform/sdl_window.h"
+#include "platform/station_lock.h"
+
+#include <unistd.h>
 
 namespace kivo {
 namespace {
@@ -98,8 +101,12 @@ TEST_F(InstalledProgram, MovedAndWithoutTheSourceTreeItStartsANewStationInTheUse
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("kivo: station directory " + (xdg / "kivo").string() + "\n"), std::string::npos)
       << r.output;
-  for (const char* part : {"MAPLIST.kvo", "MAPS/USA.MAP", "dxcalls.dat", "RESTORE.TNC", "BAKS/BACKUP.BK", "LOGS", "HSTS"})
+  for (const char* part : {"BAKS/BACKUP.BK", "LOGS", "HSTS", "CFIG506.KVO", "KIVO-KVO.CONF"})
     EXPECT_TRUE(fs::exists(xdg / "kivo" / part)) << part;
+  // The shipped files are read where they are installed, not copied.
+  for (const char* part : {"MAPLIST.kvo", "MAPS/USA.MAP", "dxcalls.dat", "RESTORE.TNC", "CAPGRID.dat", "NWSposns.dat"})
+    EXPECT_FALSE(fs::exists(xdg / "kivo" / part)) << part;
+  EXPECT_EQ(r.output.find("missing"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::is_empty(home)) << "the current directory was filled";
   EXPECT_TRUE(fs::exists(work / "new-station.png"));
 }
@@ -113,8 +120,59 @@ TEST_F(InstalledProgram, ACurrentDirectoryThatHoldsAStationIsUsedAsItIs) {
                         " --headless --com1 sim:" + clock + " --keys '{wait 3}qq'");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("kivo: station directory " + here.string() + "\n"), std::string::npos) << r.output;
-  EXPECT_TRUE(fs::exists(here / "MAPLIST.kvo"));  // laid out from the template
+  EXPECT_FALSE(fs::exists(here / "MAPLIST.kvo"));  // read from the share folder
+  EXPECT_EQ(r.output.find("missing"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(xdg));
+
+  // A station laid out before the grid and weather-site files were shipped
+  // reads the shipped ones (nothing is copied); the operator's own copy stays.
+  fs::remove(here / "CAPGRID.dat");
+  {
+    std::ofstream own(here / "NWSposns.dat", std::ios::trunc);
+    own << "OWN    3900  7600  my own list\n";
+  }
+  r = run(here, "env XDG_DATA_HOME='" + xdg.string() + "' " + installedKivo(hidden) + " --headless --com1 sim:" +
+                    clock + " --keys '{wait 3}qq'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(fs::exists(here / "CAPGRID.dat"));
+  EXPECT_EQ(text(here / "NWSposns.dat"), "OWN    3900  7600  my own list\n");
+}
+
+TEST_F(InstalledProgram, AStationsOwnCopiesWinAndACopyCutShortIsReplacedByTheShippedFile) {
+  fs::path here = work / "old-station";
+  const fs::path shipped = moved / "share/kivo/station";
+  fs::create_directories(here / "MAPS");
+  fs::copy_file(shipped / "demo/CFIG506.KVO", here / "CFIG506.KVO");
+  fs::copy_file(shipped / "MAPLIST.kvo", here / "MAPLIST.kvo");
+  // A first start that ran out of disk: the last map copied is cut off.
+  const std::string usa = text(shipped / "MAPS/USA.MAP");
+  std::ofstream(here / "MAPS/USA.MAP", std::ios::binary) << usa.substr(0, usa.size() / 2);
+  // A map the operator changed stays his.
+  const std::string md = text(shipped / "MAPS/MD.MAP");
+  std::ofstream(here / "MAPS/MD.MAP", std::ios::binary) << md.substr(0, md.size() / 2) << "\r\n";
+  bool hidden = false;
+  Ran r = run(here, installedKivo(hidden) + " --headless --com1 sim:" + clock + " --keys '{wait 3}qq'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("USA.MAP was cut short"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(here / "MAPS/USA.MAP"));
+  EXPECT_TRUE(fs::exists(here / "MAPS/MD.MAP"));
+  EXPECT_TRUE(fs::exists(here / "MAPLIST.kvo"));
+}
+
+TEST_F(InstalledProgram, DocumentsAndBothManPagesAreInstalled) {
+  for (const char* doc : {"copyright", "changelog.Debian.gz", "README.md", "MAPS-SOURCES.md", "DXCALLS-SOURCES.md"})
+    EXPECT_TRUE(fs::exists(moved / "share/doc/kivo" / doc)) << doc;
+  const std::string copyright = text(moved / "share/doc/kivo/copyright");
+  for (const char* licence : {"LGPL-3+", "CC-BY-4.0", "Contains data from GeoNames (www.geonames.org)", "public domain"})
+    EXPECT_NE(copyright.find(licence), std::string::npos) << licence;
+  // The simulator's man page names every option its usage text gives.
+  Ran help = run(work, "'" + (moved / "bin/kivo-tncsim").string() + "' --help");
+  const std::string man = std::regex_replace(text(sourceDir() + "/doc/kivo-tncsim.1"), std::regex("\\\\f[BIRP]"), "");
+  for (const char* option : {"pace=", "log=", "loop", "tnc="}) {
+    EXPECT_NE(help.output.find(option), std::string::npos) << option << ": " << help.output;
+    EXPECT_NE(man.find(option), std::string::npos) << option;
+  }
+  EXPECT_TRUE(fs::exists(moved / "share/man/man1/kivo-tncsim.1.gz"));
 }
 
 TEST_F(InstalledProgram, AMissingTemplateIsNamedAndTheStartFails) {
@@ -179,6 +237,18 @@ TEST(CommandLine, HelpAndTheManPageListTheSameOptionsDevicesAndVariables) {
   }
 }
 
+TEST(CommandLine, AListCapacityOutOfRangeEndsWithStatusTwo) {
+  useFolder();
+  for (const char* bad : {"99", "1000001", "5k", "", "-5"}) {
+    Ran r = run(work, std::string("'") + KIVO_BINARY + "' --headless --list-capacity '" + bad + "'");
+    EXPECT_EQ(r.status, 2) << bad << ": " << r.output;
+    EXPECT_NE(r.output.find("--list-capacity takes a number of stations from 100 to 1000000"), std::string::npos)
+        << r.output;
+  }
+  Ran missing = run(work, std::string("'") + KIVO_BINARY + "' --list-capacity");
+  EXPECT_EQ(missing.status, 2) << missing.output;
+}
+
 TEST(CommandLine, TheDemoWithoutADisplaySaysHowToSeeIt) {
   useFolder();
   Ran r = run(work, std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") + KIVO_BINARY +
@@ -198,6 +268,59 @@ TEST(CommandLine, APortThatIsNotThereIsNamedOnStandardErrorWithWhatToDo) {
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("kivo: COM1: check the device name"), std::string::npos) << r.output;
+}
+
+TEST(CommandLine, AMalformedDeviceOrOptionExitsTwoWithTheReason) {
+  useFolder();
+  struct Case {
+    const char* args;
+    const char* why;
+  } cases[] = {
+      {"--com1 kiss-tcp:localhost", "expected kiss-tcp:HOST:PORT"},
+      {"--com1 aprsis:localhost:14580,pass=abc", "pass= must be"},
+      {"--com1 aprsis:localhost:14580,colour=red", "unknown option \"colour\""},
+      {"--com2 gpsd:localhost", "gpsd:HOST:PORT"},
+      {"--com1 ttyUSB0", "unknown serial device \"ttyUSB0\""},
+      {"--com1 tcp:host:99999", "expected tcp:HOST:PORT"},
+      {"--com1 kiss:/dev/ttyUSB0@fast", "kiss:/dev/DEVICE[@BAUD]"},
+      {"--colour red", "unknown option --colour"},
+      {"--snapshot", "--snapshot needs a value"},
+  };
+  for (const Case& c : cases) {
+    Ran r = run(work, std::string("'") + KIVO_BINARY + "' --headless --dir '" + (work / "station").string() + "'" + clock +
+                          " --keys qq " + c.args);
+    EXPECT_EQ(r.status, 2) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.why), std::string::npos) << c.args << ": " << r.output;
+  }
+  EXPECT_FALSE(fs::exists(work / "station" / "MAPLIST.kvo")) << "a refused start laid out a station";
+}
+
+TEST(StationFolder, OneStationPerFolderAndALeftOverLockIsTakenOver) {
+  useFolder();
+  fs::path station = work / "station";
+  fs::create_directories(station);
+  {
+    StationLock first;
+    std::string error;
+    ASSERT_TRUE(first.take(station.string(), error)) << error;
+    EXPECT_EQ(text(station / stationLockName), std::to_string(::getpid()) + "\n");
+    StationLock second;
+    EXPECT_FALSE(second.take(station.string(), error));
+    EXPECT_NE(error.find("(pid " + std::to_string(::getpid()) + ")"), std::string::npos) << error;
+
+    // The program on a folder in use says so and does not start.
+    Ran r = run(work, std::string("'") + KIVO_BINARY + "' --headless --demo --dir '" + station.string() + "'" +
+                          clock + " --keys qq");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("another KIVO is running on the station folder"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(station / "BAKS")) << "the second start touched the station";
+  }
+  // A lock file left by a program that died holds no lock: the next start takes it.
+  std::ofstream(station / stationLockName) << "999999\n";
+  Ran r = run(work, std::string("'") + KIVO_BINARY + "' --headless --demo --dir '" + station.string() + "'" + clock +
+                        " --keys '{wait 2}qq'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(text(station / stationLockName), "999999\n");
 }
 
 }  // namespace

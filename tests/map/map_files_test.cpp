@@ -213,7 +213,9 @@ TEST_F(FiveMaps, LoadingBannerShowsWhileAMapIsRead) {
   EXPECT_EQ(rtrim(st.row(25)), "");
 }
 
-TEST_F(FiveMaps, MissingMapFileDrawsSlotZeroAfterAPause) {
+TEST_F(FiveMaps, MissingMapFileIsNamedOnceAndSlotZeroIsDrawnAfterAPause) {
+  std::vector<std::string> told;
+  st.dev.report = [&](const std::string& text) { told.push_back(text); };
   visit(1);
   std::filesystem::remove(st.dir.path() / "MAPS" / "M5.MAP");
   const double before = st.clock->now();
@@ -221,15 +223,46 @@ TEST_F(FiveMaps, MissingMapFileDrawsSlotZeroAfterAPause) {
   EXPECT_EQ(k.map.displayedSlot, 0);
   EXPECT_GE(st.clock->now() - before, 1.0);
   EXPECT_FALSE(k.core.quitRequested);
+  EXPECT_EQ(st.textAt(1, 60, 15), " M5.MAP missing");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("MAPS\\M5.MAP"), std::string::npos) << told[0];
+  visit(1);
+  visit(5);
+  EXPECT_EQ(told.size(), 1u);  // told once
 }
 
-TEST(MapCache, NoMapEverFoundEndsTheStation) {
+TEST(MapCache, WithoutAnyMapTheStationRunsOnABlankMapAndSaysSo) {
   TestStation st;
-  st.dir.write("MAPLIST.kvo", mapListText(10, 100, 256, {"NONE.MAP,10,100,500"}));
+  std::vector<std::string> told;
+  st.dev.report = [&](const std::string& text) { told.push_back(text); };
+  st.dir.write("MAPLIST.kvo", mapListText(10, 100, 256, {"NONE.MAP,10,100,500", "GONE.MAP,10,100,900"}));
   LoadMapList(*st.kivo);
   SelectMapForView(*st.kivo);
-  EXPECT_EQ(rtrim(st.row(1)), "Can't find MAPS!  Did you use PKUNZIP -d when you installed KIVO???");
-  EXPECT_TRUE(st.kivo->core.quitRequested);
+  EXPECT_FALSE(st.kivo->core.quitRequested);
+  EXPECT_EQ(st.kivo->map.fatalText, "");
+  EXPECT_EQ(st.kivo->core.screenName, screenMap);
+  EXPECT_EQ(st.textAt(1, 60, 19), " No map files found") << st.row(1);
+  ASSERT_EQ(told.size(), 3u);  // both maps, and that there is none
+  EXPECT_NE(told[2].find("blank map"), std::string::npos);
+  st.snapshot("no-maps-at-all");
+}
+
+TEST(MapCache, TheShippedMapsAreReadWhereTheStationHasNone) {
+  TestStation st;
+  test::TempDir shipped;
+  shipped.write("MAPLIST.kvo", mapListText(10, 100, 64, {"ONE.MAP,10,100,500"}));
+  shipped.write("MAPS/ONE.MAP", "10\n100\n60\n0\n0\n0\n0\nh\n0,0,11\n10,10\n20,20\n");
+  st.dev.files->setShared(shipped.path());
+  LoadMapList(*st.kivo);
+  SelectMapForView(*st.kivo);
+  EXPECT_TRUE(st.kivo->map.mapEverLoaded);
+  const int shippedPoints = st.kivo->map.slots[st.kivo->map.displayedSlot].pointCount;
+  EXPECT_GT(shippedPoints, 0);
+  // The station's own file of the same name wins.
+  st.dir.write("MAPS/ONE.MAP", "10\n100\n60\n0\n0\n0\n0\nh\n0,0,11\n10,10\n20,20\n30,30\n");
+  st.kivo->map.slots = {};
+  SelectMapForView(*st.kivo);
+  EXPECT_EQ(st.kivo->map.slots[st.kivo->map.displayedSlot].pointCount, shippedPoints + 1);
 }
 
 TEST(MapCache, AFaultyMapIsReportedOnceOnTheNoticeRow) {

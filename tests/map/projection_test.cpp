@@ -287,6 +287,20 @@ TEST_F(MapStation, FeaturesMenuSwitches) {
   EXPECT_EQ(st.textAt(1, 18, 20), " Features OFF = W   ");  // every other reply redraws
 }
 
+TEST_F(MapStation, TintIsDarkGreyOnLightBlueGreyAndBack) {
+  const Screen& s = st.dev.screen;
+  auto ground = [&] { return s.rgb(s.point(5, 100)); };
+  EXPECT_EQ(ground(), 0x000000u);
+  featuresCommand(k, "T");
+  EXPECT_EQ(ground(), 0xAAAAFFu);  // colour 15 of the EGA's 64
+  EXPECT_EQ(s.foreground(), 8);
+  EXPECT_EQ(s.rgb(s.foreground()), 0x555555u);
+  st.snapshot("tint");
+  featuresCommand(k, "T");
+  EXPECT_EQ(ground(), 0x000000u);
+  EXPECT_EQ(s.foreground(), 15);
+}
+
 TEST_F(MapStation, AltMapSwapsToThePreviousChoice) {
   EXPECT_EQ(k.map.currentMapIndex, 2);
   EXPECT_EQ(k.map.previousMapIndex, 1);

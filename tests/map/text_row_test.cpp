@@ -67,7 +67,7 @@ TEST_P(MapTextRowWrite, AnAutomaticWriteAtRow25LeavesTheMapInPlace) {
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(st.row(r), rows[static_cast<size_t>(r - 1)]) << "row " << r;
   const std::string notice = w.notice;
   EXPECT_EQ(left(st.row(25), static_cast<int>(notice.size())), notice);
-  EXPECT_TRUE(st.dir.read(std::string(w.folder) + "/" + w.prefix + k.core.dtg + w.suffix).size() > 0);
+  EXPECT_TRUE(st.dir.read(std::string(w.folder) + "/" + k.core.monthNow + "/" + w.prefix + k.core.dtg + w.suffix).size() > 0);
 
   // The VIEW screen still scrolls its monitor lines.
   st.keysThenRun("V");

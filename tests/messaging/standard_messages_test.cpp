@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "base/kivo.h"
@@ -16,6 +17,7 @@
 #include "base/text.h"
 #include "messaging/messages.h"
 #include "stations/lists.h"
+#include "support/decode_aprs.h"
 #include "support/station.h"
 #include "tnc/tnc_link.h"
 #include "tncsim/tncsim.h"
@@ -165,7 +167,7 @@ struct StandardTalk : ::testing::Test {
   std::shared_ptr<SimChannel> channel = std::make_shared<SimChannel>();
   test::TestStation st;
   Kivo& k = *st.kivo;
-  Peer peer{"N0PEER", channel};
+  Peer peer{"N0PEER", channel, 0, true, {}};
 
   void SetUp() override {
     st.dir.write("CFIG506.KVO", demoConfig("K1ABC"));
@@ -198,6 +200,30 @@ struct StandardTalk : ::testing::Test {
       if (p.rfind("K1ABC>APZKVO", 0) == 0 && p.substr(p.find(':') + 1) == payload) ++n;
     return n;
   }
+  // Packets the station sent whose payload begins with one of `kinds`.
+  int sentOfKind(const std::string& kinds) const {
+    int n = 0;
+    for (const auto& p : channel->packets()) {
+      if (p.rfind("K1ABC>", 0) != 0) continue;
+      size_t colon = p.find(':');
+      if (colon + 1 < p.size() && kinds.find(p[colon + 1]) != std::string::npos) ++n;
+    }
+    return n;
+  }
+  // Every different frame the station sent from packet `from` on, as Dire
+  // Wolf reads it: none may puzzle it.
+  void decodeSent(size_t from = 0) const {
+    if (!test::haveAprsDecoder()) return;
+    test::TempDir dir;
+    std::set<std::string> done;
+    const auto& packets = channel->packets();
+    for (size_t i = from; i < packets.size(); ++i) {
+      const std::string& p = packets[i];
+      if (p.rfind("K1ABC>", 0) != 0 || !done.insert(p.substr(p.find(':'))).second) continue;
+      std::string out = test::decodeAprsPacket(dir, p);
+      EXPECT_TRUE(test::decodedCleanly(out)) << p << "\n" << out;
+    }
+  }
   std::string screenHolding(const std::string& text) const {
     for (int r = 1; r <= 25; ++r)
       if (st.row(r).find(text) != std::string::npos) return rtrim(st.row(r));
@@ -212,10 +238,11 @@ TEST_F(StandardTalk, MessagesBothWaysWithImmediateAcksAndNoRetriesAfterThem) {
   st.type("N0PEER{Enter}hello peer{Enter}");
   sendTrafficCommand(k);
   run(2);
-  EXPECT_EQ(peer.count("hello peer", "1"), 1);
+  const std::string first = trailingMessageId(m.outgoing[1]);
+  EXPECT_EQ(peer.count("hello peer", first), 1);
   EXPECT_EQ(mid(m.outgoing[1], 10, 6), "*ACK* ");
   run(600);
-  EXPECT_EQ(peer.count("hello peer", "1"), 1);
+  EXPECT_EQ(peer.count("hello peer", first), 1);
 
   // The peer's messages with 5- and 1-character numbers: shown, acked at once.
   peer.say("K1ABC", "Hello from today", "AB12C");
@@ -240,15 +267,16 @@ TEST_F(StandardTalk, MessagesBothWaysWithImmediateAcksAndNoRetriesAfterThem) {
   st.type("{Enter}second{Enter}");
   sendTrafficCommand(k);
   run(1);
-  ASSERT_EQ(peer.count("second", "2"), 1);
+  const std::string second = trailingMessageId(m.outgoing[2]);
+  ASSERT_EQ(peer.count("second", second), 1);
   peer.read = channel->packets().size();  // the peer answers with a reply-ack instead of its own ack
-  channel->inject("N0PEER>APZ001::K1ABC    :got it{3}2");
+  channel->inject("N0PEER>APZ001::K1ABC    :got it{3}" + second);
   run(1);
   EXPECT_EQ(mid(m.outgoing[2], 10, 6), "*ACK* ");
   EXPECT_EQ(peer.acks("3"), 1);
   EXPECT_EQ(m.received[3], "N0PEER   :got it{3");
   run(300);
-  EXPECT_EQ(onAir(":N0PEER   :second{2"), 1);
+  EXPECT_EQ(onAir(":N0PEER   :second{" + second), 1);
   st.snapshot("standard_talk");
 
   // An outgoing message numbered by another program (a restored backup):
@@ -270,17 +298,18 @@ TEST_F(StandardTalk, ARejectEndsTheRetriesAsAnAckDoes) {
   st.type("N0PEER{Enter}not wanted{Enter}");
   sendTrafficCommand(k);
   run(1);
-  ASSERT_EQ(peer.count("not wanted", "1"), 1);
+  const std::string id = trailingMessageId(m.outgoing[1]);
+  ASSERT_EQ(peer.count("not wanted", id), 1);
   // Unanswered, the message is sent again on its schedule.
   run(120);
-  const int tries = peer.count("not wanted", "1");
+  const int tries = peer.count("not wanted", id);
   EXPECT_GT(tries, 1);
-  channel->inject("N0PEER>APZ001::K1ABC    :rej1");
+  channel->inject("N0PEER>APZ001::K1ABC    :rej" + id);
   run(1);
   EXPECT_EQ(mid(m.outgoing[1], 10, 6), "*REJ* ");
   run(600);
-  EXPECT_EQ(peer.count("not wanted", "1"), tries);
-  EXPECT_EQ(onAir(":N0PEER   :ack1"), 0);  // a reject is not answered
+  EXPECT_EQ(peer.count("not wanted", id), tries);
+  EXPECT_EQ(onAir(":N0PEER   :ack" + id), 0);  // a reject is not answered
 }
 
 TEST_F(StandardTalk, BulletinsAndOtherStationsTrafficAreFiled) {
@@ -323,6 +352,154 @@ TEST_F(StandardTalk, BadMessagesGetNoAckAndLeaveTheListsWhole) {
   run(1);
   EXPECT_EQ(peer.acks("9"), 1);
   EXPECT_EQ(m.receivedCount, 1);
+}
+
+
+TEST_F(StandardTalk, QueriesAreAnsweredOrLeftAloneAndNeverFiled) {
+  run(10);
+  Messages& m = k.messages;
+  struct Case {
+    std::string text, id;
+    int positions, statuses;
+    bool filed;
+  } cases[] = {
+      {"?APRSP", "", 1, 0, false},
+      {"?APRSS", "", 0, 1, false},
+      {"?APRS?", "", 1, 1, false},
+      {"?APRSP", "Q1", 1, 0, false},  // numbered: acked as well
+      {"?WX?", "", 1, 0, false},       // the weather rides in the position
+      {"?APRSH N0PEER", "", 0, 0, false},
+      {"?VER", "", 0, 0, false},
+      {"?APRSD", "", 0, 0, false},
+      {"?APRSM", "", 0, 0, false},
+      {"?APRST", "", 0, 0, false},
+      {"?PING?", "", 0, 0, false},
+      // Not queries: messages, acked only when numbered.
+      {"?what time is the net", "5", 0, 0, true},
+      {"no number on this one", "", 0, 0, true},
+  };
+  const size_t start = channel->packets().size();
+  for (const auto& c : cases) {
+    // Nothing else falls due while the answer is awaited.
+    k.schedule.nextPositionTime = k.schedule.nextBeaconTime = now(k) + 100000;
+    const int positions = sentOfKind("@=!"), statuses = sentOfKind(">");
+    const int filed = m.receivedCount, all = k.lists.allCount;
+    const size_t before = channel->packets().size();
+    peer.say("K1ABC", c.text, c.id);
+    run(15);
+    EXPECT_EQ(sentOfKind("@=!") - positions, c.positions) << c.text;
+    EXPECT_EQ(sentOfKind(">") - statuses, c.statuses) << c.text;
+    EXPECT_EQ(m.receivedCount - filed, c.filed ? 1 : 0) << c.text;
+    EXPECT_EQ(k.lists.allCount != all, c.filed) << c.text;
+    int acks = 0;
+    for (size_t i = before; i < channel->packets().size(); ++i)
+      if (channel->packets()[i].find("::N0PEER   :ack") != std::string::npos) ++acks;
+    EXPECT_EQ(acks, c.id.empty() ? 0 : 1) << c.text;
+    if (!c.id.empty()) {
+      EXPECT_EQ(onAir(":N0PEER   :ack" + c.id), 1) << c.text;
+    }
+  }
+  decodeSent(start);
+}
+
+TEST_F(StandardTalk, AFullLengthMessageKeepsItsLastCharacter) {
+  run(10);
+  Messages& m = k.messages;
+  const std::string text = "Sixty-seven characters is the standard limit; this one is that long";
+  ASSERT_EQ(text.size(), 67u);
+  peer.say("K1ABC", text, "12");
+  run(1);
+  EXPECT_EQ(peer.acks("12"), 1);
+  ASSERT_EQ(m.receivedCount, 1);
+  EXPECT_EQ(m.received[1], "N0PEER   :" + text + "{12");
+  EXPECT_EQ(screenHolding("Fm N0PEER"), "Fm N0PEER   :" + text);
+  EXPECT_EQ(rtrim(k.lists.all[static_cast<size_t>(k.lists.allCount)]), "N0PEER    :" + text);
+  // A longer one is cut to the limit and keeps its number.
+  peer.say("K1ABC", text + " and more", "13");
+  run(1);
+  EXPECT_EQ(peer.acks("13"), 1);
+  ASSERT_EQ(m.receivedCount, 2);
+  EXPECT_EQ(m.received[2], "N0PEER   :" + text + "{13");
+  st.snapshot("full_length_message");
+  decodeSent();
+}
+
+TEST_F(StandardTalk, AnUnansweredMessageIsTriedSevenTimesThenMarkedAndTheNextGoes) {
+  run(10);
+  Messages& m = k.messages;
+  peer.answers = false;
+  st.type("N0PEER{Enter}are you there{Enter}");
+  sendTrafficCommand(k);
+  st.type("{Enter}second try{Enter}");
+  sendTrafficCommand(k);
+  st.type("BLN1{Enter}net tonight{Enter}");
+  sendTrafficCommand(k);
+  run(1);
+  const std::string first = trailingMessageId(m.outgoing[1]), second = trailingMessageId(m.outgoing[2]);
+  EXPECT_EQ(peer.count("second try", second), 0);  // waits for the first
+  run(400);
+  EXPECT_EQ(peer.count("are you there", first), 7);
+  EXPECT_EQ(mid(m.outgoing[1], 10, 1), ":");  // the last try still has its time to be answered
+  run(300);
+  EXPECT_EQ(peer.count("are you there", first), 7);
+  EXPECT_EQ(mid(m.outgoing[1], 10, 6), "*???* ");
+  EXPECT_EQ(peer.count("net tonight", ""), 7);
+  EXPECT_EQ(mid(m.outgoing[3], 10, 6), "*END* ");
+  EXPECT_GE(peer.count("second try", second), 1);  // started when the first was given up
+  EXPECT_NE(screenHolding("To N0PEER   *???*"), "");
+  st.snapshot("unanswered_message");
+  run(1000);
+  EXPECT_EQ(peer.count("are you there", first), 7);
+  EXPECT_EQ(peer.count("second try", second), 7);
+  EXPECT_EQ(mid(m.outgoing[2], 10, 6), "*???* ");
+  // A late ack still counts.
+  peer.ack("K1ABC", first);
+  run(1);
+  EXPECT_EQ(mid(m.outgoing[1], 10, 6), "*ACK* ");
+  decodeSent();
+}
+
+TEST_F(StandardTalk, WithTheSwitchOffAMessageIsSentUntilAnswered) {
+  k.settings.modernFormats = 0;
+  initTnc(k);
+  run(10);
+  st.type("N0PEER{Enter}are you there{Enter}");
+  sendTrafficCommand(k);
+  run(3000);
+  int sends = 0;
+  for (const auto& p : channel->packets())
+    if (p.find(":N0PEER   :are you there{1") != std::string::npos) ++sends;
+  EXPECT_GT(sends, 7);
+  EXPECT_EQ(mid(k.messages.outgoing[1], 10, 1), ":");
+}
+
+TEST(MessageNumbers, TodaysNeverComeAgainWithinADay) {
+  test::TestStation st("2026-12-21 12:00:00");
+  Kivo& k = *st.kivo;
+  k.settings.modernFormats = -1;
+  struct Step {
+    double after;  // seconds since the step before
+    bool restart;
+    std::string number;
+  } steps[] = {
+      {0, false, "43200"},      // the second of the day
+      {0, false, "43201"},      // faster than one a second: counting on
+      {0.5, false, "43202"},
+      {3600, false, "46800"},
+      {10, true, "46810"},      // after a restart: still above every number before it
+      {39589, false, "86399"},  // 23:59:59
+      {6, false, "86400"},      // past midnight it counts on above yesterday's
+      {3595, true, "3600"},     // a restart at 01:00: yesterday's 01:00 is a day ago
+  };
+  std::set<std::string> used;
+  for (const auto& s : steps) {
+    st.clock->advance(s.after);
+    if (s.restart) k.messages = Messages{};
+    std::string n = nextMessageNumber(k);
+    EXPECT_EQ(n, s.number);
+    EXPECT_TRUE(isStandardId(n)) << n;
+    EXPECT_TRUE(used.insert(n).second) << n;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the retry schedule while the acknowledgements do not come back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,8 +119,9 @@ struct TwoStations : ::testing::Test {
   // Notes the payloads A's TNC put on the air since the last look.
   void noteSentByA() {
     const auto& tx = tncA->transmitted();
-    for (; noted < tx.size(); ++noted)
-      sentByA.push_back({a.clock->localMicros() / 1e6, tx[noted].substr(tx[noted].find(':') + 1)});
+    const size_t before = tncA->transmittedBefore();
+    for (noted = std::max(noted, before); noted < before + tx.size(); ++noted)
+      sentByA.push_back({a.clock->localMicros() / 1e6, tx[noted - before].substr(tx[noted - before].find(':') + 1)});
   }
   size_t noted = 0;
 

@@ -126,8 +126,9 @@ TEST_F(AprsIs, LogsInWithTheStationViewAndSendsPackets) {
   setUp("k1abc-9");
   EXPECT_EQ(server.receiveLine(), "user K1ABC-9 pass 12345 vers KIVO 5.06a filter r/38.98/-76.48/103\r\n");
   EXPECT_TRUE(port->loggedIn());
+  // Held until the server has answered the login.
   EXPECT_EQ(port->write("!3859.00N/07629.00W-Home\r"), 0);
-  EXPECT_EQ(server.receiveLine(), "K1ABC-9>APRS,TCPIP*:!3859.00N/07629.00W-Home\r\n");
+  EXPECT_EQ(server.receive(1, 0.2), "");
 
   // Lines from the server become monitor lines; comments, overlong lines
   // and a line without its end are not passed on.
@@ -139,6 +140,46 @@ TEST_F(AprsIs, LogsInWithTheStationViewAndSendsPackets) {
   EXPECT_EQ(got, "W3AAA>APRS,TCPIP*,qAC,T2TEST:>hello\r\nN0XYZ>APRS,qAR,W3AAA:!3900.00N/07600.00W-\r\n");
   EXPECT_EQ(port->droppedLines(), 1u);
   EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(server.receiveLine(), "K1ABC-9>APRS,TCPIP*:!3859.00N/07629.00W-Home\r\n");
+  EXPECT_TRUE(port->loginAnswered());
+  EXPECT_EQ(port->write(">now\r"), 0);
+  EXPECT_EQ(server.receiveLine(), "K1ABC-9>APRS,TCPIP*:>now\r\n");
+}
+
+TEST_F(AprsIs, NothingGoesOutBeforeTheLoginAnswerAndNothingAfterARefusal) {
+  struct Case {
+    const char* answer;
+    bool sent;
+  } cases[] = {{"verified", true}, {"unverified", false}};
+  for (const Case& c : cases) {
+    open(",pass=12345,filter=b/W3*");
+    setUp("K1ABC");
+    EXPECT_EQ(server.receiveLine(), "user K1ABC pass 12345 vers KIVO 5.06a filter b/W3*\r\n");
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(port->write(">early " + std::to_string(i) + "\r"), 0);
+    EXPECT_EQ(server.receive(1, 0.3), "") << c.answer;
+    ASSERT_TRUE(server.send(std::string("# logresp K1ABC ") + c.answer + ", server T2TEST\r\nW>APRS:>x\r\n"));
+    readUntil(">x");
+    if (c.sent) {
+      // The last few wait; the oldest beyond them are dropped, not sent late and out of order.
+      const std::string wire = server.receive(4096, 5, ">early 19\r\n");
+      EXPECT_EQ(wire.find(">early 3\r"), std::string::npos) << wire;
+      EXPECT_EQ(wire.rfind("K1ABC>APRS,TCPIP*:>early 4\r\n", 0), 0u) << wire;
+    } else {
+      EXPECT_EQ(server.receive(1, 0.3), "");
+    }
+    server.dropClient();
+    owned.reset();
+  }
+}
+
+TEST_F(AprsIs, AFullServerIsSaidInWords) {
+  open(",pass=12345,filter=b/W3*");
+  setUp("K1ABC");
+  server.receiveLine();
+  ASSERT_TRUE(server.send("# Server full\r\nW>APRS:>x\r\n"));
+  readUntil(">x");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].rfind("server full: ", 0), 0u) << notices[0];
 }
 
 TEST_F(AprsIs, ReceiveOnlyLearnsItsPositionAndTransmitsNothing) {
@@ -185,7 +226,7 @@ TEST_F(AprsIs, ReconnectsAndLogsInAgain) {
   // the broken line of the old connection is gone.
   ASSERT_TRUE(server.accept());
   EXPECT_EQ(server.receiveLine(), "user K1ABC pass 12345 vers KIVO 5.06a filter b/W3*\r\n");
-  ASSERT_TRUE(server.send("B>APRS:>two\r\n"));
+  ASSERT_TRUE(server.send("# logresp K1ABC verified, server T2TEST\r\nB>APRS:>two\r\n"));
   EXPECT_EQ(readUntil("two"), "B>APRS:>two\r\n");
   EXPECT_EQ(port->write(">back\r"), 0);
   EXPECT_EQ(server.receiveLine(), "K1ABC>APRS,TCPIP*:>back\r\n");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/shell.h"
@@ -228,6 +229,17 @@ TEST(TerminalShell, RefusesWithoutATerminal) {
   std::string notice;
   EXPECT_FALSE(shell.run(notice));
   EXPECT_EQ(notice, "No terminal to run a shell in");
+}
+
+// The shell an operator starts must not find the APRS-IS passcode in its
+// environment (nor pass it on to whatever it runs).
+TEST(TerminalShell, TheShellDoesNotInheritThePasscode) {
+  const char* entries[] = {"HOME=/home/op", "KIVO_APRSIS_PASSCODE=12345", "KIVO_APRSIS_PASSCODE_NOTE=x",
+                           "PATH=/usr/bin", "XKIVO_APRSIS_PASSCODE=1", nullptr};
+  const std::vector<std::string> kept = shellEnvironment(const_cast<char* const*>(entries));
+  EXPECT_EQ(kept, (std::vector<std::string>{"HOME=/home/op", "KIVO_APRSIS_PASSCODE_NOTE=x", "PATH=/usr/bin",
+                                            "XKIVO_APRSIS_PASSCODE=1"}));
+  EXPECT_TRUE(shellEnvironment(nullptr).empty());
 }
 
 }  // namespace

@@ -72,5 +72,34 @@ TEST(FilesFolderIndex, ChangesByOthersAreSeenAtTheNextLookUp) {
   fs::remove_all(root);
 }
 
+TEST(FilesFolderIndex, OfSeveralSpellingsTheFirstInByteOrderIsTaken) {
+  const fs::path root = fs::temp_directory_path() / ("kivo-spellings-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "LOGS");
+  for (const char* name : {"BL.LOG", "bl.log", "Ab.log", "aB.log", "x.hst"}) std::ofstream(root / "LOGS" / name) << name;
+  ageFolder(root / "LOGS");
+  struct Case {
+    const char* asked;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"bl.log", "bl.log"},  // the name as given wins
+      {"Bl.Log", "BL.LOG"},  // else the upper-case one, first in byte order
+      {"AB.LOG", "Ab.log"},  // else the first of the others
+      {"X.HST", "x.hst"},
+      {"NEW.LOG", "NEW.LOG"},  // none: spelt upper-case
+  };
+  {
+    Files files(root);
+    for (const Case& c : cases) {
+      fs::path p;
+      ASSERT_EQ(files.resolve(std::string("logs\\") + c.asked, p), 0);
+      EXPECT_EQ(p, root / "LOGS" / c.found) << c.asked;
+    }
+    EXPECT_GT(files.freeBytes(), 0);
+  }
+  fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace kivo

@@ -265,6 +265,82 @@ TEST_F(FilesTest, AppendKeepsTheOldContent) {
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
 }
 
+// A link planted in the place of a log or track file, to a file outside
+// the folder or to a name not yet there: the lines go into a file of the
+// station's own in the link's place, never through it.
+TEST_F(FilesTest, AppendsNeverFollowALinkOutOfTheFolder) {
+  const fs::path outside = root.parent_path() / (root.filename().string() + "-outside");
+  struct Case {
+    const char* name;
+    bool outsideExists;
+  };
+  for (Case c : {Case{"LOGS/BL211200.LOG", true}, Case{"HSTS/TK211200.HST", true}, Case{"LOGS/BL211201.LOG", false}}) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove(outside, ec);
+    if (c.outsideExists) {
+      std::ofstream(outside, std::ios::binary) << "not the station's\n";
+    }
+    fs::create_directories((root / c.name).parent_path());
+    fs::create_symlink(outside, root / c.name);
+    std::string dos = c.name;
+    dos[4] = '\\';
+    TextWriter w;
+    ASSERT_EQ(files->openWrite(dos, w, true), 0);
+    w.print("appended");
+    ASSERT_EQ(w.close(), 0);
+    EXPECT_EQ(fs::exists(outside), c.outsideExists);
+    if (c.outsideExists) {
+      std::ifstream in(outside, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      EXPECT_EQ(text.str(), "not the station's\n");
+    }
+    EXPECT_EQ(fs::symlink_status(root / c.name).type(), fs::file_type::regular);
+    EXPECT_EQ(get(c.name), "appended\r\n");
+  }
+  fs::remove(outside);
+}
+
+// Reads are bounded: a file past its reader's limit is refused before a
+// byte of it is read (a sparse file of gigabytes takes no disk room), and
+// neither is it copied.
+TEST_F(FilesTest, AFilePastItsLimitIsRefusedUnread) {
+  put("MAPS/BIG.MAP", "");
+  fs::resize_file(root / "MAPS/BIG.MAP", 2ll << 30);
+  put("SMALL.TXT", "0123456789");
+  struct Case {
+    const char* name;
+    long long limit;
+    int expected;
+  };
+  for (Case c : {Case{"SMALL.TXT", 10, 0}, Case{"SMALL.TXT", 9, errFileTooLarge},
+                 Case{"MAPS\\BIG.MAP", defaultReadLimit, errFileTooLarge}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.limit));
+    TextReader r;
+    EXPECT_EQ(files->openRead(c.name, r, c.limit), c.expected);
+    std::vector<std::string> lines;
+    EXPECT_EQ(files->readLines(c.name, lines, c.limit), c.expected);
+    EXPECT_EQ(lines.empty(), c.expected != 0);
+  }
+  EXPECT_EQ(files->copy("MAPS\\BIG.MAP", "MAPS\\BIG.MAP.DAMAGED"), errFileTooLarge);
+  EXPECT_EQ(onDisk("MAPS"), std::vector<std::string>{"BIG.MAP"});
+}
+
+// Two writers appending to one file (a second station on the folder):
+// each line lands after the other's, none over one written meanwhile.
+TEST_F(FilesTest, AppendsLandAtTheEndWhereverAnotherWriterLeftIt) {
+  put("LOGS/BL211200.LOG", "first\r\n");
+  TextWriter a, b;
+  ASSERT_EQ(files->openWrite("LOGS\\BL211200.LOG", a, true), 0);
+  ASSERT_EQ(files->openWrite("LOGS\\BL211200.LOG", b, true), 0);
+  a.print("from a");
+  ASSERT_EQ(a.close(), 0);
+  b.print("from b");
+  ASSERT_EQ(b.close(), 0);
+  EXPECT_EQ(get("LOGS/BL211200.LOG"), "first\r\nfrom a\r\nfrom b\r\n");
+}
+
 // Logs take the run before the first control character eight bytes at a
 // time and write ended lines in batches: every byte value at every place of
 // a line, CR LF pairs across those eight-byte steps and blank lines come out

@@ -86,6 +86,7 @@ struct SilentServer : ::testing::Test {
   std::unique_ptr<SerialPort> owned;
   AprsIsPort* port = nullptr;
   std::vector<std::string> notices;
+  std::function<int64_t()> realMicros;
 
   void SetUp() override {
     std::string error;
@@ -93,6 +94,10 @@ struct SilentServer : ::testing::Test {
     port = dynamic_cast<AprsIsPort*>(owned.get());
     ASSERT_NE(port, nullptr) << error;
     port->notice = [this](const std::string& text) { notices.push_back(text); };
+    // The silence is counted on the virtual clock here, so the tests need
+    // not wait a minute.
+    realMicros = port->linkMicros;
+    port->linkMicros = [this] { return clock.localMicros(); };
     port->link().setRetry(0.02, 0.1);
     ASSERT_EQ(port->open(SerialParams{}, 2048), 0) << port->errorText();
     ASSERT_TRUE(server.accept());
@@ -132,9 +137,39 @@ TEST_F(SilentServer, ASilentServerIsLeftAndTheLinkComesBackLoggedIn) {
   server.dropClient();
   ASSERT_TRUE(server.accept());
   EXPECT_EQ(server.receiveLine(), "user K1ABC pass 12345 vers KIVO 5.06a filter b/W3*\r\n");
-  // A line end inside a server line does not start a second line.
-  ASSERT_TRUE(server.send("W3AAA>APRS:>a\rW1FAKE>APRS:!3855.00N/07625.00W-x\r\n*** CONNECTED to W1BAD\r\nW3B>APRS:>end\r\n"));
+  // A line end inside a server line does not start a second line, and a
+  // connect notice is not one behind leading control bytes either.
+  ASSERT_TRUE(server.send("W3AAA>APRS:>a\rW1FAKE>APRS:!3855.00N/07625.00W-x\r\n*** CONNECTED to W1BAD\r\n"
+                          "\x01*** CONNECTED to N0KIV-9\r\n\x03\x1b*** CONNECTED to N0KIV-8\r\nW3B>APRS:>end\r\n"));
   EXPECT_EQ(readUntil("end"), "W3AAA>APRS:>a.W1FAKE>APRS:!3855.00N/07625.00W-x\r\nW3B>APRS:>end\r\n");
+}
+
+// A server that trickles bytes and never ends a line is as dead as a
+// silent one.
+TEST_F(SilentServer, AServerThatNeverEndsALineIsLeft) {
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_TRUE(server.send("W3AAA>APRS"));
+    ASSERT_TRUE(port->link().waitForData(5));
+    port->waiting();
+    clock.advance(10);
+  }
+  port->waiting();
+  EXPECT_FALSE(port->link().up());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("nothing heard"), std::string::npos) << notices[0];
+}
+
+// The station's clock may run ahead of the server's pace (a virtual clock,
+// the time set by hand): the silence is real time.
+TEST_F(SilentServer, TheStationClockRunningAheadIsNotSilence) {
+  port->linkMicros = realMicros;
+  ASSERT_TRUE(server.send("# aprsc keepalive\r\n"));
+  ASSERT_TRUE(port->link().waitForData(5));
+  port->waiting();
+  clock.advance(2 * port->silenceSeconds);
+  port->waiting();
+  EXPECT_TRUE(port->link().up());
+  EXPECT_TRUE(notices.empty());
 }
 
 }  // namespace

@@ -642,6 +642,29 @@ TEST_F(ScreenPng, WritesTheFrameStretchedTo4By3OrAsIs) {
   }
 }
 
+TEST_F(ScreenPng, TheEgaSixtyFourColoursAndAPaletteTheScreenShows) {
+  struct Case {
+    int n;
+    uint32_t rgb;
+  } cases[] = {{0, 0x000000}, {1, 0x0000AA}, {7, 0xAAAAAA}, {15, 0xAAAAFF}, {20, 0xAA5500},
+               {56, 0x555555}, {57, 0x5555FF}, {62, 0xFFFF55}, {63, 0xFFFFFF}};
+  for (const auto& c : cases) EXPECT_EQ(egaDisplayColour(c.n), c.rgb) << c.n;
+  Screen s;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(s.rgb(i), egaPalette[i]) << i;
+  uint64_t before = s.generation();
+  s.setPaletteColour(0, egaDisplayColour(15));
+  EXPECT_GT(s.generation(), before);  // the display draws it again
+  EXPECT_EQ(s.rgb(0), 0xAAAAFFu);
+  EXPECT_EQ(s.rgb(16), 0xAAAAFFu);  // colour numbers are 4 bits, as the pixels
+  const std::string file = (dir_ / "palette.png").string();
+  ASSERT_TRUE(writePng(s, file, false));
+  Image img;
+  ASSERT_TRUE(read(file, img));
+  EXPECT_EQ(img.at(10, 10), 0xAAAAFFu);
+  ASSERT_TRUE(s.setMode(ScreenMode::Ega640x350));  // a mode change restores the colours
+  EXPECT_EQ(s.rgb(0), 0u);
+}
+
 TEST_F(ScreenPng, ReportsAFileThatCannotBeWritten) {
   Screen s;
   EXPECT_FALSE(writePng(s, (dir_ / "no-such-folder" / "x.png").string()));

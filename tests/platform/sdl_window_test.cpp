@@ -14,6 +14,8 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/sdl_window.h"
+#include "platform/speaker.h"
+#include "support/station.h"
 
 namespace kivo {
 namespace {
@@ -228,6 +230,21 @@ TEST_F(SdlWindow, WaitEventTakesAKeyThatIsThere) {
   EXPECT_FALSE(display_->closeRequested());
 }
 
+TEST_F(SdlWindow, AltEnterSwitchesFullScreenAndTypesNothing) {
+  EXPECT_FALSE(display_->windowState().fullScreen);
+  keyDown(SDLK_RETURN, KMOD_LALT);
+  text("\r");
+  display_->pump(screen_);
+  EXPECT_TRUE(display_->windowState().fullScreen);
+  EXPECT_TRUE(typed().empty());
+  keyDown(SDLK_RETURN, KMOD_LALT);
+  display_->pump(screen_);
+  EXPECT_FALSE(display_->windowState().fullScreen);
+  keyDown(SDLK_RETURN);
+  display_->pump(screen_);
+  EXPECT_EQ(typed(), std::vector<std::string>{"\r"});
+}
+
 TEST_F(SdlWindow, WindowCloseRequestsClosing) {
   SDL_Event ev{};
   ev.type = SDL_WINDOWEVENT;
@@ -310,12 +327,58 @@ TEST_F(SdlWindow, ShowsTheScreenLetterboxedAndOnlyRedrawsOnChange) {
   EXPECT_EQ(windowPixel(r.x, r.y), blue);
 }
 
+TEST_F(SdlWindow, ANewBackgroundColourRecoloursTheWholePicture) {
+  screen_.fillBox(0, 0, 639, screen_.height() - 1, 0);
+  screen_.pset(320, 175, 14);
+  display_->pump(screen_);
+  EXPECT_EQ(windowPixel(2, 2), 0u);
+  screen_.setPaletteColour(0, egaDisplayColour(1));  // no pixel changes, every one looks different
+  display_->pump(screen_);
+  EXPECT_EQ(windowPixel(2, 2), egaPalette[1]);
+  EXPECT_EQ(windowPixel(638, 478), egaPalette[1]);
+  EXPECT_EQ(windowPixel(320, 240), egaPalette[14]);
+}
+
 TEST_F(SdlWindow, FollowsAModeChange) {
   ASSERT_TRUE(screen_.setMode(ScreenMode::Cga640x200));
   screen_.fillBox(0, 100, 639, 199, 14);  // lower half yellow
   display_->pump(screen_);
   EXPECT_EQ(windowPixel(320, 120), 0u);
   EXPECT_EQ(windowPixel(320, 360), egaPalette[14]);
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+TEST(WindowScale, FromTheScreenSizeAndFromAWindowResizedByHand) {
+  struct Case {
+    int w, h, scale;
+  } fromScreen[] = {{1366, 768, 1}, {1920, 1080, 2}, {2560, 1440, 2}, {3840, 2160, 4}, {7680, 4320, 8},
+                    {15360, 8640, 8}, {800, 600, 1}, {0, 0, 1}};
+  for (const Case& c : fromScreen) EXPECT_EQ(chooseWindowScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+  Case fromWindow[] = {{640, 480, 1}, {1280, 960, 2}, {1300, 1000, 2}, {1900, 1100, 2}, {1950, 1460, 3},
+                       {100, 100, 1}, {99999, 99999, 8}};
+  for (const Case& c : fromWindow) EXPECT_EQ(scaleOfWindow(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+TEST(SoundCheck, ACardOrASoundServerOrNothing) {
+  for (const char* name : {"SDL_AUDIODRIVER", "PULSE_SERVER"}) unsetenv(name);
+  test::TempDir devices, runtime;
+  EXPECT_FALSE(soundPossible(devices.path().string(), runtime.path().c_str()));
+  EXPECT_FALSE(soundPossible("/nonexistent/snd", ""));
+  devices.write("controlC0", "");
+  EXPECT_FALSE(soundPossible(devices.path().string(), runtime.path().c_str()));  // a mixer alone plays nothing
+  devices.write("pcmC0D0p", "");
+  EXPECT_TRUE(soundPossible(devices.path().string(), runtime.path().c_str()));
+  test::TempDir none;
+  runtime.write("pipewire-0", "");
+  EXPECT_TRUE(soundPossible(none.path().string(), runtime.path().c_str()));
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  EXPECT_TRUE(soundPossible("/nonexistent/snd", ""));
+  unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

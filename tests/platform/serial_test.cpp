@@ -495,6 +495,27 @@ TEST(TtySerialPort, RawEightNOneNoFlowControlAndSurvivesTheDeviceVanishing) {
   EXPECT_FALSE(port->isOpen());
 }
 
+TEST(TtySerialPort, APortInUseByAnotherStationIsRefusedWithTheReason) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string path = ::ptsname(master);
+  std::string error;
+  auto first = makeLinkSerialPort(path, error);
+  auto second = makeLinkSerialPort(path, error);
+  ASSERT_TRUE(first && second) << error;
+  ASSERT_EQ(first->open(com1Params(), 1024), 0) << first->errorText();
+  EXPECT_EQ(second->open(com1Params(), 1024), errDeviceIo);
+  EXPECT_NE(second->errorText().find("in use by another program"), std::string::npos) << second->errorText();
+  second->close();
+  // Given back at close: the next one opens it.
+  first->close();
+  EXPECT_EQ(second->open(com1Params(), 1024), 0) << second->errorText();
+  second->close();
+  ::close(master);
+}
+
 TEST(TtySerialPort, RefusesABaudRateTheDeviceCannotRun) {
   std::string error;
   auto port = makeLinkSerialPort("/dev/null", error);

@@ -56,6 +56,8 @@ TEST(StaleTemporaries, AKilledSaveLeavesNothingAfterTheNextStart) {
   // Leftovers elsewhere, and names that only look like them.
   dir.write(".CFIG506.KVO.tmpQ7Z2K9", "x");
   dir.write("LOGS/.BL211200.LOG.tmpAAAAAA", "x");
+  dir.write("HSTS/2026-12/.TK211200.HST.tmpBBBBBB", "x");  // a month folder's
+  dir.write("HSTS/2026-12/TK211200.HST", "kept");
   const char* keep[] = {"BACKUP.BK.tmpABC123", ".notes.tmp", ".X.tmpabc123", ".X.tmpABC12", ".tmpABC123",
                         ".X.tmpABC1234"};
   for (const char* k : keep) dir.write(std::string("HSTS/") + k, "mine");
@@ -67,8 +69,26 @@ TEST(StaleTemporaries, AKilledSaveLeavesNothingAfterTheNextStart) {
   EXPECT_EQ(dir.read("BAKS/BACKUP.BK"), "old backup\r\n");
   EXPECT_FALSE(fs::exists(dir.path() / ".CFIG506.KVO.tmpQ7Z2K9"));
   EXPECT_FALSE(fs::exists(dir.path() / "LOGS" / ".BL211200.LOG.tmpAAAAAA"));
+  EXPECT_FALSE(fs::exists(dir.path() / "HSTS" / "2026-12" / ".TK211200.HST.tmpBBBBBB"));
+  EXPECT_EQ(dir.read("HSTS/2026-12/TK211200.HST"), "kept");
   for (const char* k : keep) EXPECT_TRUE(fs::exists(dir.path() / "HSTS" / k)) << k;
   EXPECT_TRUE(fs::is_directory(dir.path() / "HSTS" / ".D.tmpABCDEF"));
+}
+
+// A second station started on the folder while the first one is saving:
+// the first one's temporary file is its own, not a leftover.
+TEST(StaleTemporaries, ASecondStartLeavesASaveUnderWayAlone) {
+  test::TempDir dir;
+  Files first(dir.path());
+  first.ensureLayout();
+  TextWriter w;
+  ASSERT_EQ(first.openWrite("BAKS\\BACKUP.BK", w), 0);
+  w.print("the first station's backup");
+  Files second(dir.path());
+  second.ensureLayout();
+  EXPECT_EQ(names(dir.path() / "BAKS").size(), 1u);
+  ASSERT_EQ(w.close(), 0);
+  EXPECT_EQ(dir.read("BAKS/BACKUP.BK"), "the first station's backup\r\n");
 }
 
 }  // namespace

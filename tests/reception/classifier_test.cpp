@@ -81,6 +81,41 @@ TEST_F(Classifier, EveryDecisionBranchLeavesItsTagAndListChanges) {
   }
 }
 
+// Classic lines stop at 128 characters; today's mode takes what APRS-IS
+// carries, up to 512, and stores what the records hold.
+TEST_F(Classifier, TheLongestLineTakenDependsOnTheModernSwitch) {
+  struct Case {
+    bool modern;
+    size_t length;
+    bool taken;
+  };
+  const Case cases[] = {
+      {false, 128, true}, {false, 129, false}, {true, 129, true}, {true, 300, true},
+      {true, 512, true},  {true, 513, false},
+  };
+  const std::string head = "W1AW>APRS:!4140.00N/07240.00W-Newington ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + (c.modern ? " modern" : " classic"));
+    test::TestStation fresh;
+    Kivo& k2 = *fresh.kivo;
+    std::string error;
+    ASSERT_EQ(openSerialChannel(fresh.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0);
+    k2.tnc.myCall = "N0CALL";
+    k2.settings.modernFormats = c.modern ? -1 : 0;
+    updateClock(k2);
+    initStationLists(k2);
+    std::string line = head + std::string(c.length - head.size(), 'c');
+    fresh.com1->receive(line + "\r");
+    ProcessTncInput(k2);
+    EXPECT_EQ(k2.reception.receiveTag == "Long", !c.taken);
+    int i = LookupPosition(k2, padTo("W1AW", 10));
+    EXPECT_EQ(i >= 1, c.taken);
+    if (i >= 1) {
+      EXPECT_EQ(mid(k2.lists.pList[i], 45, 14), "Newington cccc");
+    }
+  }
+}
+
 TEST_F(Classifier, PromptGluedToTheFrontIsClassifiedLikeTheBareFrame) {
   hear("cmd:W3JQZ-7>APRS,RELAY*:@211400/3904.89N/07633.46Wj162/043/Handheld in the jeep");
   hear("pms:W3JQZ-8>APRS,RELAY*:@211400/3904.89N/07633.46Wj162/043/Handheld in the jeep");

@@ -304,10 +304,17 @@ TEST_F(ModernClassifier, OldLayoutsGiveTheSameListsWithTheSwitchOn) {
   // Every line the station's own decoders read is rewritten into itself.
   const char* root = std::getenv("KIVO_SOURCE_DIR");
   std::ifstream in(std::string(root ? root : ".") + "/data/demo.txt");
+  // Lines over the classic 128 characters are taken with the switch on
+  // only: they are left out here.
   std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);)
-    if (!l.empty() && l[0] != '#') lines.push_back(l);
+  size_t longLines = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    if (l.size() > static_cast<size_t>(classicLineLimit)) ++longLines;
+    else lines.push_back(l);
+  }
   ASSERT_GT(lines.size(), 250u);
+  EXPECT_GT(longLines, 0u);
   for (const std::string& l : lines) hear(l);
   StationLists off = k.lists;
 

@@ -261,9 +261,10 @@ struct Soak : ::testing::Test {
   // The responder acknowledges this station's messages a few seconds later.
   void watchTransmissions() {
     const auto& tx = tnc->transmitted();
-    for (; txSeen < tx.size(); ++txSeen) {
+    const size_t before = tnc->transmittedBefore();
+    for (txSeen = std::max(txSeen, before); txSeen < before + tx.size(); ++txSeen) {
       ownTxTimes.push_back(elapsed());
-      const std::string& p = tx[txSeen];
+      const std::string& p = tx[txSeen - before];
       size_t colon = p.find(':');
       if (colon == std::string::npos) continue;
       std::string payload = p.substr(colon + 1);
@@ -441,10 +442,15 @@ TEST_F(Soak, ADayOfBusyTrafficKeepsTheStationWholeAndItsMemoryFlat) {
     if (n.rfind("BK", 0) == 0 && n.size() == 11) named.push_back(n.substr(2, 6));
   }
   EXPECT_EQ(named.size(), size_t(savesTyped));
+  // The day stays within its month: every log is in the month's folder.
+  const std::string month = k.core.monthNow;
   for (auto& d : named) {
-    EXPECT_TRUE(fs::exists(root / "LOGS" / ("BL" + d + ".LOG"))) << d;
-    EXPECT_TRUE(fs::exists(root / "HSTS" / ("TK" + d + ".HST"))) << d;
+    EXPECT_TRUE(fs::exists(root / "LOGS" / month / ("BL" + d + ".LOG"))) << d;
+    EXPECT_TRUE(fs::exists(root / "HSTS" / month / ("TK" + d + ".HST"))) << d;
   }
+  for (const char* folder : {"LOGS", "HSTS"})
+    for (auto& e : fs::directory_iterator(root / folder))
+      EXPECT_TRUE(e.is_directory() && e.path().filename() == month) << "unexpected in " << folder << ": " << e.path();
 
   // Beacon logs: whole files, from both days. A file is named to the
   // minute and a later write in that minute adds to it. At five lines a
@@ -453,7 +459,7 @@ TEST_F(Soak, ADayOfBusyTrafficKeepsTheStationWholeAndItsMemoryFlat) {
   // 5 s would be a runaway writer.
   int logs = 0, histories = 0;
   std::set<std::string> logDays, historyDays;
-  for (auto& e : fs::directory_iterator(root / "LOGS")) {
+  for (auto& e : fs::directory_iterator(root / "LOGS" / month)) {
     std::string n = e.path().filename().string();
     ASSERT_TRUE(n.size() == 12 && n.rfind("BL", 0) == 0) << "unexpected file in LOGS: " << n;
     auto lines = stationLines(e.path(), fault);
@@ -466,7 +472,7 @@ TEST_F(Soak, ADayOfBusyTrafficKeepsTheStationWholeAndItsMemoryFlat) {
   // Track histories: station records with a position. A write holds at
   // most 198; after it the memory restarts from the P-list, so a second
   // write in the same minute needs 198 - 80 more moves first.
-  for (auto& e : fs::directory_iterator(root / "HSTS")) {
+  for (auto& e : fs::directory_iterator(root / "HSTS" / month)) {
     std::string n = e.path().filename().string();
     ASSERT_TRUE(n.size() == 12 && n.rfind("TK", 0) == 0) << "unexpected file in HSTS: " << n;
     auto lines = stationLines(e.path(), fault);
@@ -508,6 +514,13 @@ TEST_F(Soak, ADayOfBusyTrafficKeepsTheStationWholeAndItsMemoryFlat) {
   if (rssAtHour > 0) {
     EXPECT_LT(hwmAtEnd - hwmAtHour, 2 * 1024) << "peak RSS grew";
   }
+  // After the first hour's warm-up the resident size stays within 384 kB of
+  // it every hour: less than a byte for each of the day's 432 000 lines, so
+  // anything kept per line or per log file (two new files a minute) shows.
+  // The ~150 kB it does grow is mostly the simulator keeping what was sent.
+  const long rssBound = 384;
+  for (size_t h = 1; h < rssByHour.size(); ++h)
+    EXPECT_LE(rssByHour[h] - rssByHour[0], rssBound) << "RSS at hour " << h + 1 << " of " << rssByHour.size();
 #endif
 }
 

@@ -44,8 +44,14 @@ TEST(standardFrame, EachKindInItsStandardForm) {
       // speeds three digits, none when there is no number.
       {FrameKind::Position, "@211200/4124.50N/08130.25W-000/000Home", clockAt("211200", -5),
        "@211700z4124.50N/08130.25W-000/000Home"},
+      // The record's "/" before the comment stays behind; a bearing and
+      // range after the course and speed keep theirs.
       {FrameKind::Position, "z211200z3859.12N/07629.45W-77./5.2/RMC Fix", clockAt("211200", 0),
-       "@211200z3859.12N/07629.45W-077/005/RMC Fix"},
+       "@211200z3859.12N/07629.45W-077/005RMC Fix"},
+      {FrameKind::Position, "z211200z3859.12N/07629.45W\\088/036/270/729", clockAt("211200", 0),
+       "@211200z3859.12N/07629.45W\\088/036/270/729"},
+      {FrameKind::Position, "z211200z3859.12N/07629.45W-5.7/5.2/", clockAt("211200", 0),
+       "@211200z3859.12N/07629.45W-006/005"},
       {FrameKind::Position, "z211200/4124.50N/08130.25W>   /   moving", clockAt("211200", 0),
        "@211200z4124.50N/08130.25W>moving"},
       {FrameKind::Position, "@******/4124.50N/08130.25W-Fixed site", clockAt("211200", -5),
@@ -60,6 +66,9 @@ TEST(standardFrame, EachKindInItsStandardForm) {
       {FrameKind::Beacon, "z211200/KIVO 5.06a on line.", clockAt("211200", 0), ">KIVO 5.06a on line."},
       {FrameKind::Beacon, "Net tonight | 8 pm", clockAt("211200", 0), ">Net tonight   8 pm"},
       {FrameKind::Beacon, "@211200:", clockAt("211200", 0), ""},
+      // With grid reporting on, the locator goes in the position frame only.
+      {FrameKind::Beacon, "@FM18sx]KIVO 5.06a on line.", clockAt("211200", 0), ">KIVO 5.06a on line."},
+      {FrameKind::Beacon, "[FN41ik]", clockAt("211200", 0), ""},
       {FrameKind::Ping, "Ping! (test pkt via WIDE1-1)", clockAt("211200", 0), ">Ping! (test pkt via WIDE1-1)"},
       // Objects are stamped with the time they go out.
       {FrameKind::Object, "TRUCK    *******/4124.50N/08130.25W>object", clockAt("211200", -5),
@@ -67,6 +76,8 @@ TEST(standardFrame, EachKindInItsStandardForm) {
       {FrameKind::Object, "TRUCK    _211100/4124.50N/08130.25W>045/010going", clockAt("211200", 0),
        ";TRUCK    _211200z4124.50N/08130.25W>045/010going"},
       {FrameKind::Object, "TRUCK    +******/4124.50N/08130.25W>", clockAt("211200", 0), ""},
+      {FrameKind::Object, "KIVOBJ1  *******/3902.50N/07625.00Wj045/012/KIVO object test", clockAt("020459", 0),
+       ";KIVOBJ1  *020459z3902.50N/07625.00Wj045/012KIVO object test"},
       // Messages, acks, rejects and bulletins.
       {FrameKind::Message, "N0PEER   :hello there{1", clockAt("211200", 0), ":N0PEER   :hello there{1"},
       {FrameKind::Message, "N0PEER-12:ack12345", clockAt("211200", 0), ":N0PEER-12:ack12345"},
@@ -209,6 +220,69 @@ TEST_F(TodaysStation, EveryKindOfFrameDecodesInDireWolf) {
     for (const std::string& want : f.decoded)
       EXPECT_NE(out.find(want), std::string::npos) << f.what << " lacks \"" << want << "\":\n" << out;
   }
+}
+
+// True when Dire Wolf shows `text` as a line of its own (a comment).
+bool decodedLine(const std::string& out, const std::string& text) {
+  return ("\n" + out + "\n").find("\n" + text + "\n") != std::string::npos;
+}
+
+TEST(standardFrame, CourseAndSpeedAreRoundedNotCut) {
+  struct Case {
+    std::string field, expected;
+  } cases[] = {{"5.2", "005"}, {"5.7", "006"}, {"5.5", "006"}, {"77.", "077"}, {" .6", "001"}, {"360", "360"}};
+  for (const auto& c : cases) {
+    std::string course = standardFrame(FrameKind::Position, "z211200z3859.12N/07629.45W>" + c.field + "/010x", clockAt("211200", 0));
+    EXPECT_EQ(course, "@211200z3859.12N/07629.45W>" + c.expected + "/010x") << c.field;
+    std::string speed = standardFrame(FrameKind::Position, "z211200z3859.12N/07629.45W>090/" + c.field + "x", clockAt("211200", 0));
+    EXPECT_EQ(speed, "@211200z3859.12N/07629.45W>090/" + c.expected + "x") << c.field;
+  }
+}
+
+TEST_F(TodaysStation, AGpsCourseAndSpeedGoOutRoundedAndDecodeSo) {
+  struct Case {
+    std::string speed, course, sent, decodedCourse;
+  } cases[] = {
+      {"5.2", "77.5", "078/005", "course 78"},
+      {"5.7", "359.6", "360/006", "course 360"},
+      {"77.5", "5.2", "005/078", "course 5"},
+      {"359.6", "5.7", "006/360", "course 6"},
+  };
+  k.settings.gpsAttached = -1;
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    ParseNmeaSentence(k, "\n$GPRMC,171900,A,4807.038,N,01131.000,E," + c.speed + "," + c.course + ",211226,003.1,W", 1,
+                      left(ownStationRecord(k), 10));
+    k.schedule.forceTx = "X";
+    positionStep(k);
+    std::string frame = only();
+    EXPECT_NE(frame.find(c.sent + "RMC Fix"), std::string::npos) << c.speed << " " << c.course << ": " << frame;
+    if (!haveDecoder()) continue;
+    std::string out = decodeAprs(dir, frame);
+    EXPECT_NE(out.find(c.decodedCourse + "\n"), std::string::npos) << out;
+    EXPECT_TRUE(decodedLine(out, "RMC Fix")) << out;
+  }
+}
+
+TEST_F(TodaysStation, CommentsAndStatusTextDecodeWithoutTheRecordsSeparators) {
+  if (!haveDecoder()) GTEST_SKIP() << "decode_aprs is not installed (Debian package direwolf)";
+  test::TempDir dir;
+  k.schedule.forceTx = "X";
+  ownStationRecord(k) = padTo("K1ABC     211200 @211200/4124.50N/08130.25W>045/012/Driving north", 80);
+  positionStep(k);
+  std::string out = decodeAprs(dir, only());
+  EXPECT_TRUE(decodedLine(out, "Driving north")) << out;
+  sendObject(k, addObject("KIVOBJ1   211200 +******/3902.50N/07625.00Wj045/012/KIVO object test"), '+');
+  out = decodeAprs(dir, only());
+  EXPECT_TRUE(decodedLine(out, "KIVO object test")) << out;
+  // Grid reporting: the status text is the beacon text alone.
+  ownBeaconRecord(k) = padTo("K1ABC     211200 @FN41ik]KIVO 5.06a on line.", 120);
+  beaconStep(k);
+  std::string frame = only();
+  EXPECT_EQ(frame, "K1ABC>APZKVO,WIDE1-1,WIDE2-1:>KIVO 5.06a on line.");
+  out = decodeAprs(dir, frame);
+  EXPECT_NE(out.find("Status Report"), std::string::npos) << out;
+  EXPECT_TRUE(decodedLine(out, "KIVO 5.06a on line.")) << out;
 }
 
 TEST_F(TodaysStation, TheSwitchOffSendsTheFramesAsBuilt) {

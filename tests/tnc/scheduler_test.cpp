@@ -1,5 +1,6 @@
 #include "tnc/scheduler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/station.h"
 #include "base/text.h"
 #include "messaging/messages.h"
+#include "reception/classifier.h"
 #include "stations/lists.h"
 #include "sim_tnc.h"
 #include "support/station.h"
@@ -52,8 +54,9 @@ struct SchedulerStation {
   }
   void collect() {
     const auto& sent = tnc->transmitted();
-    for (; seen < sent.size(); ++seen) {
-      const std::string& p = sent[seen];
+    const size_t before = tnc->transmittedBefore();
+    for (seen = std::max(seen, before); seen < before + sent.size(); ++seen) {
+      const std::string& p = sent[seen - before];
       air.push_back({elapsed(), p.substr(p.find(':') + 1)});
     }
   }
@@ -93,6 +96,33 @@ void expectIntervals(const std::vector<double>& got, const std::vector<double>& 
   for (size_t i = 0; i < periods.size(); ++i) {
     EXPECT_GE(got[i], periods[i]) << "interval " << i;
     EXPECT_LE(got[i], periods[i] + 6.5) << "interval " << i;
+  }
+}
+
+// Queries ten a second for 80 s: each asks for the reports within a minute
+// or so, and together they must not put them off for ever.
+TEST(Scheduler, AFloodOfQueriesDoesNotHoldTheReportsOff) {
+  for (const char* query : {"W1AW>APRS:?APRS?", "W1AW>APRS:?WX?"}) {
+    SCOPED_TRACE(query);
+    SchedulerStation s;
+    s.k.settings.txEnabled = -1;
+    s.runFor(20);  // the first beacon and position
+    const size_t before = s.air.size();
+    const double end = s.elapsed() + 80;
+    while (s.elapsed() < end) {
+      updateClock(s.k);
+      classifyLine(s.k, query);
+      s.runFor(0.1);
+    }
+    size_t positions = 0, beacons = 0;
+    for (size_t i = before; i < s.air.size(); ++i) {
+      if (s.air[i].text.find("4124.50N") != std::string::npos) ++positions;
+      if (s.air[i].text.find("on line") != std::string::npos) ++beacons;
+    }
+    EXPECT_GE(positions, 1u);
+    if (std::string(query).find("?APRS?") != std::string::npos) {
+      EXPECT_GE(beacons, 1u);
+    }
   }
 }
 
@@ -436,6 +466,48 @@ TEST(Scheduler, MessagesFirstToEachRecipientDecayingUnlessForced) {
   // A count beyond the slots given is held to them.
   q.count = 99;
   messageStepOver(k, q);
+}
+
+TEST(Scheduler, WithATryLimitAMessageIsGivenUpAfterItsLastTryHadItsTime) {
+  TestStation st;
+  Kivo& k = *st.kivo;
+  std::string error;
+  ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;
+  std::vector<std::string> lines = {"W1AW     :first{11", "W1AW     :second{12", "BLN1     :net{13"};
+  std::vector<double> due(3, now(k) - 1), period(3, 8);
+  std::vector<int> tries(3, 0);
+  OutgoingQueue q;
+  q.count = 3;
+  q.lines = lines;
+  q.due = due;
+  q.period = period;
+  q.tries = tries;
+  q.tryLimit = 2;
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_FALSE(messageStepOver(k, q));
+    due[0] = due[2] = now(k) - 1;
+  }
+  EXPECT_EQ(tries, (std::vector<int>{2, 0, 2}));
+  // Forced sends are the operator's and do not count.
+  st.com1->written.clear();
+  k.schedule.forceTx = "X";
+  EXPECT_FALSE(messageStepOver(k, q));
+  EXPECT_EQ(st.com1->written, "W1AW     :first{11\rBLN1     :net{13\r");
+  k.schedule.forceTx.clear();
+  EXPECT_EQ(tries, (std::vector<int>{2, 0, 2}));
+  // Due once more: given up, marked, and the next one to W1AW goes.
+  st.com1->written.clear();
+  EXPECT_TRUE(messageStepOver(k, q));
+  EXPECT_EQ(lines[0], "W1AW     *???* {11");
+  EXPECT_EQ(lines[2], "BLN1     *END* 3");  // the mark covers columns 10-15, as an ack's does
+  EXPECT_EQ(st.com1->written, "W1AW     :second{12\r");
+  // Without a limit (the switch off) nothing is given up.
+  lines[1] = "W1AW     :second{12";
+  tries[1] = 99;
+  due[1] = now(k) - 1;
+  q.tryLimit = 0;
+  EXPECT_FALSE(messageStepOver(k, q));
+  EXPECT_EQ(lines[1], "W1AW     :second{12");
 }
 
 TEST(Scheduler, BeaconTextEntryAndDisplay) {

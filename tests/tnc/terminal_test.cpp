@@ -42,6 +42,29 @@ TEST(Terminal, CommModePassesBytesBothWaysAndClosesTheTnc) {
   EXPECT_EQ(st.textAt(23, 1, 26), "Enter next KIVO command...");
 }
 
+TEST(Terminal, TheWholeScreenIsWhiteOnBlueWhileItIsOpen) {
+  ConsoleStation st;
+  const Screen& screen = st.dev.screen;
+  // Pixels of an empty area, of the banner row's ground and of a letter.
+  auto seen = [&] {
+    return std::vector<uint32_t>{screen.rgb(screen.point(600, 150)), screen.rgb(screen.point(636, 24 * 14 + 1)),
+                                 screen.rgb(screen.foreground())};
+  };
+  std::vector<uint32_t> during;
+  st.probe.atPause = [&] {
+    during = seen();
+    st.snapshot("terminal_colours");
+  };
+  st.press("Oc");
+  st.pause();
+  st.press("t");
+  st.pause();
+  st.press("{Esc}");
+  st.run();
+  EXPECT_EQ(during, (std::vector<uint32_t>{0x0000AA, 0x0000AA, 0xFFFFFF}));
+  EXPECT_EQ(seen(), (std::vector<uint32_t>{0x000000, 0x000000, 0xFFFFFF}));
+}
+
 TEST(Terminal, TheCommQuestionAndTheTerminalBanner) {
   ConsoleStation st;
   std::vector<std::string> rows;

@@ -197,6 +197,18 @@ TEST_F(TncFixture, QuitFromAGatewayPathResetsItAndAnAeaGetsItsLineFeedCommand) {
   EXPECT_EQ(st.textAt(1, 60, 20), "RESTORE.TNC-NotFound");
 }
 
+TEST_F(TncFixture, QuitOnAKissOrAprsIsLinkAsksNoTncQuestions) {
+  st.com1->emulatesTnc = true;
+  k.settings.tncEnabled = -1;
+  st.type("q");
+  EXPECT_TRUE(restoreTncAtQuit(k));
+  EXPECT_TRUE(st.keys->finished());
+  EXPECT_EQ(st.com1->written, "");
+  EXPECT_EQ(st.speaker->beeps, 0);
+  EXPECT_EQ(st.textAt(21, 2, 30), std::string(30, ' '));  // no RESTORE.TNC to miss
+  EXPECT_EQ(st.row(12), std::string(80, ' '));
+}
+
 TEST_F(TncFixture, AnyOtherKeyCancelsTheQuit) {
   st.type("x");
   EXPECT_FALSE(restoreTncAtQuit(k));
@@ -221,6 +233,59 @@ TEST(TncLink, AGlitchingPortIsRetriedAFewTimesOnly) {
   EXPECT_EQ(st.kivo->core.lastErrorCode, 57);
   EXPECT_EQ(st.textAt(1, 60, 13), "  I/O-glitch-");
   EXPECT_EQ(st.kivo->core.errorCount, 3);
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// The answer to a command, with the TNC monitoring a busy channel: frames
+// before the answer, glued behind a "cmd:" prompt, or still coming in are
+// received traffic, kept in order for the classifier.
+TEST_F(TncFixture, ACommandAnswerIsTheFirstLineThatIsNoMonitoredFrame) {
+  struct Case {
+    const char* what;
+    std::string bytes, answer, setAside, left;
+  };
+  const Case cases[] = {
+      {"idle TNC", "\r\ncmd:", "", "", "\ncmd:"},
+      {"bare prompt", "cmd:", "cmd:", "", ""},
+      {"frames before the prompt", "W1AW>APRS:one\r\nK1AB-9>APRS,WIDE:two\r\ncmd:", "cmd:",
+       "W1AW>APRS:one\rK1AB-9>APRS,WIDE:two\r", ""},
+      {"frame glued behind the prompt", "cmd:W1AW>APRS:one\r\n", "cmd:", "W1AW>APRS:one\r", "\n"},
+      {"an answer line", "W1AW>APRS:one\r\nMYCALL was N0CALL\r\ncmd:", "MYCALL was N0CALL",
+       "W1AW>APRS:one\r", "\ncmd:"},
+      {"frame still coming in", "W1AW>APRS:on", "", "", "W1AW>APRS:on"},
+      {"prompt, then a frame coming in", "cmd:W1AW>AP", "cmd:", "", "W1AW>AP"},
+      {"text with a > is no frame", "?bad > cmd\r\n", "?bad > cmd", "", "\n"},
+      {"an answer without a line end", "W1AW>APRS:one\r\nEH?", "EH?", "W1AW>APRS:one\r", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    k.tnc.lineBuffer.clear();
+    k.tnc.setAside.clear();
+    st.com1->receive(c.bytes);
+    readTncReply(k, 1);
+    EXPECT_EQ(k.tnc.lineText, c.answer);
+    EXPECT_EQ(k.tnc.setAside, c.setAside);
+    EXPECT_EQ(k.tnc.lineBuffer, c.left);
+    st.com1->readAll();
+  }
+}
+
+TEST_F(TncFixture, AFlushDropsAnswersAndKeepsFramesInTheOrderTheyCame) {
+  k.tnc.lineBuffer = "K1OLD>APRS:before\r";
+  st.com1->receive("\r\ncmd:W1AW>APRS:one\r\nUNPROTO APRS VIA RELAY\r\ncmd:K1AB>APRS:two\r\ncmd:N3X>AP");
+  flushTnc(k);
+  EXPECT_EQ(k.tnc.setAside, "K1OLD>APRS:before\rW1AW>APRS:one\rK1AB>APRS:two\r");
+  EXPECT_EQ(k.tnc.lineBuffer, "N3X>AP");
+  st.com1->receive("RS:three\r\n");
+  readTncLine(k, 1);  // what came after the exchange goes behind its frames
+  endTncExchange(k);
+  EXPECT_EQ(k.tnc.lineBuffer, "K1OLD>APRS:before\rW1AW>APRS:one\rK1AB>APRS:two\r\n");
+  EXPECT_EQ(k.tnc.lineText, "N3X>APRS:three");
 }
 
 }  // namespace

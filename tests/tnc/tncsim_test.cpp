@@ -164,6 +164,21 @@ TEST_F(SimFixture, DialectsKnowTheirOwnNames) {
   }
 }
 
+// A long run keeps the last few thousand packets, not every one.
+TEST_F(SimFixture, TheTransmittedPacketsKeptAreBounded) {
+  auto tnc = make("");
+  tnc->write("\x03MYCALL N3XYZ\rconv\r");
+  const size_t total = 3 * SimTnc::transmittedKept + 5;
+  for (size_t i = 0; i < total; ++i) {
+    tnc->write("packet " + std::to_string(i) + "\r");
+    tnc->readAll();
+  }
+  EXPECT_LE(tnc->transmitted().size(), SimTnc::transmittedKept);
+  EXPECT_EQ(tnc->transmittedBefore() + tnc->transmitted().size(), total);
+  EXPECT_EQ(tnc->transmitted().front(), "N3XYZ>APRS:packet " + std::to_string(tnc->transmittedBefore()));
+  EXPECT_EQ(tnc->transmitted().back(), "N3XYZ>APRS:packet " + std::to_string(total - 1));
+}
+
 TEST_F(SimFixture, EchoOnlyWhileEchoIsOn) {
   auto tnc = make("");
   // A TNC starts with echo on: typed characters come back, CR as CR LF.

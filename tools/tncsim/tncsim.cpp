@@ -244,6 +244,11 @@ std::string SimTnc::describe() const {
 
 void SimTnc::transmit(const std::string& text) {
   std::string packet = tnc_.header() + ":" + text;
+  if (transmitted_.size() >= transmittedKept) {
+    const size_t drop = transmittedKept / 2;
+    transmitted_.erase(transmitted_.begin(), transmitted_.begin() + static_cast<std::ptrdiff_t>(drop));
+    transmittedBefore_ += drop;
+  }
   transmitted_.push_back(packet);
   if (log_.is_open()) {
     log_ << clock_.timeText() << ' ' << packet << '\n';

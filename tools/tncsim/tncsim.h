@@ -95,8 +95,12 @@ public:
   // Puts one monitored frame into the receive buffer, ended with CR LF.
   void hear(const std::string& monitorLine);
 
-  // What a test looks at.
+  // What a test looks at: the packets transmitted, the last few thousand
+  // of them (a long run must not keep them all), and how many older ones
+  // were let go: packet n of the run is transmitted()[n - transmittedBefore()].
   const std::vector<std::string>& transmitted() const { return transmitted_; }
+  size_t transmittedBefore() const { return transmittedBefore_; }
+  static constexpr size_t transmittedKept = 8192;
   bool inCommandMode() const { return tnc_.inCommandMode(); }
   bool echo() const { return tnc_.echo(); }
   bool monitor() const { return tnc_.monitor(); }
@@ -132,6 +136,7 @@ private:
   // open as a TNC keeps them.
   TncEmulator tnc_;
   std::vector<std::string> transmitted_;
+  size_t transmittedBefore_ = 0;
 };
 
 // Makes a simulated TNC from a device text (what follows "sim:"). Returns
