@@ -192,7 +192,10 @@ const stripFaults = [];
 for (let at = 1; at < list.length; at++) {
   const m = list[at];
   for (let r = 0.125; r < m.cover; r *= 2) {
-    if (!drawnAt(m, r)) continue;
+    // At ranges far below a map's largest its simplified lines stray by
+    // more than a strip is wide; a strip left without data shows at every
+    // range, so the wider ones tell.
+    if (!drawnAt(m, r) || r < m.cover / 16) continue;
     const dLat = ((m.cover - r) / 60) * 0.999;
     for (const sy of [-1, -0.5, 0, 0.5, 1]) {
       const lat = m.lat + sy * dLat;
