@@ -78,7 +78,9 @@ TEST_F(MessageFlood, AFloodFromOneSenderLeavesTheWindowToOthers) {
     EXPECT_EQ(st.com1->written, std::string(c.genuineFiled ? "W3GEN    :ack5" : "W3GEN    :rej5") + "\r")
         << st.com1->written;
     // The first line left is the oldest that was kept.
-    if (c.genuineFiled) EXPECT_EQ(k.messages.received[1].substr(10, 7), "flood 1");
+    if (c.genuineFiled) {
+      EXPECT_EQ(k.messages.received[1].substr(10, 7), "flood 1");
+    }
   }
 }
 
