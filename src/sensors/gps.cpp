@@ -11,6 +11,7 @@
 #include "reception/position_decoding.h"
 #include "sensors/nmea.h"
 #include "stations/lists.h"
+#include "base/position_text.h"
 
 namespace kivo {
 
