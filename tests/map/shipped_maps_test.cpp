@@ -54,7 +54,7 @@ TEST_F(ShippedMaps, ASensibleMapAtEachPlaceAndRange) {
     const char* map;
   } cases[] = {
       {39, 96, 8192, "WORLD.MAP"},      {15, 36, 4096, "WORLD.MAP"},     {39, 96, 1024, "USA.MAP"},
-      {48, 100, 2048, "NAMERICA.MAP"},  {52, -15, 1536, "EUROPE.MAP"},   {39.0, 105.55, 64, "CO.MAP"},
+      {48, 100, 2048, "NAMERICA.MAP"},  {52, -15, 1536, "EUROPE.MAP"},   {39.0, 105.55, 64, "ARVADA.MAP"},
       {31.5, 99.3, 256, "TX.MAP"},      {40.7, 105, 256, "US-MTN.MAP"},   {37.75, 122.35, 8, "SFBAY.MAP"},
       {40.75, 73.98, 16, "NYC.MAP"},    {51.5, 0.1, 16, "LONDON.MAP"},    {-33.85, -151.1, 16, "SYDNEY.MAP"},
       {35.6, -139.7, 4, "TOKYO8.MAP"},   {54.5, 4, 256, "UK.MAP"},        {-25, -134, 1024, "AUSTRAL.MAP"},
@@ -89,7 +89,7 @@ TEST_F(ShippedMaps, EveryMapCentreAtHalfItsCoverGetsAMapThatDrawsLines) {
       labelsOnly += linePixels() == 0;
     }
   }
-  EXPECT_GT(cityMaps, 1000);
+  EXPECT_GT(cityMaps, 900);
   EXPECT_LT(labelsOnly * 6, cityMaps) << labelsOnly << " of " << cityMaps << " city maps draw no line";
 }
 

@@ -3,6 +3,7 @@
 // known shore points lie on a drawn shore line.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "base/kivo.h"
 #include "base/text.h"
+#include "map/map_files.h"
 #include "map/map_list.h"
 #include "map/projection.h"
 #include "shipped_maps_fixture.h"
@@ -60,6 +62,25 @@ const Place shorePoints[] = {
     {"seattle-alkipoint", 47.5763, 122.4208},     {"sydney-bondibeach", -33.8915, -151.2767},
     {"capetown-seapoint", -33.9150, -18.3880},    {"mumbai-marinedrive", 18.9432, -72.8231},
     {"zurich-buerkliplatz", 47.3667, -8.5410},       {"kampala-portbell", 0.2890, -32.6520},
+    {"geneva-jetdeau", 46.2074, -6.1557},            {"reykjavik-sunvoyager", 64.1476, 21.9223},
+    {"singapore-merlion", 1.2868, -103.8545},        {"valletta-fortstelmo", 35.9025, -14.5190},
+};
+
+// Capitals of small island states: the island is drawn by the capital at
+// every range, however small it is beside the range.
+const Place islandCapitals[] = {
+    {"valletta", 35.8989, -14.5146}, {"torshavn", 62.0097, 6.7716},   {"majuro", 7.0897, -171.3803},
+    {"tarawa", 1.3278, -172.9770},   {"yaren", -0.5508, -166.9252},   {"funafuti", -8.5243, -179.1942},
+    {"apia", -13.8333, 171.7667},    {"male", 4.1748, -73.5089},      {"victoria-seychelles", -4.6167, -55.45},
+    {"portlouis", -20.1619, -57.4989}, {"nukualofa", -21.1394, 175.2018}, {"praia", 14.9215, 23.5087},
+};
+
+// Inland towns and highland capitals whose maps once drew next to nothing.
+const Place inlandTowns[] = {
+    {"magdeburg", 52.1277, -11.6292}, {"erfurt", 50.9787, -11.0328},   {"kassel", 51.3127, -9.4797},
+    {"ulaanbaatar", 47.9077, -106.8832}, {"lapaz", -16.4955, 68.1336}, {"geneva", 46.2022, -6.1457},
+    {"bamako", 12.6500, 8.0000},      {"kabul", 34.5281, -69.1723},    {"denver", 39.74, 104.99},
+    {"brasilia", -15.7797, 47.9297},  {"canberra", -35.2835, -149.1281}, {"addisababa", 9.0250, -38.7469},
 };
 
 struct WorldMaps : test::ShippedMapsFixture {
@@ -109,6 +130,115 @@ TEST_F(WorldMaps, EveryPlaceGetsDrawnLinesAtEveryRange) {
       }
       st.snapshot("world-" + std::string(p.name) + "-" + std::to_string(static_cast<int>(r.miles)));
     }
+}
+
+TEST_F(WorldMaps, SmallIslandsAreDrawnAtTheirCapitalAtEveryRange) {
+  for (const Place& p : islandCapitals)
+    for (double range : {1024.0, 256.0, 32.0, 8.0}) {
+      const std::string map = chosen(p.lat, p.lon, range);
+      // An atoll's towns lie on its ring, but the ring may be drawn as a
+      // few pixels at its middle at the wider ranges.
+      const double d = shoreDistance(ScreenX(k, p.lon), ScreenY(k, p.lat), 20);
+      EXPECT_LE(d, range >= 256 ? 8 : 20) << p.name << " at " << range << " miles on " << map;
+      st.snapshot("island-" + std::string(p.name) + "-" + std::to_string(static_cast<int>(range)));
+    }
+}
+
+TEST_F(WorldMaps, InlandTownsGetRiversAndBordersAtCloseRanges) {
+  struct Range {
+    double miles;
+    int minPixels;
+  } ranges[] = {{64, 300}, {32, 300}, {8, 60}};
+  // No river, lake or border of any packaged source lies this close.
+  const std::set<std::string> labelsOnly = {"brasilia", "erfurt"};
+  // Towns without a map of their own at 8 miles: the wider town map's
+  // rivers are too coarse to be sure of one in so small a view.
+  const std::set<std::string> noCloseMap = {"magdeburg", "kassel", "geneva"};
+  for (const Place& p : inlandTowns)
+    for (const Range& r : ranges) {
+      if (r.miles == 8 && noCloseMap.count(p.name)) continue;
+      const std::string map = chosen(p.lat, p.lon, r.miles);
+      if (r.miles == 8 && labelsOnly.count(p.name)) {
+        int labelPixels = 0;
+        for (uint8_t c : k.dev.screen.pixels()) labelPixels += c == 15;
+        EXPECT_GT(labelPixels, 300) << p.name << " at 8 miles on " << map;
+      } else {
+        EXPECT_GE(linePixels(), r.minPixels) << p.name << " at " << r.miles << " miles on " << map;
+      }
+      st.snapshot("inland-" + std::string(p.name) + "-" + std::to_string(static_cast<int>(r.miles)));
+    }
+}
+
+TEST_F(WorldMaps, ViewsAcrossTheDateLineShowBothSides) {
+  // Longitude 180 may be held as 180 or -180; Suva looks east over the line
+  // to Tonga and Samoa, Fiji lies just west of it.
+  for (const Place& p : {Place{"dateline-west", -17, 180}, Place{"dateline-east", -17, -180},
+                         Place{"suva", -18.1416, -178.4419}, Place{"nukualofa", -21.1394, 175.2018},
+                         Place{"chukotka", 65.0, 180}, Place{"kamchatka-dateline", 65.0, -179.9}})
+    for (double range : {1024.0, 256.0}) {
+      const std::string map = chosen(p.lat, p.lon, range);
+      int west = 0, east = 0;
+      const Screen& s = k.dev.screen;
+      for (int y = 4 * 14; y < 23 * 14; ++y)
+        for (int x = 0; x < 640; ++x)
+          if (s.pixels()[size_t(y) * 640 + size_t(x)] == 11) {
+            west += x < 300;
+            east += x > 340;
+          }
+      if (range == 1024 || p.lat > 60) {
+        EXPECT_GT(west, 20) << p.name << " at " << range << " miles on " << map;
+        EXPECT_GT(east, 20) << p.name << " at " << range << " miles on " << map;
+      } else {
+        EXPECT_GT(west + east, 40) << p.name << " at " << range << " miles on " << map;
+      }
+      st.snapshot("dateline-" + std::string(p.name) + "-" + std::to_string(static_cast<int>(range)));
+    }
+}
+
+TEST_F(WorldMaps, LabelsAreWholeReadableWordsThatNeverRunTogether) {
+  struct View {
+    const char* name;
+    double lat, lon, range;
+    const char* mustShow;  // a label the view shows, "" for none in particular
+  } views[] = {
+      {"europe", 52.0, -15.0, 1024, "Berlin"},    {"europe-north", 60.0, -15.0, 1024, ""},
+      {"europe-south", 44.0, -10.0, 1024, ""},    {"germany", 51.0, -10.0, 256, ""},
+      {"borneo", -1.2, -116.9, 256, "Balikpapan"}, {"balikpapan", -1.25, -116.85, 32, "Balikpapan"},
+      {"geneva-32", 46.2, -6.15, 32, "Geneve"},    {"geneva-8", 46.2, -6.15, 8, "Geneve"},
+      {"brazil", -22.9, 43.2, 256, ""},           {"india", 22.0, -79.0, 1024, ""},
+      {"china-east", 31.0, -118.0, 256, ""},      {"reykjavik", 64.13, 21.9, 32, "Reykjavik"},
+  };
+  for (const View& v : views) {
+    const std::string map = chosen(v.lat, v.lon, v.range);
+    const MapSlot& slot = k.map.slots[k.map.displayedSlot];
+    int drawn = 0;
+    for (int i = 1; i <= slot.labelCount; ++i) {
+      const MapLabel& label = slot.labels[i];
+      const std::string text = rtrim(label.text);
+      const double x = ScreenX(k, label.lon), y = ScreenY(k, label.lat);
+      if (label.maxRange < k.map.range || !(28 < y && y < 349 && 8 * text.size() + 8 < x && x < 632)) continue;
+      // Where the station writes a label: ending at its place, in the nearest row.
+      const int row = static_cast<int>(std::nearbyint(y / 14));
+      const int col = static_cast<int>(std::nearbyint(x / 8 - static_cast<double>(text.size())));
+      if (row < 4 || row > 23) continue;  // under the frame's text rows
+      ++drawn;
+      EXPECT_EQ(st.textAt(row, col, static_cast<int>(text.size())), text) << v.name << " on " << map;
+      auto blank = [&](int c) { return !std::isalnum(static_cast<unsigned char>(st.textAt(row, c, 1)[0])); };
+      EXPECT_TRUE(blank(col - 1) && blank(col + static_cast<int>(text.size())))
+          << v.name << ": " << text << " runs into a neighbour: " << st.row(row);
+    }
+    EXPECT_GE(drawn, v.range >= 256 ? 8 : 1) << v.name << " on " << map;
+    bool shown = !*v.mustShow;
+    for (int r = 4; r <= 23; ++r) shown = shown || st.row(r).find(v.mustShow) != std::string::npos;
+    EXPECT_TRUE(shown) << v.name << " shows no " << v.mustShow << " on " << map;
+    st.snapshot("labels-" + std::string(v.name));
+  }
+  // No label anywhere is a name cut off in the middle of a word.
+  for (int i = 1; i <= k.map.lastMapIndex; ++i) {
+    std::vector<std::string> lines;
+    ASSERT_EQ(k.dev.files->readLines(mapFilePath(k.map.list[i].name), lines), 0);
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("City of Bali,", 0), std::string::npos) << k.map.list[i].name;
+  }
 }
 
 TEST_F(WorldMaps, MidAtlanticViewsAt256PickAUnitedStatesMap) {

@@ -98,11 +98,43 @@ function usLayers() {
 // for a box (east-positive longitudes, possibly beyond +-180).
 function gshhg(box, res, minAreaKm2, riverLevels) {
   const region = `-R${box.w}/${box.e}/${box.s}/${box.n}`;
-  const shore = gmtLines(['coast', region, `-D${res}`, `-A${minAreaKm2}`, '-W', '-M']);
+  const lon0 = (box.w + box.e) / 2;
+  // GMT writes longitudes in [-180, 180] whatever the box: a box past the
+  // date line gets its far side back as points a turn away.
+  const shore = intoTurn(gmtLines(['coast', region, `-D${res}`, `-A${minAreaKm2}`, '-W', '-M']), lon0);
   const river = riverLevels.length
-    ? gmtLines(['coast', region, `-D${res}`, ...riverLevels.map((l) => `-I${l}`), '-M'])
+    ? intoTurn(gmtLines(['coast', region, `-D${res}`, ...riverLevels.map((l) => `-I${l}`), '-M']), lon0)
     : [];
-  return { shore: joinLines(shore), river: joinLines(river) };
+  return { shore: joinLines(splitAtDateLine(shore)), river: joinLines(splitAtDateLine(river)) };
+}
+
+// Ocean islands small enough to vanish when a map's lines are simplified
+// (Malta, the Faroes, atolls): the world's level-1 shores at high
+// resolution, each closed one under about a degree across kept with its
+// centre and area.
+let isletCache = null;
+function islets() {
+  if (isletCache) return isletCache;
+  const lines = joinLines(gmtLines(['coast', '-R-180/180/-90/90', '-Dh', '-A0/1/1', '-W', '-M']));
+  isletCache = [];
+  for (const l of lines) {
+    if (l.length < 3) continue;
+    const a = l[0], b = l[l.length - 1];
+    if (Math.abs(a[0] - b[0]) > 1e-6 || Math.abs(a[1] - b[1]) > 1e-6) continue; // cut by the frame
+    let minX = Infinity, maxX = -Infinity, minY = Infinity, maxY = -Infinity, area = 0;
+    for (let i = 0; i < l.length; i++) {
+      const [x, y] = l[i];
+      minX = Math.min(minX, x), maxX = Math.max(maxX, x), minY = Math.min(minY, y), maxY = Math.max(maxY, y);
+      const [x2, y2] = l[(i + 1) % l.length];
+      area += x * y2 - x2 * y;
+    }
+    const lat = (minY + maxY) / 2;
+    const k = Math.cos((lat * Math.PI) / 180);
+    if ((maxX - minX) * k > 1 || maxY - minY > 1) continue;
+    isletCache.push({ lon: (minX + maxX) / 2, lat, area: Math.abs(area / 2) * k * 111 * 111, line: l });
+  }
+  isletCache.sort((p, q) => q.area - p.area);
+  return isletCache;
 }
 
 // GMT keeps a session file in the folder it runs in; give it a folder of its own.
@@ -160,20 +192,19 @@ function joinLines(lines) {
   return out;
 }
 
-// Natural Earth lines run from -180 to 180; a box past the date line also
-// takes the copies shifted by a turn.
-function wrapped(lines, box) {
-  const out = lines.slice();
-  if (box.e > 180) for (const l of lines) out.push(l.map(([x, y]) => [x + 360, y]));
-  if (box.w < -180) for (const l of lines) out.push(l.map(([x, y]) => [x - 360, y]));
-  return out;
-}
-
 // ---------------------------------------------------------------- geometry
+
+// Cuts polylines to a map's area, band by band, joining the pieces again
+// where a line runs on from one band into the next.
+function clipToRegion(lines, region) {
+  lines = splitAtDateLine(lines);
+  const out = [];
+  for (const band of region.bands) out.push(...clipLines(lines, band));
+  return joinLines(out);
+}
 
 // Cuts polylines to a box (lon/lat east positive), splitting where they leave it.
 function clipLines(lines, box) {
-  lines = splitAtDateLine(lines);
   const out = [];
   const inside = (p) => p[0] >= box.w && p[0] <= box.e && p[1] >= box.s && p[1] <= box.n;
   for (const line of lines) {
@@ -277,11 +308,21 @@ function extent(line, k) {
 }
 
 // Grid records of a set of layers at one tolerance.
-function encode(layers, eps, def) {
+// Lines outside a map's own square are seen only in views at its edges,
+// near the poles or past a later map's edge: they are drawn three times
+// coarser, so the square keeps its detail.
+function outsideSquare(line, def) {
+  const m = line[line.length >> 1];
+  const k = Math.cos((def.lat * Math.PI) / 180);
+  return Math.abs(m[1] - def.lat) * 60 > def.cover || Math.abs(m[0] + def.lon) * 60 * k > def.cover;
+}
+
+function encode(layers, eps0, def) {
   const k = Math.cos((def.lat * Math.PI) / 180);
   const records = [];
   for (const layer of layers) {
     for (const line of layer.lines) {
+      const eps = outsideSquare(line, def) ? 3 * eps0 : eps0;
       if (extent(line, k) < eps * 2) continue; // specks vanish at this tolerance
       const pts = [];
       for (const p of simplify(line, eps, k)) {
@@ -321,8 +362,7 @@ function fitGroup(layers, def, limit) {
 // the map's budget (85% on wide maps, whose shores are long); then the inner
 // borders within 88% (95%), then the rivers in what is left, so a crowded
 // map thins its rivers before its coasts.
-function fitRecords(layers, def) {
-  const budget = Math.min(RECORD_BUDGET, def.budget || RECORD_BUDGET);
+function fitRecords(layers, def, budget) {
   const shares = def.cover >= 300 ? [0.85, 0.95, 1] : [0.7, 0.88, 1];
   const out = [];
   for (let rank = 0; rank < shares.length; rank++) {
@@ -332,53 +372,212 @@ function fitRecords(layers, def) {
   return out;
 }
 
+// Islands the fitted lines lost or never had, drawn at no less than a few
+// pixels at the largest range the map is chosen for: the largest first, each
+// where no shore is drawn within some pixels of it, up to `limit` records.
+function isletRecords(def, region, records, limit, named) {
+  const k = Math.cos((def.lat * Math.PI) / 180);
+  const px = topRange(def.cover) / 10000; // a pixel in degrees of latitude at the top range
+  // Distances in pixels at the top range, drawn points kept in cells of four.
+  const pxY = px * def.units, pxX = (px / (1.3714 * k)) * def.units; // grid units per pixel
+  const occupied = new Map();
+  const mark = (x, y) => {
+    const key = `${Math.floor(x / pxX / 4)},${Math.floor(y / pxY / 4)}`;
+    if (!occupied.has(key)) occupied.set(key, []);
+    occupied.get(key).push([x / pxX, y / pxY]);
+  };
+  // How far (pixels, up to `cap`) the nearest drawn shore point lies.
+  const distance = (x, y, cap) => {
+    const X = x / pxX, Y = y / pxY, cx = Math.floor(X / 4), cy = Math.floor(Y / 4), reach = Math.ceil(cap / 4);
+    let best = cap;
+    for (let dx = -reach; dx <= reach; dx++)
+      for (let dy = -reach; dy <= reach; dy++)
+        for (const [u, v] of occupied.get(`${cx + dx},${cy + dy}`) || []) best = Math.min(best, Math.hypot(u - X, v - Y));
+    return best;
+  };
+  const near = (x, y) => distance(x, y, 3) < 3;
+  let shore = false;
+  for (const r of records) {
+    const [x, y, c] = r.split(',').map(Number);
+    if (x === 0) shore = c === COAST;
+    else if (shore) mark(x, y);
+  }
+  const grid = ([lon, lat]) => {
+    let x = Math.round((def.lon - -lon) * def.units);
+    if (x === 0) x = 1; // X = 0 would read as a control record
+    return [x, Math.round((def.lat - lat) * def.units)];
+  };
+  const out = [];
+  const lon0 = region.lon0;
+  const mine = [];
+  for (const isl of islets()) {
+    const lon = isl.lon - 360 * Math.round((isl.lon - lon0) / 360);
+    if (inRegion(region, lon, isl.lat)) mine.push({ isl, lon });
+  }
+  // Islands with a named town first, then those in the map's own square,
+  // the loneliest first (pixels to a drawn shore, up to 30; squared, times
+  // the root of the area), none within three pixels of a drawn shore; each
+  // one drawn keeps its close neighbours off.
+  // A named town on the island or within two pixels of its middle.
+  const namesTown = (c) => {
+    const shift = c.lon - c.isl.lon, r = 2 * px;
+    let w = Infinity, e = -Infinity, so = Infinity, no = -Infinity;
+    for (const [x, y] of c.isl.line) (w = Math.min(w, x)), (e = Math.max(e, x)), (so = Math.min(so, y)), (no = Math.max(no, y));
+    return named.some(([x, y]) => x >= w + shift - r / k && x <= e + shift + r / k && y >= so - r && y <= no + r);
+  };
+  const ranked = mine
+    .map((c) => ({ ...c, g: grid([c.lon, c.isl.lat]) }))
+    .map((c) => ({ ...c, alone: distance(c.g[0], c.g[1], 30) }))
+    .filter((c) => c.alone >= 3)
+    .map((c) => ({ ...c, outside: outsideSquare([[c.lon, c.isl.lat]], def), unnamed: !namesTown(c) }))
+    .map((c) => ({ ...c, score: c.alone * c.alone * Math.sqrt(c.isl.area) }))
+    .sort((p, q) => p.unnamed - q.unnamed || p.outside - q.outside || q.score - p.score);
+  for (const { isl, lon, g } of ranked) {
+    const [cx, cy] = g;
+    const shift = lon - isl.lon;
+    // Drawn already where its centre or its shore lies by a drawn shore.
+    const step = Math.max(1, Math.floor(isl.line.length / 8));
+    let drawn = near(cx, cy);
+    for (let i = 0; i < isl.line.length && !drawn; i += step)
+      drawn = near(...grid([isl.line[i][0] + shift, isl.line[i][1]]));
+    if (drawn) continue;
+    let pts = [];
+    // Its shape to two pixels at the widest range: islands are many.
+    for (const p of simplify(isl.line.map(([x, y]) => [x + shift, y]), Math.max(def.minEps, 2 * px), k)) {
+      const g = grid(p);
+      const last = pts[pts.length - 1];
+      if (!last || last[0] !== g[0] || last[1] !== g[1]) pts.push(g);
+    }
+    // Too small to show its shape: a diamond three pixels across.
+    const ry = Math.max(1, Math.round(1.5 * px * def.units));
+    const rx = Math.max(1, Math.round(((1.5 * px) / (1.3714 * k)) * def.units));
+    let w = Infinity, e = -Infinity, n = Infinity, s = -Infinity;
+    for (const [x, y] of pts) (w = Math.min(w, x)), (e = Math.max(e, x)), (n = Math.min(n, y)), (s = Math.max(s, y));
+    // Wide maps, with many, take a dash three pixels long instead.
+    if (pts.length < 4 || e - w < 2 * rx || s - n < 2 * ry)
+      pts = (def.cover >= 1100 ? [[cx - rx, cy], [cx + rx, cy]] : [[cx, cy - ry], [cx + rx, cy], [cx, cy + ry], [cx - rx, cy], [cx, cy - ry]]).map(
+        ([x, y]) => [x === 0 ? 1 : x, y],
+      );
+    if (out.length + pts.length + 1 > limit) continue;
+    out.push(`0,0,${COAST}`, ...pts.map(([x, y]) => `${x},${y}`));
+    for (const [x, y] of pts) mark(x, y);
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------- labels
+
+// Letters that no accent-stripping turns into plain ones.
+const LETTERS = { æ: 'ae', Æ: 'Ae', ø: 'o', Ø: 'O', ß: 'ss', þ: 'th', Þ: 'Th', ð: 'd', Ð: 'D', ł: 'l', Ł: 'L',
+  đ: 'd', Đ: 'D', œ: 'oe', Œ: 'Oe', ı: 'i', ħ: 'h', Ħ: 'H', ŧ: 't', ŋ: 'ng', ĸ: 'k', ʻ: "'", ʼ: "'", '’': "'" };
 
 function asciiName(name) {
   return name
+    .replace(/[æÆøØßþÞðÐłŁđĐœŒıħĦŧŋĸʻʼ’]/g, (c) => LETTERS[c])
     .normalize('NFD')
     .replace(/[\u0300-\u036f]/g, '')
     .replace(/[^\x20-\x7e]/g, '')
     .replace(/[",]/g, '')
-    .trim()
-    .slice(0, 12)
+    .replace(/\s+/g, ' ')
     .trim();
 }
 
+const LABEL_WIDTH = 12; // the station keeps 12 characters of a label
+// Words a map may write short.
+const SHORT_WORDS = {
+  saint: 'St', sainte: 'Ste', santa: 'Sta', santo: 'Sto', sao: 'S.', san: 'S.', fort: 'Ft', mount: 'Mt',
+  north: 'N.', south: 'S.', east: 'E.', west: 'W.', northern: 'N.', southern: 'S.', eastern: 'E.',
+  western: 'W.', st: 'St', new: 'N.', upper: 'Up.', lower: 'Lo.', great: 'Gt', greater: 'Gt', port: 'Pt',
+  nizhniy: 'N.', novo: 'N.', nova: 'N.', general: 'Gen.', presidente: 'Pres.', ciudad: 'C.', villa: 'V.',
+};
+
+const PARTICLES = /^(de|do|da|dos|das|del|della|di|du|la|le|les|el|al|am|an|der|den|na|e|y|upon|on|sur|en|im|ob)$/i;
+
+// A place name in at most 12 characters, whole words where it can be:
+// without "City of" and the like, with common words written short, then
+// whichever reads better of the name with its leading words cut to initials
+// ("R de Janeiro") and its first words alone ("Frankfurt"); a single word
+// too long for the room ends in a full stop.
+function labelText(name) {
+  let t = asciiName(name);
+  const fits = (s) => s.length <= LABEL_WIDTH;
+  if (fits(t)) return t;
+  t = t.replace(/\s*\([^)]*\)/g, '').trim();
+  if (fits(t)) return t;
+  const bare = t
+    .replace(/^(City|Town|Municipality|Village|Borough|District|Township) of /i, '')
+    .replace(/ (City|Municipality|Town|District|Shi|Qu|Xian|Chengguanzhen)$/i, '')
+    .trim();
+  if (bare.length >= 2) t = bare;
+  if (fits(t)) return t;
+  const words = t.split(/([ -])/); // words at even places, separators between
+  for (let i = 0; i < words.length - 1; i += 2) {
+    const short = SHORT_WORDS[words[i].toLowerCase().replace(/\.$/, '')];
+    if (short) words[i] = short;
+  }
+  t = words.join('');
+  if (fits(t)) return t;
+  let initials = null;
+  const w = words.slice();
+  for (let i = 0; i < w.length - 1 && !initials; i += 2) {
+    if (!PARTICLES.test(w[i]) && w[i].length > 1) w[i] = w[i][0];
+    const s = w.join('');
+    if (fits(s)) initials = s;
+  }
+  let leading = null;
+  for (let j = words.length - 3; j >= 0 && !leading; j -= 2) {
+    if (j > 0 && PARTICLES.test(words[j])) continue;
+    const s = words.slice(0, j + 1).join('');
+    if (fits(s) && s.length >= 3) leading = s;
+  }
+  // Initials cost the reader more than a dropped tail.
+  if (initials && (!leading || initials.length - 3 > leading.length)) return initials;
+  if (leading) return leading;
+  return t.slice(0, LABEL_WIDTH - 1).replace(/[ .-]+$/, '') + '.';
+}
+
 // Town labels for a map: biggest first, each shown up to the largest range
-// at which it does not run into a bigger town's label at any range.
-function makeLabels(def, box) {
-  const k = Math.cos((def.lat * Math.PI) / 180);
+// at which it does not run into a bigger town's label. The station writes a
+// label ending at its place, in the text row nearest it; two labels may share
+// a row, so they must keep a column apart even in the views that squeeze
+// them most (the most poleward ones the map is chosen for).
+function makeLabels(def, region) {
+  const lon0 = region.lon0;
   const candidates = cities
-    .filter((c) => {
-      const [lon, lat] = c.loc.coordinates;
-      return lon >= box.w && lon <= box.e && lat >= box.s && lat <= box.n && c.population >= def.minPopulation;
+    .filter((c) => c.population >= def.minPopulation)
+    .map((c) => {
+      const [lonE, lat] = c.loc.coordinates;
+      return { c, lat, lon: lonE - 360 * Math.round((lonE - lon0) / 360) };
     })
-    .sort((a, b) => b.population - a.population)
+    .filter((p) => inRegion(region, p.lon, p.lat))
+    .sort((a, b) => b.c.population - a.c.population)
     .slice(0, 3000);
   const top = Math.min(8192, Math.pow(2, Math.floor(Math.log2(def.cover - 0.001))));
   const ladder = [];
   for (let r = top; r >= Math.max(0.125, top / 32); r /= 2) ladder.push(r);
   const accepted = [];
   const seen = new Set();
-  for (const c of candidates) {
+  for (const { c, lat, lon } of candidates) {
     if (accepted.length >= MAX_LABELS) break;
-    const text = asciiName(c.name);
+    const text = labelText(c.name);
     if (text.length < 2 || seen.has(text)) continue;
-    const [lon, lat] = c.loc.coordinates;
     let chosen = 0;
     for (const r of ladder) {
       const clash = accepted.some((a) => {
         // Both show at every range up to the smaller of their two ranges,
-        // and are closest on the screen there.
-        const ppd = 10000 / Math.min(r, a.maxRange);
+        // and are closest on the screen at that one.
+        const range = Math.min(r, a.maxRange);
+        const ppd = 10000 / range;
         const dy = Math.abs((a.lat - lat) * ppd);
-        if (dy >= 15) return false;
-        const xa = (a.lon - lon) * ppd * 1.3714286 * k; // east of this point is positive
-        // Label spans [x - 8n - 4, x + 4] in pixels, point at x.
-        const left1 = -8 * text.length - 6, right1 = 6;
-        const left2 = xa - 8 * a.text.length - 6, right2 = xa + 6;
-        return left1 < right2 && left2 < right1;
+        if (dy >= 15) return false; // always in different rows
+        const phi = poleMost(def.lat, def.cover, range, lat);
+        const k = Math.cos((Math.min(89.9, phi === null ? Math.abs(lat) : phi) * Math.PI) / 180);
+        const xa = (a.lon - lon) * ppd * 1.3714286 * k; // east of this place is positive
+        // A label covers [x - 8n, x] give or take the rounding to columns;
+        // 12 pixels between them leave at least one blank column.
+        const left1 = -8 * text.length, right1 = 0;
+        const left2 = xa - 8 * a.text.length, right2 = xa;
+        return left1 < right2 + 12 && left2 < right1 + 12;
       });
       if (!clash) {
         chosen = r;
@@ -392,30 +591,121 @@ function makeLabels(def, box) {
   return accepted.map((a) => `${a.text},${a.lat.toFixed(4)},${(-a.lon).toFixed(4)},${a.maxRange}`);
 }
 
+// ---------------------------------------------------------------- what a map must hold
+
+// The station picks the last listed map that holds the whole view (see
+// holds() below) and measures the east-west distance with the cosine of the
+// view's latitude, not the map's: a view near the poleward edge of a map's
+// square reaches further east and west than the square does at its centre.
+// The area a map must carry data for is therefore widest on its poleward
+// side. It is laid out here as bands of latitude, each with the longitude
+// half-width the widest view touching it needs.
+const VIEW_HALF_X = 1.4, VIEW_HALF_Y = 1.05; // screen half-extents in range units (miles)
+
+// The ranges at which a map is drawn and chosen: powers of two from the
+// finest the map's grid serves (a 64th of its cover) to below its cover.
+function rangesServed(cover) {
+  const out = [];
+  const low = Math.max(0.125, cover / 64) * 0.999;
+  for (let r = topRange(cover); r >= low; r /= 2) out.push(r);
+  return out.length ? out : [topRange(cover)];
+}
+
+// The most poleward latitude a view of range r centred within reach of
+// latitude lat can have on a map centred at lat0 of this cover.
+function poleMost(lat0, cover, r, lat) {
+  const band = (cover - r) / 60; // view centres lie within this of lat0
+  const lo = Math.max(-90, lat0 - band, lat - (VIEW_HALF_Y * r) / 60);
+  const hi = Math.min(90, lat0 + band, lat + (VIEW_HALF_Y * r) / 60);
+  if (lo > hi) return null;
+  return Math.max(Math.abs(lo), Math.abs(hi));
+}
+
+// The area a map must carry, as bands of latitude: the union of the views
+// it is drawn in, at every range it serves, centred anywhere it holds the
+// view and no later map in the list does (a later map wins there). View
+// centres are sampled on a grid, each standing for the cell around it.
+function regionOf(def) {
+  def.ranges = rangesServed(def.cover);
+  const lon0 = -def.lon;
+  const scale = def.clip || 1;
+  const halfLat = (((def.cover + (VIEW_HALF_Y - 1) * def.ranges[0]) / 60) * 1.02 + 0.002) * scale;
+  const s = Math.max(-90, def.lat - halfLat), n = Math.min(90, def.lat + halfLat);
+  const count = 24;
+  const bands = [];
+  for (let i = 0; i < count; i++)
+    bands.push({ s: s + ((n - s) * i) / count, n: s + ((n - s) * (i + 1)) / count, lo: Infinity, hi: -Infinity });
+  const N = 32;
+  const sample = (later) => {
+    for (const r of def.ranges) {
+      const reach = (def.cover - r) / 60;
+      const stepLat = (2 * reach) / N, stepMiles = stepLat * 60;
+      for (let i = 0; i <= N; i++) {
+        const lat = Math.max(-89.9, Math.min(89.9, def.lat - reach + i * stepLat));
+        const k = Math.cos(lat / 57.296);
+        const reachLon = Math.min(360, reach / k);
+        const stepLon = (2 * reachLon) / N;
+        let lo = Infinity, hi = -Infinity;
+        for (let j = 0; j <= N; j++) {
+          const lon = def.lon - reachLon + j * stepLon; // west positive
+          // A later map takes the view only where it holds it with a step
+          // to spare, so the slivers between samples stay with this one.
+          if (Math.abs(lon) > 180 || later.some((m) => holds(m, lat, lon, r + 1.5 * stepMiles))) continue;
+          const rel = -(lon - def.lon); // east of the map's centre
+          lo = Math.min(lo, rel), hi = Math.max(hi, rel);
+        }
+        if (lo > hi) continue;
+        const vx = (VIEW_HALF_X * r) / 60 / k + stepLon, vy = (VIEW_HALF_Y * r) / 60 + stepLat;
+        for (const b of bands)
+          if (b.n >= lat - vy && b.s <= lat + vy) (b.lo = Math.min(b.lo, lo - vx)), (b.hi = Math.max(b.hi, hi + vx));
+      }
+    }
+  };
+  sample(def.cover >= 10000 ? [] : laterHolders(def));
+  // A map later ones cover wholly is drawn only where an operator removes
+  // those from the list: it keeps its whole square then.
+  if (bands.every((b) => b.lo > b.hi)) sample([]);
+  const kept = bands
+    .filter((b) => b.lo <= b.hi)
+    .map((b) => {
+      let lo = b.lo * scale * 1.02 - 0.002, hi = b.hi * scale * 1.02 + 0.002;
+      // Views wider than the turn left over wrap round to the far side.
+      if (hi - lo >= 360 || lo < -180 || hi > 180) (lo = -180), (hi = 180);
+      return { s: Math.max(-90, b.s), n: Math.min(90, b.n), w: lon0 + Math.max(-180, lo), e: lon0 + Math.min(180, hi) };
+    });
+  const w = Math.min(...kept.map((b) => b.w)), e = Math.max(...kept.map((b) => b.e));
+  return {
+    lon0,
+    s: Math.min(...kept.map((b) => b.s)),
+    n: Math.max(...kept.map((b) => b.n)),
+    w,
+    e,
+    bands: kept,
+    halfLat,
+    halfLon: Math.max(lon0 - w, e - lon0),
+  };
+}
+
+// The maps listed after this one that may hold views this one holds.
+function laterHolders(def) {
+  const at = maps.indexOf(def);
+  return maps.slice(at + 1).filter((m) => Math.abs(m.lat - def.lat) * 60 < m.cover + def.cover);
+}
+
+const inRegion = (region, lon, lat) =>
+  region.bands.some((b) => lat >= b.s && lat <= b.n && lon >= b.w && lon <= b.e);
+
+// Sources give longitudes in [-180, 180]; a map's area may run past the date
+// line, so every point is moved by whole turns into the turn centred on the map.
+function intoTurn(lines, lon0) {
+  const wrap = (x) => x - 360 * Math.round((x - lon0) / 360);
+  return lines.map((l) => l.map(([x, y]) => [wrap(x), y]));
+}
+
 // ---------------------------------------------------------------- maps
 
 // The largest range a map is chosen for.
 const topRange = (cover) => Math.min(8192, Math.pow(2, Math.floor(Math.log2(cover - 0.001))));
-
-function boxOf(def) {
-  // What the screen shows when the map is drawn at the largest range it is
-  // chosen for (about 1.4 x range miles each side across, 1.05 x up and down),
-  // but never less than the square the list entry promises.
-  const rMax = topRange(def.cover);
-  const halfXMiles = Math.max(def.cover, 1.4 * rMax) * (def.clip || 1);
-  const halfYMiles = Math.max(def.cover, 1.05 * rMax) * (def.clip || 1);
-  const k = Math.max(0.05, Math.cos((def.lat * Math.PI) / 180));
-  const halfLat = halfYMiles / 60, halfLon = Math.min(180, halfXMiles / 60 / k);
-  const lonE = -def.lon;
-  return {
-    w: lonE - halfLon,
-    e: lonE + halfLon,
-    s: Math.max(-90, def.lat - halfLat),
-    n: Math.min(90, def.lat + halfLat),
-    halfLat,
-    halfLon,
-  };
-}
 
 // How much of each source a map of this size carries: GSHHG resolution,
 // the smallest island or lake kept (km2), the river levels, the Natural
@@ -431,8 +721,8 @@ function detailFor(cover) {
 }
 
 function buildMap(def) {
-  const box = boxOf(def);
-  const span = Math.max(box.halfLon, box.halfLat);
+  const region = regionOf(def);
+  const span = Math.max(region.halfLon, region.halfLat);
   // Lines are simplified to about half a pixel at half the largest range the
   // map is chosen for; finer detail would only swell the files.
   def.minEps = (0.5 * topRange(def.cover)) / 2 / 10000;
@@ -441,31 +731,40 @@ function buildMap(def) {
   const needed = Math.max(320 / Math.max(0.125, def.cover / 64), 2 / def.minEps);
   def.units = Math.max(1, Math.min(Math.floor(32000 / span), 20000, Math.ceil(needed)));
   const d = detailFor(def.cover);
-  const water = gshhg(box, d.res, d.area, d.rivers);
+  const water = gshhg(region, d.res, d.area, d.rivers);
+  const lon0 = region.lon0;
   const layers = [
-    { colour: COAST, lines: clipLines(water.shore, box) },
-    { colour: BORDER, lines: clipLines(wrapped(countryBorders(d.ne), box), box) },
+    { colour: COAST, lines: clipToRegion(water.shore, region) },
+    { colour: BORDER, lines: clipToRegion(intoTurn(countryBorders(d.ne), lon0), region) },
   ];
   if (d.admin1)
     layers.push({
       colour: BORDER,
       rank: 1,
-      lines: clipLines(wrapped(admin1Borders(d.admin1), box), box),
+      lines: clipToRegion(intoTurn(admin1Borders(d.admin1), lon0), region),
     });
   if (def.us) {
     const us = usLayers();
-    layers.push({ colour: BORDER, lines: clipLines(wrapped(us.states, box), box) });
+    layers.push({ colour: BORDER, lines: clipToRegion(intoTurn(us.states, lon0), region) });
     if (def.counties)
-      layers.push({ colour: COUNTY, rank: 1, lines: clipLines(wrapped(us.counties, box), box) });
+      layers.push({ colour: COUNTY, rank: 1, lines: clipToRegion(intoTurn(us.counties, lon0), region) });
   }
-  layers.push({ colour: RIVER, rank: 2, lines: clipLines(water.river, box) });
-  const records = fitRecords(layers, def);
-  const labels = makeLabels(def, {
-    w: -def.lon - box.halfLon,
-    e: -def.lon + box.halfLon,
-    s: def.lat - box.halfLat,
-    n: def.lat + box.halfLat,
-  });
+  layers.push({ colour: RIVER, rank: 2, lines: clipToRegion(water.river, region) });
+  const budget = Math.min(RECORD_BUDGET, def.budget || RECORD_BUDGET);
+  const labels = makeLabels(def, region);
+  // Islands with a town the map names come first: a name without land is
+  // the worst of it.
+  const named = labels.map((l) => l.split(',')).map((v) => [-Number(v[2]), Number(v[1])]);
+  let records = fitRecords(layers, def, budget);
+  let small = isletRecords(def, region, records, Infinity, named);
+  if (records.length + small.length > budget) {
+    // Make room for the islands: up to half of a wide map (ocean maps hold
+    // little else), a sixth of a close one, whose rivers matter more.
+    const room = Math.min(small.length, Math.floor(budget * (def.cover >= 300 ? 0.5 : 0.15)));
+    records = fitRecords(layers, def, budget - room);
+    small = isletRecords(def, region, records, budget - records.length, named);
+  }
+  records = records.concat(small);
   const lines = [
     `${def.lat}  origin latitude, ${def.title}`,
     `${def.lon}  origin longitude, west positive`,
@@ -488,7 +787,10 @@ function buildMap(def) {
 const maps = [];
 // Records a map of each group may use: the many small maps get fewer, so
 // the whole set stays a few megabytes.
-const budgets = { tiles: 1000, metro: 800, city: 900 };
+const budgets = { tiles: 1000, metro: 1200, city: 1490, town: 1490 };
+// The station warns of a full list from 1998 entries on.
+const TOWN_COVER = 140;
+const LIST_ROOM = 1990;
 function add(group, name, title, lat, lon, cover, opts = {}) {
   if (maps.some((m) => m.name === name)) throw new Error(`${name} twice`);
   maps.push({ group, name, title, lat, lon, cover, minPopulation: 1000, budget: budgets[group], ...opts });
@@ -731,13 +1033,73 @@ function cityName(base, suffix) {
   throw new Error(`no name for ${base}`);
 }
 
+// Cells of a twentieth of a degree that hold a sea coast or a lake shore.
+let shoreCellCache = null;
+function shoreCells() {
+  if (shoreCellCache) return shoreCellCache;
+  shoreCellCache = new Set();
+  for (const l of gmtLines(['coast', '-R-180/180/-90/90', '-Dh', '-A1', '-W', '-M']))
+    for (const [x, y] of l) shoreCellCache.add(`${Math.floor(x * 20)},${Math.floor(y * 20)}`);
+  return shoreCellCache;
+}
+// Whether an 8-mile view at a place (west positive) shows a shore, where
+// the full-resolution coast of an 8-mile map is worth its place in the list.
+function shoreInView(lat, lon) {
+  const cells = shoreCells();
+  const k = Math.max(0.05, Math.cos((lat * Math.PI) / 180));
+  const hy = (1.05 * 8) / 60, hx = (1.4 * 8) / 60 / k;
+  for (let y = Math.floor((lat - hy) * 20); y <= Math.floor((lat + hy) * 20); y++)
+    for (let x = Math.floor((-lon - hx) * 20); x <= Math.floor((-lon + hx) * 20); x++)
+      if (cells.has(`${x},${y}`)) return true;
+  return false;
+}
+
+// National capitals and seats of government (La Paz, The Hague).
+const isCapital = (c) => c.featureCode === 'PPLC' || c.featureCode === 'PPLG';
+
 function planCityMaps() {
   for (const m of metros()) {
     const us = isUS(m.c);
     if (!served(m.lat, m.lon, 32))
       add('metro', cityName(m.c.name, ''), m.c.name, m.lat, m.lon, 44, { us, counties: us });
-    if (!served(m.lat, m.lon, 8))
+    if (!served(m.lat, m.lon, 8) && shoreInView(m.lat, m.lon))
       add('city', cityName(m.c.name, '8'), `central ${m.c.name}`, m.lat, m.lon, 11, { us, counties: us });
+  }
+  // Every capital gets 8- and 32-mile maps where none serves it, and every
+  // town of 100000 or more a map for 32 miles while the station's list (2000
+  // entries) has room.
+  const place = (c) => ({ c, lat: +c.loc.coordinates[1].toFixed(3), lon: +(-c.loc.coordinates[0]).toFixed(3) });
+  for (const p of cities.filter(isCapital).sort((a, b) => b.population - a.population).map(place))
+    if (!served(p.lat, p.lon, 8) && maps.length < LIST_ROOM)
+      add('city', cityName(p.c.name, '8'), `central ${p.c.name}`, p.lat, p.lon, 11, { us: isUS(p.c), counties: isUS(p.c) });
+  for (const p of cities.filter(isCapital).sort((a, b) => b.population - a.population).map(place))
+    if (!served(p.lat, p.lon, 32) && maps.length < LIST_ROOM)
+      add('town', cityName(p.c.name, ''), p.c.name, p.lat, p.lon, 44, { us: isUS(p.c), counties: isUS(p.c) });
+  // The towns no map of their scale serves get maps of a larger cover, each
+  // centred on the town whose map would serve the most people yet unserved.
+  const towns = cities
+    .filter((c) => c.population >= 100000)
+    .map(place)
+    .filter((p) => !served(p.lat, p.lon, 32) && !maps.some((m) => m.cover <= TOWN_COVER && holds(m, p.lat, p.lon, 32)));
+  const reach = towns.map((t) =>
+    towns.map((u, j) => j).filter((j) => holds({ lat: t.lat, lon: t.lon, cover: TOWN_COVER }, towns[j].lat, towns[j].lon, 32)),
+  );
+  const done = new Uint8Array(towns.length);
+  const gain = (i) => reach[i].reduce((s, j) => s + (done[j] ? 0 : towns[j].c.population), 0);
+  while (maps.length < LIST_ROOM) {
+    let best = -1, bestGain = 0;
+    for (let i = 0; i < towns.length; i++) {
+      if (done[i]) continue;
+      const g = gain(i);
+      if (g > bestGain) (best = i), (bestGain = g);
+    }
+    if (best < 0) break;
+    const t = towns[best];
+    for (const j of reach[best]) done[j] = 1;
+    add('town', cityName(t.c.name, ''), `the towns around ${t.c.name}`, t.lat, t.lon, TOWN_COVER, {
+      us: isUS(t.c),
+      counties: isUS(t.c),
+    });
   }
 }
 
@@ -755,6 +1117,7 @@ maps.sort((a, b) => (b.listedAs || b.cover) - (a.listedAs || a.cover));
 function wanted(def, index) {
   if (!groupsWanted.length) return true;
   return groupsWanted.some((g) => {
+    if (/\.MAP$/.test(g)) return g === def.name; // a single map by its name
     const [name, part] = g.split(':');
     if (name !== def.group) return false;
     if (!part) return true;
