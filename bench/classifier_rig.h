@@ -27,7 +27,8 @@ struct ClassifierRig {
       : dir(scratchDir(name)) {
     fakes = installFakeDevices(dev, dir);
     std::string error;
-    openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error);
+    // The fake port always opens; a failure would show as no lines classified.
+    (void)openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error);
   }
   ~ClassifierRig() {
     std::error_code ec;

@@ -17,7 +17,6 @@
 #include "aprsis_mix.h"
 #include "classifier_rig.h"
 #include "map/map_list.h"
-#include "map/projection.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "real_devices.h"

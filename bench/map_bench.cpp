@@ -11,7 +11,6 @@
 #include "base/kivo.h"
 #include "base/text.h"
 #include "map/map_list.h"
-#include "map/projection.h"
 
 namespace {
 

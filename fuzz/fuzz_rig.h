@@ -36,8 +36,9 @@ struct Rig {
     std::filesystem::create_directories(dir);
     fakes = installFakeDevices(dev, dir);
     std::string error;
-    if (channel == 1) openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error);
-    if (channel == 2) openSerialChannel(dev, 2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024, error);
+    // A fake port that does not open would leave the target fuzzing nothing.
+    if (channel == 1 && openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error) != 0) std::abort();
+    if (channel == 2 && openSerialChannel(dev, 2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024, error) != 0) std::abort();
   }
 };
 

@@ -21,9 +21,9 @@
 #include "platform/shipped_files.h"
 #include "platform/station_lock.h"
 #include "platform/signals.h"
-#include "reception/position_decoding.h"
 #include "stations/lists.h"
 #include "tncsim/tncsim.h"
+#include "base/position_text.h"
 
 #ifndef KIVO_SOURCE_DATA_DIR
 #define KIVO_SOURCE_DATA_DIR "data"

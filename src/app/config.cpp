@@ -14,8 +14,8 @@
 #include "base/status.h"
 #include "base/text.h"
 #include "map/projection.h"
-#include "reception/position_decoding.h"
 #include "stations/lists.h"
+#include "base/position_text.h"
 
 namespace kivo {
 

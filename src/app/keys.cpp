@@ -21,7 +21,6 @@
 #include "map/projection.h"
 #include "messaging/messages.h"
 #include "reception/dx_spots.h"
-#include "reception/position_decoding.h"
 #include "sensors/gps.h"
 #include "sensors/weather.h"
 #include "stations/list_screens.h"

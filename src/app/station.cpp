@@ -31,6 +31,7 @@
 #include "tnc/modern_send.h"
 #include "tnc/scheduler.h"
 #include "tnc/tnc_link.h"
+#include "base/position_text.h"
 
 namespace kivo {
 

@@ -14,9 +14,9 @@
 #include "base/prompts.h"
 #include "base/text.h"
 #include "datafiles/logs.h"
-#include "map/projection.h"
 #include "stations/list_screens.h"
 #include "stations/lists.h"
+#include "base/screen_draw.h"
 
 namespace kivo {
 

@@ -11,7 +11,7 @@
 #include "base/text.h"
 #include "datafiles/backup.h"
 #include "datafiles/log_folders.h"
-#include "reception/position_decoding.h"
+#include "base/position_text.h"
 
 namespace kivo {
 

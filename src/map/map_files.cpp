@@ -9,6 +9,7 @@
 #include "map/map_values.h"
 #include "map/plotting.h"
 #include "map/projection.h"
+#include "base/screen_draw.h"
 
 namespace kivo {
 

@@ -10,6 +10,7 @@
 #include "map/map_files.h"
 #include "map/map_values.h"
 #include "map/projection.h"
+#include "base/screen_draw.h"
 
 namespace kivo {
 

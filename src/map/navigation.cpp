@@ -11,6 +11,7 @@
 #include "map/map_list.h"
 #include "map/plotting.h"
 #include "map/projection.h"
+#include "base/screen_draw.h"
 
 namespace kivo {
 

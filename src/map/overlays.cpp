@@ -8,6 +8,8 @@
 #include "base/text.h"
 #include "map/map_files.h"
 #include "map/projection.h"
+#include "base/screen_draw.h"
+#include "base/position_text.h"
 
 namespace kivo {
 

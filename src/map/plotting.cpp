@@ -11,6 +11,7 @@
 #include "map/projection.h"
 #include "map/station_fields.h"
 #include "stations/lists.h"
+#include "base/screen_draw.h"
 
 namespace kivo {
 

@@ -10,7 +10,8 @@
 #include "map/dead_reckoning.h"
 #include "map/plotting.h"
 #include "map/projection.h"
-#include "reception/position_decoding.h"
+#include "base/screen_draw.h"
+#include "base/position_text.h"
 
 namespace kivo {
 

@@ -11,7 +11,7 @@
 #include "base/prompts.h"
 #include "base/text.h"
 #include "map/plotting.h"
-#include "map/projection.h"
+#include "base/screen_draw.h"
 
 namespace kivo {
 

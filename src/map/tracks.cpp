@@ -13,6 +13,7 @@
 #include "map/plotting.h"
 #include "map/projection.h"
 #include "map/station_fields.h"
+#include "base/screen_draw.h"
 
 namespace kivo {
 

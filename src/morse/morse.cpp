@@ -7,7 +7,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/text.h"
-#include "map/projection.h"
+#include "base/screen_draw.h"
 
 namespace kivo {
 

@@ -176,7 +176,9 @@ TextReader::TextReader(TextReader&& o) noexcept : f_(o.f_) { o.f_ = nullptr; }
 
 TextReader& TextReader::operator=(TextReader&& o) noexcept {
   if (this != &o) {
-    close();
+    // Moving over an open writer finishes it as the destructor would; there
+    // is no caller left to report a failed close to.
+    (void)close();
     f_ = o.f_;
     o.f_ = nullptr;
   }
@@ -243,7 +245,9 @@ TextWriter::TextWriter(TextWriter&& o) noexcept
 
 TextWriter& TextWriter::operator=(TextWriter&& o) noexcept {
   if (this != &o) {
-    close();
+    // Moving over an open writer finishes it as the destructor would; there
+    // is no caller left to report a failed close to.
+    (void)close();
     f_ = o.f_;
     temp_ = std::move(o.temp_);
     target_ = std::move(o.target_);
@@ -260,7 +264,9 @@ TextWriter& TextWriter::operator=(TextWriter&& o) noexcept {
   return *this;
 }
 
-TextWriter::~TextWriter() { close(); }
+// A writer dropped without close() still finishes its file; the error has no
+// one to go to, and the old file stays whole if it fails.
+TextWriter::~TextWriter() { (void)close(); }
 
 void TextWriter::release() {
   f_ = nullptr;
@@ -680,7 +686,9 @@ int Files::openAppend(const fs::path& target, TextWriter& writer) const {
 }
 
 int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append, bool ownerOnly) const {
-  writer.close();
+  // A writer still open from before is finished first; its result belongs to
+  // the earlier file, not to this open.
+  (void)writer.close();
   fs::path target;
   if (int e = resolve(dosName, target)) return e;
   struct stat old{};

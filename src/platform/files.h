@@ -65,7 +65,7 @@ public:
   void print(std::string_view text, bool lineEnd = true);
   // Flushes, and renames the temporary file over the real one. Returns 0 or
   // an error number (the old file is then left as it was).
-  int close();
+  [[nodiscard]] int close();
   // Drops what was written; the old file stays as it was.
   void abandon();
 
@@ -118,13 +118,13 @@ public:
   // dot, control or wildcard characters), or errPathNotFound when a folder on
   // the way does not exist. Trailing blanks of each part are dropped, as DOS
   // did. Nothing can name a place outside the root.
-  int resolve(std::string_view dosName, std::filesystem::path& out) const;
+  [[nodiscard]] int resolve(std::string_view dosName, std::filesystem::path& out) const;
   bool exists(std::string_view dosName) const;
 
   // Only regular files are read (a FIFO or a device would hang or flood
   // the reader): anything else gives errPathFileAccess.
   // A file larger than `maxBytes` gives errFileTooLarge.
-  int openRead(std::string_view dosName, TextReader& reader, long long maxBytes = defaultReadLimit) const;
+  [[nodiscard]] int openRead(std::string_view dosName, TextReader& reader, long long maxBytes = defaultReadLimit) const;
   // Write (replace) or append. A replaced file is written beside the old
   // one and renamed over it; appended lines go onto the end of the file,
   // and a failed append cuts the file back to what it held, so the old
@@ -133,18 +133,18 @@ public:
   // syncPending, since logs grow many times a minute.
   // With ownerOnly the new file is readable by its owner alone (mode 0600),
   // from the moment it exists, whatever the old file's mode was.
-  int openWrite(std::string_view dosName, TextWriter& writer, bool append = false, bool ownerOnly = false) const;
+  [[nodiscard]] int openWrite(std::string_view dosName, TextWriter& writer, bool append = false, bool ownerOnly = false) const;
   // Syncs the files appended to since the last call, and their folders.
   void syncPending() const;
   // syncPending once whenever `minute` differs from the last call's.
   void syncAtMinute(int minute) const;
   // Whole file as lines (CR LF or LF); errFileNotFound when missing.
-  int readLines(std::string_view dosName, std::vector<std::string>& lines,
+  [[nodiscard]] int readLines(std::string_view dosName, std::vector<std::string>& lines,
                 long long maxBytes = defaultReadLimit) const;
-  int remove(std::string_view dosName) const;
+  [[nodiscard]] int remove(std::string_view dosName) const;
   // Copies a file byte for byte (through a temporary file, as every write).
-  int copy(std::string_view from, std::string_view to) const;
-  int rename(std::string_view from, std::string_view to) const;
+  [[nodiscard]] int copy(std::string_view from, std::string_view to) const;
+  [[nodiscard]] int rename(std::string_view from, std::string_view to) const;
   // Names (as on disk) of the files matching a DOS pattern like "BAKS\*.BK"
   // or "HSTS\TK??????.HST", sorted whatever the case; the folder part is not
   // repeated. Folders and temporary files are not listed.
@@ -152,9 +152,9 @@ public:
   // Folders matching a pattern ("LOGS\*"), sorted as list sorts.
   std::vector<std::string> listFolders(std::string_view dosPattern) const;
   // Makes a folder (its parent must exist); 0 when it is there already.
-  int makeFolder(std::string_view dosName) const;
+  [[nodiscard]] int makeFolder(std::string_view dosName) const;
   // Removes an empty folder.
-  int removeFolder(std::string_view dosName) const;
+  [[nodiscard]] int removeFolder(std::string_view dosName) const;
   // Bytes in the regular files of a folder (not below it); 0 when missing.
   long long folderBytes(std::string_view dosName) const;
   // Bytes of a regular file, or -1.
@@ -165,10 +165,10 @@ public:
 
 private:
   friend class TextWriter;
-  int resolveUnder(const std::filesystem::path& base, std::string_view dosName, std::filesystem::path& out) const;
+  [[nodiscard]] int resolveUnder(const std::filesystem::path& base, std::string_view dosName, std::filesystem::path& out) const;
   // resolve, then the shared folder when the station folder lacks the file.
-  int resolveForRead(std::string_view dosName, std::filesystem::path& out) const;
-  int openAppend(const std::filesystem::path& target, TextWriter& writer) const;
+  [[nodiscard]] int resolveForRead(std::string_view dosName, std::filesystem::path& out) const;
+  [[nodiscard]] int openAppend(const std::filesystem::path& target, TextWriter& writer) const;
   std::vector<std::string> listEntries(std::string_view dosPattern, bool folders) const;
   // The name in `dir` that `part` matches whatever its case (see resolve),
   // or empty. The exact name and its upper-case spelling (the station's

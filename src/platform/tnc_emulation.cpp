@@ -256,182 +256,216 @@ void TncEmulator::runCommand(const std::string& line, std::vector<std::string>& 
     answers.push_back("?EH");
     return;
   }
-  const std::string name = cmd->name;
-  switch (cmd->kind) {
-    case Kind::Converse:
-      commandMode_ = false;
-      return;
-    case Kind::Disconnect:
-      return;
-    case Kind::MyCall: {
-      if (rest.empty()) {
-        answers.push_back("MYCALL " + myCall_);
-        return;
-      }
-      std::string call = tncCallsign(rest);
-      if (call.empty())
-        answers.push_back("?bad");
-      else
-        myCall_ = call, myCallSet_ = true;
-      return;
-    }
-    case Kind::MyAlias: {
-      if (rest.empty()) {
-        answers.push_back(trimText("MYALIAS " + myAlias_));
-        return;
-      }
-      std::string call = tncCallsign(rest);
-      if (call.empty())
-        answers.push_back("?bad");
-      else
-        myAlias_ = call;
-      return;
-    }
-    case Kind::Unproto: {
-      if (rest.empty()) {
-        answers.push_back("UNPROTO " + destination_ + (path_.empty() ? "" : " VIA " + path_));
-        return;
-      }
-      std::string after;
-      std::string dest = tncCallsign(firstWord(rest, after));
-      if (dest.empty()) {
-        answers.push_back("?bad");
-        return;
-      }
-      std::string via;
-      std::string digis = after;
-      if (!after.empty()) {
-        std::string keyword = upperText(firstWord(after, digis));
-        if (keyword != "VIA" && keyword != "V") {
-          answers.push_back("?bad");
-          return;
-        }
-      }
-      // Digipeaters separated by commas and/or blanks; "VIA" with none
-      // clears the path.
-      std::vector<std::string> calls;
-      std::string item;
-      for (size_t i = 0; i <= digis.size(); ++i) {
-        char c = i < digis.size() ? digis[i] : ',';
-        if (c == ',' || c == ' ') {
-          if (!item.empty()) calls.push_back(item);
-          item.clear();
-        } else {
-          item += c;
-        }
-      }
-      if (calls.size() > maxDigipeaters) {
-        answers.push_back("?too many");
-        return;
-      }
-      for (const std::string& d : calls) {
-        std::string call = tncCallsign(d);
-        if (call.empty()) {
-          answers.push_back("?bad");
-          return;
-        }
-        via += (via.empty() ? "" : ",") + call;
-      }
-      destination_ = dest;
-      path_ = via;
-      return;
-    }
-    case Kind::Beacon: {
-      if (rest.empty()) {
-        answers.push_back("BEACON EVERY " + std::to_string(beaconEvery_));
-        return;
-      }
-      std::string amount;
-      std::string mode = upperText(firstWord(rest, amount));
-      int n = numberValue(amount);
-      bool known = mode == "E" || mode == "EVERY" || mode == "A" || mode == "AFTER";
-      if (!known || n < 0) {
-        answers.push_back("?bad");
-        return;
-      }
-      beaconEvery_ = n;
-      nextBeaconMicros_ = clock_.localMicros() + n * 10 * micros;
-      return;
-    }
-    case Kind::BeaconText: {
-      if (rest.empty()) {
-        answers.push_back(trimText("BTEXT " + beaconText_));
-        return;
-      }
-      // Case kept: the text goes out as typed.
-      size_t at = line.find(' ');
-      beaconText_ = trimText(line.substr(at + 1)).substr(0, maxBeaconText);
-      return;
-    }
-    case Kind::Echo: {
-      if (rest.empty()) {
-        answers.push_back(std::string("ECHO ") + (echo_ ? "ON" : "OFF"));
-        return;
-      }
-      int v = flagValue(rest);
-      if (v < 0)
-        answers.push_back("?bad");
-      else
-        echo_ = v == 1;
-      return;
-    }
-    case Kind::Monitor: {
-      if (rest.empty()) {
-        answers.push_back(std::string("MONITOR ") + (monitor_ ? "ON" : "OFF"));
-        return;
-      }
-      int v = flagValue(rest);
-      if (v < 0) {
-        // AEA TNCs take a monitor level, 0 being off.
-        int n = numberValue(rest);
-        if (n < 0 || n > 6) {
-          answers.push_back("?bad");
-          return;
-        }
-        v = n > 0 ? 1 : 0;
-      }
-      monitor_ = v == 1;
-      return;
-    }
-    case Kind::PacketLength: {
-      if (rest.empty()) {
-        answers.push_back("PACLEN " + std::to_string(packetLength_ == 256 ? 0 : packetLength_));
-        return;
-      }
-      int n = numberValue(rest);
-      if (n < 0)
-        answers.push_back("?bad");
-      else
-        packetLength_ = n == 0 ? 256 : static_cast<size_t>(n);
-      return;
-    }
-    case Kind::Flag: {
-      if (rest.empty()) {
-        auto it = settings_.find(name);
-        answers.push_back(name + " " + (it == settings_.end() ? "OFF" : it->second));
-        return;
-      }
-      int v = flagValue(rest);
-      if (v < 0)
-        answers.push_back("?bad");
-      else
-        settings_[name] = v ? "ON" : "OFF";
-      return;
-    }
-    case Kind::Number: {
-      if (rest.empty()) {
-        auto it = settings_.find(name);
-        answers.push_back(name + " " + (it == settings_.end() ? "0" : it->second));
-        return;
-      }
-      int n = numberValue(rest);
-      if (n < 0)
-        answers.push_back("?bad");
-      else
-        settings_[name] = std::to_string(n);
+  // What each kind of command does; every handler gets the whole line, the
+  // words after the command and the command's full name.
+  static constexpr struct {
+    Kind kind;
+    CommandHandler run;
+  } handlers[] = {
+      {Kind::Converse, &TncEmulator::converse},
+      {Kind::Disconnect, &TncEmulator::disconnect},
+      {Kind::MyCall, &TncEmulator::setMyCall},
+      {Kind::MyAlias, &TncEmulator::setMyAlias},
+      {Kind::Unproto, &TncEmulator::setUnproto},
+      {Kind::Beacon, &TncEmulator::setBeacon},
+      {Kind::BeaconText, &TncEmulator::setBeaconText},
+      {Kind::Echo, &TncEmulator::setEcho},
+      {Kind::Monitor, &TncEmulator::setMonitor},
+      {Kind::PacketLength, &TncEmulator::setPacketLength},
+      {Kind::Flag, &TncEmulator::setFlag},
+      {Kind::Number, &TncEmulator::setNumber},
+  };
+  for (const auto& h : handlers) {
+    if (h.kind == cmd->kind) {
+      (this->*h.run)(line, rest, cmd->name, answers);
       return;
     }
   }
+}
+
+void TncEmulator::converse(const std::string&, const std::string&, const std::string&, std::vector<std::string>&) {
+  commandMode_ = false;
+}
+
+// No connection is ever made, so there is none to end.
+void TncEmulator::disconnect(const std::string&, const std::string&, const std::string&, std::vector<std::string>&) {}
+
+void TncEmulator::setMyCall(const std::string&, const std::string& rest, const std::string&,
+                            std::vector<std::string>& answers) {
+  if (rest.empty()) {
+    answers.push_back("MYCALL " + myCall_);
+    return;
+  }
+  std::string call = tncCallsign(rest);
+  if (call.empty())
+    answers.push_back("?bad");
+  else
+    myCall_ = call, myCallSet_ = true;
+}
+
+void TncEmulator::setMyAlias(const std::string&, const std::string& rest, const std::string&,
+                             std::vector<std::string>& answers) {
+  if (rest.empty()) {
+    answers.push_back(trimText("MYALIAS " + myAlias_));
+    return;
+  }
+  std::string call = tncCallsign(rest);
+  if (call.empty())
+    answers.push_back("?bad");
+  else
+    myAlias_ = call;
+}
+
+void TncEmulator::setUnproto(const std::string&, const std::string& rest, const std::string&,
+                             std::vector<std::string>& answers) {
+  if (rest.empty()) {
+    answers.push_back("UNPROTO " + destination_ + (path_.empty() ? "" : " VIA " + path_));
+    return;
+  }
+  std::string after;
+  std::string dest = tncCallsign(firstWord(rest, after));
+  if (dest.empty()) {
+    answers.push_back("?bad");
+    return;
+  }
+  std::string via;
+  std::string digis = after;
+  if (!after.empty()) {
+    std::string keyword = upperText(firstWord(after, digis));
+    if (keyword != "VIA" && keyword != "V") {
+      answers.push_back("?bad");
+      return;
+    }
+  }
+  // Digipeaters separated by commas and/or blanks; "VIA" with none
+  // clears the path.
+  std::vector<std::string> calls;
+  std::string item;
+  for (size_t i = 0; i <= digis.size(); ++i) {
+    char c = i < digis.size() ? digis[i] : ',';
+    if (c == ',' || c == ' ') {
+      if (!item.empty()) calls.push_back(item);
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  if (calls.size() > maxDigipeaters) {
+    answers.push_back("?too many");
+    return;
+  }
+  for (const std::string& d : calls) {
+    std::string call = tncCallsign(d);
+    if (call.empty()) {
+      answers.push_back("?bad");
+      return;
+    }
+    via += (via.empty() ? "" : ",") + call;
+  }
+  destination_ = dest;
+  path_ = via;
+}
+
+void TncEmulator::setBeacon(const std::string&, const std::string& rest, const std::string&,
+                            std::vector<std::string>& answers) {
+  if (rest.empty()) {
+    answers.push_back("BEACON EVERY " + std::to_string(beaconEvery_));
+    return;
+  }
+  std::string amount;
+  std::string mode = upperText(firstWord(rest, amount));
+  int n = numberValue(amount);
+  bool known = mode == "E" || mode == "EVERY" || mode == "A" || mode == "AFTER";
+  if (!known || n < 0) {
+    answers.push_back("?bad");
+    return;
+  }
+  beaconEvery_ = n;
+  nextBeaconMicros_ = clock_.localMicros() + n * 10 * micros;
+}
+
+void TncEmulator::setBeaconText(const std::string& line, const std::string& rest, const std::string&,
+                                std::vector<std::string>& answers) {
+  if (rest.empty()) {
+    answers.push_back(trimText("BTEXT " + beaconText_));
+    return;
+  }
+  // Case kept: the text goes out as typed.
+  size_t at = line.find(' ');
+  beaconText_ = trimText(line.substr(at + 1)).substr(0, maxBeaconText);
+}
+
+void TncEmulator::setEcho(const std::string&, const std::string& rest, const std::string&,
+                          std::vector<std::string>& answers) {
+  if (rest.empty()) {
+    answers.push_back(std::string("ECHO ") + (echo_ ? "ON" : "OFF"));
+    return;
+  }
+  int v = flagValue(rest);
+  if (v < 0)
+    answers.push_back("?bad");
+  else
+    echo_ = v == 1;
+}
+
+void TncEmulator::setMonitor(const std::string&, const std::string& rest, const std::string&,
+                             std::vector<std::string>& answers) {
+  if (rest.empty()) {
+    answers.push_back(std::string("MONITOR ") + (monitor_ ? "ON" : "OFF"));
+    return;
+  }
+  int v = flagValue(rest);
+  if (v < 0) {
+    // AEA TNCs take a monitor level, 0 being off.
+    int n = numberValue(rest);
+    if (n < 0 || n > 6) {
+      answers.push_back("?bad");
+      return;
+    }
+    v = n > 0 ? 1 : 0;
+  }
+  monitor_ = v == 1;
+}
+
+void TncEmulator::setPacketLength(const std::string&, const std::string& rest, const std::string&,
+                                  std::vector<std::string>& answers) {
+  if (rest.empty()) {
+    answers.push_back("PACLEN " + std::to_string(packetLength_ == 256 ? 0 : packetLength_));
+    return;
+  }
+  int n = numberValue(rest);
+  if (n < 0)
+    answers.push_back("?bad");
+  else
+    packetLength_ = n == 0 ? 256 : static_cast<size_t>(n);
+}
+
+void TncEmulator::setFlag(const std::string&, const std::string& rest, const std::string& name,
+                          std::vector<std::string>& answers) {
+  if (rest.empty()) {
+    auto it = settings_.find(name);
+    answers.push_back(name + " " + (it == settings_.end() ? "OFF" : it->second));
+    return;
+  }
+  int v = flagValue(rest);
+  if (v < 0)
+    answers.push_back("?bad");
+  else
+    settings_[name] = v ? "ON" : "OFF";
+}
+
+void TncEmulator::setNumber(const std::string&, const std::string& rest, const std::string& name,
+                            std::vector<std::string>& answers) {
+  if (rest.empty()) {
+    auto it = settings_.find(name);
+    answers.push_back(name + " " + (it == settings_.end() ? "0" : it->second));
+    return;
+  }
+  int n = numberValue(rest);
+  if (n < 0)
+    answers.push_back("?bad");
+  else
+    settings_[name] = std::to_string(n);
 }
 
 }  // namespace kivo

@@ -64,6 +64,34 @@ private:
   void endCommandLine();
   void endConverseLine();
   void runCommand(const std::string& line, std::vector<std::string>& answers);
+  // One kind of command: the whole line, the words after the command, the
+  // command's full name; answers collect what the TNC says back.
+  using CommandHandler = void (TncEmulator::*)(const std::string& line, const std::string& rest,
+                                               const std::string& name, std::vector<std::string>& answers);
+  void converse(const std::string& line, const std::string& rest, const std::string& name,
+                std::vector<std::string>& answers);
+  void disconnect(const std::string& line, const std::string& rest, const std::string& name,
+                  std::vector<std::string>& answers);
+  void setMyCall(const std::string& line, const std::string& rest, const std::string& name,
+                 std::vector<std::string>& answers);
+  void setMyAlias(const std::string& line, const std::string& rest, const std::string& name,
+                  std::vector<std::string>& answers);
+  void setUnproto(const std::string& line, const std::string& rest, const std::string& name,
+                  std::vector<std::string>& answers);
+  void setBeacon(const std::string& line, const std::string& rest, const std::string& name,
+                 std::vector<std::string>& answers);
+  void setBeaconText(const std::string& line, const std::string& rest, const std::string& name,
+                     std::vector<std::string>& answers);
+  void setEcho(const std::string& line, const std::string& rest, const std::string& name,
+               std::vector<std::string>& answers);
+  void setMonitor(const std::string& line, const std::string& rest, const std::string& name,
+                  std::vector<std::string>& answers);
+  void setPacketLength(const std::string& line, const std::string& rest, const std::string& name,
+                       std::vector<std::string>& answers);
+  void setFlag(const std::string& line, const std::string& rest, const std::string& name,
+               std::vector<std::string>& answers);
+  void setNumber(const std::string& line, const std::string& rest, const std::string& name,
+                 std::vector<std::string>& answers);
   void say(std::string_view bytes) {
     if (output) output(bytes);
   }

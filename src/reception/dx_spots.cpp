@@ -11,12 +11,12 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/text.h"
-#include "map/projection.h"
 #include "messaging/messages.h"
 #include "morse/morse.h"
 #include "reception/position_decoding.h"
 #include "stations/list_screens.h"
 #include "stations/lists.h"
+#include "base/position_text.h"
 
 namespace kivo {
 

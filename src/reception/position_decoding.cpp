@@ -7,7 +7,6 @@
 #include "base/text.h"
 #include "datafiles/logs.h"
 #include "map/map_list.h"
-#include "map/projection.h"
 #include "map/station_fields.h"
 #include "morse/morse.h"
 #include "reception/classifier.h"
@@ -15,6 +14,7 @@
 #include "sensors/gps.h"
 #include "sensors/raw_weather.h"
 #include "stations/lists.h"
+#include "base/position_text.h"
 
 namespace kivo {
 
@@ -60,16 +60,6 @@ bool applyTrackingRule(Kivo& kivo, double lat, double lon) {
 }
 
 }  // namespace
-
-void PositionFromRecord(const std::string& record, std::string& name, double& lat, double& lon) {
-  name = mid(record, 1, 9);
-  std::string ns = upper(mid(record, 33, 1));
-  double la = val(midView(record, 26, 2)) + val(midView(record, 28, 5)) / 60;
-  if (ns == "N") lat = la;
-  else if (ns == "S") lat = -la;
-  lon = val(midView(record, 35, 3)) + val(midView(record, 38, 5)) / 60;
-  if (upper(mid(record, 43, 1)) == "E") lon = -lon;
-}
 
 double PositionMoved(Kivo& kivo, int index, const std::string& record) {
   double threshold = kivo.settings.filterOff ? 0.005 : 0.04;

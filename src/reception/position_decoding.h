@@ -34,8 +34,4 @@ void StorePositionRecord(Kivo& kivo, int index, const std::string& record);
 // threshold (below 1).
 double PositionMoved(Kivo& kivo, int index, const std::string& record);
 
-// Name and position of a record (north and west positive). The latitude is
-// left as it is when column 33 is neither N nor S.
-void PositionFromRecord(const std::string& record, std::string& name, double& lat, double& lon);
-
 }  // namespace kivo

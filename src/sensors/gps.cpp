@@ -11,6 +11,7 @@
 #include "reception/position_decoding.h"
 #include "sensors/nmea.h"
 #include "stations/lists.h"
+#include "base/position_text.h"
 
 namespace kivo {
 
@@ -97,7 +98,7 @@ void WriteStreetsFile(Kivo& kivo) {
     return;
   }
   // Nothing there yet is not a problem; the street program reads what is.
-  files.remove("STREETS.GPS");
+  (void)files.remove("STREETS.GPS");
   const StationLists& l = kivo.lists;
   int last = std::min(l.pCount, 49);
   for (int i = 0; i <= last; ++i) {

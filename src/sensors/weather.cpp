@@ -11,10 +11,11 @@
 #include "map/plotting.h"
 #include "map/projection.h"
 #include "map/station_fields.h"
-#include "reception/position_decoding.h"
 #include "sensors/nmea.h"
 #include "sensors/raw_weather.h"
 #include "stations/lists.h"
+#include "base/screen_draw.h"
+#include "base/position_text.h"
 
 namespace kivo {
 

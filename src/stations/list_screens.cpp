@@ -11,8 +11,8 @@
 #include "map/navigation.h"
 #include "map/plotting.h"
 #include "reception/dx_spots.h"
-#include "reception/position_decoding.h"
 #include "stations/lists.h"
+#include "base/position_text.h"
 
 namespace kivo {
 

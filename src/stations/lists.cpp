@@ -14,7 +14,7 @@
 #include "base/text.h"
 #include "datafiles/logs.h"
 #include "map/plotting.h"
-#include "reception/position_decoding.h"
+#include "base/position_text.h"
 
 namespace kivo {
 

@@ -13,6 +13,7 @@
 #include "stations/lists.h"
 #include "support/console_station.h"
 #include "tnc/scheduler.h"
+#include "base/position_text.h"
 
 namespace kivo {
 namespace {

@@ -203,8 +203,8 @@ TEST(FirstRunLinks, TheAnswersAreSavedAtOnce) {
   readStationSettings(k);
   applySavedLinks(k);
   std::string error;
-  // (Nothing listens there: the port keeps trying.)
-  openSerialChannel(next.dev, 1, "COM1:9600,N,8,1", 2048, error);
+  // (Nothing listens there: the open reports the refusal and the port keeps trying.)
+  (void)openSerialChannel(next.dev, 1, "COM1:9600,N,8,1", 2048, error);
   auto* is = dynamic_cast<AprsIsPort*>(next.dev.channel[1]);
   ASSERT_NE(is, nullptr);
   EXPECT_FALSE(is->receiveOnly()) << "the saved passcode was not used";

@@ -8,7 +8,6 @@
 
 #include "datafiles_fixture.h"
 #include "app/keys.h"
-#include "map/projection.h"
 #include "platform/signals.h"
 
 namespace kivo::test {

@@ -12,10 +12,10 @@
 #include "base/text.h"
 #include "map/map_list.h"
 #include "map/plotting.h"
-#include "map/projection.h"
 #include "map_fixture.h"
 #include "plot_fixture.h"
 #include "support/station.h"
+#include "base/position_text.h"
 
 namespace kivo {
 namespace {

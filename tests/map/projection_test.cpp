@@ -12,6 +12,7 @@
 #include "map/overlays.h"
 #include "map_fixture.h"
 #include "support/station.h"
+#include "base/position_text.h"
 
 namespace kivo {
 namespace {

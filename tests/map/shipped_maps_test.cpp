@@ -11,7 +11,6 @@
 #include "base/text.h"
 #include "map/map_files.h"
 #include "map/map_list.h"
-#include "map/projection.h"
 #include "map_fixture.h"
 #include "shipped_maps_fixture.h"
 #include "support/station.h"

@@ -189,7 +189,9 @@ TEST(GpsdChain, GpsfakeFixReachesTheOwnRecord) {
   st.dev.ports.erase("COM2");
   st.dev.comDevice["COM2"] = "gpsd:127.0.0.1:" + portText;
   std::string error;
-  openSerialChannel(st.dev, 2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024, error);
+  // gpsfake may not be listening yet: a refused first connection is reported
+  // and the port keeps trying, which is what the rest of the test waits for.
+  (void)openSerialChannel(st.dev, 2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024, error);
   auto* port = dynamic_cast<GpsdPort*>(st.dev.channel[2]);
   ASSERT_NE(port, nullptr) << error;
   port->link().setRetry(0.1, 0.3);

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "reception/modern_formats.h"
-#include "reception/position_decoding.h"
 #include "reception_fixture.h"
+#include "base/position_text.h"
 
 namespace kivo {
 namespace {

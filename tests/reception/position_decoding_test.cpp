@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "reception_fixture.h"
+#include "base/position_text.h"
 
 namespace kivo {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <random>
 
-#include "reception/position_decoding.h"
 #include "sensors/gps.h"
 #include "sensors_fixture.h"
 

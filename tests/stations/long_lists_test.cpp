@@ -16,10 +16,10 @@
 #include "map/plotting.h"
 #include "map/plot_fixture.h"
 #include "reception/classifier.h"
-#include "reception/position_decoding.h"
 #include "stations/list_screens.h"
 #include "stations/lists.h"
 #include "support/station.h"
+#include "base/position_text.h"
 
 namespace kivo {
 namespace {

@@ -58,7 +58,7 @@ struct ConsoleStation : TestStation {
     kivo->map.homeRange = kivo->map.range;
     SelectMapForView(*kivo);
     std::string error;
-    openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error);
+    EXPECT_EQ(openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;
     kivo->settings.tncEnabled = -1;
     kivo->settings.tncBaud = "9600";
   }

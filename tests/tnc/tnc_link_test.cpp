@@ -93,7 +93,7 @@ TEST_F(TncFixture, CutoverFollowsTheDateText) {
   for (const auto& c : cases) {
     TestStation s2(c.start);
     std::string error;
-    openSerialChannel(s2.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error);
+    ASSERT_EQ(openSerialChannel(s2.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;
     ownStationRecord(*s2.kivo) = padTo("N0CALL", 80);
     initTnc(*s2.kivo);
     EXPECT_EQ(s2.kivo->tnc.afterCutover, c.after) << c.start;
@@ -227,7 +227,7 @@ TEST(TncLink, WritingWithoutAnOpenPortIsTrappedAndTheStationGoesOn) {
 TEST(TncLink, AGlitchingPortIsRetriedAFewTimesOnly) {
   TestStation st;
   std::string error;
-  openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error);
+  ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;
   st.com1->failWrite = true;
   sendTnc(*st.kivo, "conv");
   EXPECT_EQ(st.kivo->core.lastErrorCode, 57);
