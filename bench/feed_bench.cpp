@@ -61,40 +61,16 @@ bool runFeed(int rate, double seconds, Row& row, std::string& why, uint32_t stat
   }
   const std::string com1 = "aprsis:127.0.0.1:" + std::to_string(port);
   const std::string errFile = (dir / "stderr.txt").string();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(err, 2);
-    ::setenv("KIVO_STATS", "1", 1);
-    if (modern)
-      ::execl(KIVO_BINARY, "kivo", "--demo", "--dir", dir.c_str(), "--com1", com1.c_str(), "--modern-formats",
-              static_cast<char*>(nullptr));
-    else
-      ::execl(KIVO_BINARY, "kivo", "--demo", "--dir", dir.c_str(), "--com1", com1.c_str(),
-              static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  pollfd pl{listener, POLLIN, 0};
-  const int client = ::poll(&pl, 1, 15000) > 0 ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
-  ::close(listener);
-  auto finish = [&] {
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    auto t = Steady::now();
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (since(t) > 20) ::kill(pid, SIGKILL);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  };
+  std::vector<std::string> args{"--demo", "--dir", dir.string(), "--com1", com1};
+  if (modern) args.push_back("--modern-formats");
+  const pid_t pid = kivo::bench::startStation(args, errFile);
+  const int client = kivo::bench::acceptStation(listener);
+  auto finish = [&] { kivo::bench::stopStation(pid); };
   if (client < 0) {
     why = "the station did not connect";
     finish();
     return false;
   }
-  ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
   const std::string hello = "# aprsc 2.1.14 bench\r\n";
   (void)!::send(client, hello.data(), hello.size(), MSG_NOSIGNAL);
   std::this_thread::sleep_for(std::chrono::seconds(4));  // start-up and TNC set-up

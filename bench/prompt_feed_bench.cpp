@@ -69,40 +69,16 @@ bool runPromptFeed(bool prompt, int rate, Row& row, std::string& why) {
       prompt ? "{wait 8}S{wait 22}{snapshot " + snapshot + "}{wait 8}{Esc}{wait 2}{snapshot " + closed + "}" : "";
   const std::string errFile = (dir / "stderr.txt").string();
   const auto start = Steady::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(err, 2);
-    ::setenv("KIVO_STATS", "1", 1);
-    if (prompt)
-      ::execl(KIVO_BINARY, "kivo", "--demo", "--dir", dir.c_str(), "--com1", com1.c_str(), "--modern-formats",
-              "--keys", keys.c_str(), static_cast<char*>(nullptr));
-    else
-      ::execl(KIVO_BINARY, "kivo", "--demo", "--dir", dir.c_str(), "--com1", com1.c_str(), "--modern-formats",
-              static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  pollfd pl{listener, POLLIN, 0};
-  const int client = ::poll(&pl, 1, 15000) > 0 ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
-  ::close(listener);
-  auto finish = [&] {
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    auto t = Steady::now();
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (since(t) > 20) ::kill(pid, SIGKILL);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  };
+  std::vector<std::string> args{"--demo", "--dir", dir.string(), "--com1", com1, "--modern-formats"};
+  if (prompt) args.insert(args.end(), {"--keys", keys});
+  const pid_t pid = kivo::bench::startStation(args, errFile);
+  const int client = kivo::bench::acceptStation(listener);
+  auto finish = [&] { kivo::bench::stopStation(pid); };
   if (client < 0) {
     why = "the station did not connect";
     finish();
     return false;
   }
-  ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
   const std::string hello = "# aprsc 2.1.14 bench\r\n";
   (void)!::send(client, hello.data(), hello.size(), MSG_NOSIGNAL);
   while (since(start) < feedFrom) std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -2,15 +2,22 @@
 // What the benchmarks that run the real program need around it: its CPU
 // time and memory from /proc, and a loopback listener for it to connect to.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace kivo::bench {
 
@@ -58,6 +65,51 @@ inline int listenLoopback(int& port) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   port = ntohs(a.sin_port);
   return fd;
+}
+
+#ifdef KIVO_BINARY
+// Starts the real program with `args` (after its name), standard error into
+// `errFile`, KIVO_STATS set so it tells how much it classified. The pid, or
+// -1 when it could not be started.
+inline pid_t startStation(const std::vector<std::string>& args, const std::string& errFile) {
+  std::vector<char*> argv{const_cast<char*>("kivo")};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(err, 2);
+    ::setenv("KIVO_STATS", "1", 1);
+    ::execv(KIVO_BINARY, argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+#endif
+
+// The station's connection to `listener` within 15 s, made non-blocking, or
+// -1; the listener is closed either way.
+inline int acceptStation(int listener) {
+  pollfd pl{listener, POLLIN, 0};
+  const int client = ::poll(&pl, 1, 15000) > 0 ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+  ::close(listener);
+  if (client >= 0) ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
+  return client;
+}
+
+// Asks the station to stop (as a service manager would) and waits for it,
+// killing it after 20 s.
+inline void stopStation(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  const auto t = std::chrono::steady_clock::now();
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() - t > std::chrono::seconds(20)) ::kill(pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace kivo::bench

@@ -223,17 +223,7 @@ int saveWindowSettings(const Files& files, const std::string& configFileName, in
 }
 
 int saveStationFile(Kivo& kivo) {
-  TextWriter out;
-  if (int e = kivo.dev.files->openWrite(stationFileName(kivo.core.configFileName), out, false, true)) return e;
-  const std::string text = stationFileText(kivo.settings);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    out.print(std::string_view(text).substr(start, end - start), true);
-    start = end + 1;
-  }
-  return out.close();
+  return writeText(*kivo.dev.files, stationFileName(kivo.core.configFileName), stationFileText(kivo.settings));
 }
 
 }  // namespace kivo

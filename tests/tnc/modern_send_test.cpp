@@ -16,6 +16,7 @@
 #include "sensors/nmea.h"
 #include "stations/lists.h"
 #include "sim_tnc.h"
+#include "support/decode_aprs.h"
 #include "support/station.h"
 #include "tnc/scheduler.h"
 #include "tnc/tnc_link.h"
@@ -99,20 +100,10 @@ TEST(standardFrame, EachKindInItsStandardForm) {
 
 // ------------------------------------------------- the station on the air
 
-bool haveDecoder() { return std::system("command -v decode_aprs >/dev/null 2>&1") == 0; }
+bool haveDecoder() { return test::haveAprsDecoder(); }
 
-// Dire Wolf's reading of one monitor-format packet, colours stripped.
 std::string decodeAprs(const test::TempDir& dir, const std::string& packet) {
-  dir.write("packet.txt", packet + "\n");
-  std::string command = "decode_aprs < '" + (dir.path() / "packet.txt").string() + "' 2>&1";
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return "";
-  std::string out;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return std::regex_replace(out, std::regex("\x1b\\[[0-9;]*[A-Za-z]"), "");
+  return test::decodeAprsPacket(dir, packet);
 }
 
 struct TodaysStation : ::testing::Test {
