@@ -71,8 +71,12 @@ bool runFeed(int rate, double seconds, Row& row, std::string& why, uint32_t stat
     finish();
     return false;
   }
-  const std::string hello = "# aprsc 2.1.14 bench\r\n";
-  (void)!::send(client, hello.data(), hello.size(), MSG_NOSIGNAL);
+  if (!kivo::bench::greetStation(client)) {
+    why = "the station did not log in";
+    ::close(client);
+    finish();
+    return false;
+  }
   std::this_thread::sleep_for(std::chrono::seconds(4));  // start-up and TNC set-up
 
   const std::vector<std::string> mix = kivo::bench::aprsIsMix(200000, stations);

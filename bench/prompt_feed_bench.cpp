@@ -79,8 +79,12 @@ bool runPromptFeed(bool prompt, int rate, Row& row, std::string& why) {
     finish();
     return false;
   }
-  const std::string hello = "# aprsc 2.1.14 bench\r\n";
-  (void)!::send(client, hello.data(), hello.size(), MSG_NOSIGNAL);
+  if (!kivo::bench::greetStation(client)) {
+    why = "the station did not log in";
+    ::close(client);
+    finish();
+    return false;
+  }
   while (since(start) < feedFrom) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
   static const std::vector<std::string> mix = kivo::bench::aprsIsMix(200000);

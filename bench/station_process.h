@@ -100,6 +100,31 @@ inline int acceptStation(int listener) {
   return client;
 }
 
+// Plays an APRS-IS server's side of the login on `client` (non-blocking):
+// the banner, then, once the station's "user" line is in, the verdict a
+// real server gives (the station sends nothing before it). What the
+// station sent with its login is read and dropped.
+inline bool greetStation(int client) {
+  const std::string banner = "# aprsc 2.1.14 bench\r\n";
+  if (::send(client, banner.data(), banner.size(), MSG_NOSIGNAL) < 0) return false;
+  std::string in;
+  const auto t = std::chrono::steady_clock::now();
+  while (in.find('\n') == std::string::npos) {
+    if (std::chrono::steady_clock::now() - t > std::chrono::seconds(15)) return false;
+    pollfd p{client, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buf[512];
+    const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+    if (n == 0) return false;
+    if (n > 0) in.append(buf, static_cast<size_t>(n));
+  }
+  if (in.rfind("user ", 0) != 0) return false;
+  const size_t end = in.find(' ', 5);
+  const std::string call = in.substr(5, end == std::string::npos ? 0 : end - 5);
+  const std::string verdict = "# logresp " + call + " verified, server BENCH\r\n";
+  return ::send(client, verdict.data(), verdict.size(), MSG_NOSIGNAL) > 0;
+}
+
 // Asks the station to stop (as a service manager would) and waits for it,
 // killing it after 20 s.
 inline void stopStation(pid_t pid) {
