@@ -256,7 +256,7 @@ TEST(SavedLinks, SetupLinksChangesTheDeviceBehindTheTncPortAtOnce) {
   EXPECT_EQ(k.settings.com1Device, "kiss-tcp:127.0.0.1:1");
   st.dev.channel[1]->close();
 
-  // Spec mode's SETUP has no such entry: the key does nothing.
+  // With today's formats off, SETUP has no such entry: the key does nothing.
   TestStation plain;
   plain.kivo->settings.modernFormats = 0;
   plain.kivo->settings.tncEnabled = -1;
