@@ -22,7 +22,7 @@
 #include "messaging/messages.h"
 #include "reception/classifier.h"
 #include "reception/dx_spots.h"
-#include "reception/position_decoding.h"
+#include "sensors/stored_position.h"
 #include "sensors/direction_finding.h"
 #include "sensors/gps.h"
 #include "sensors/weather.h"

@@ -17,6 +17,7 @@
 #include "reception/modern_formats.h"
 #include "reception/position_decoding.h"
 #include "sensors/nmea.h"
+#include "sensors/stored_position.h"
 #include "stations/lists.h"
 #include "tnc/terminal.h"
 #include "tnc/tnc_link.h"
@@ -258,30 +259,6 @@ void ShowStatusRow(Kivo& kivo, int column, const std::string& text) {
   }
   s.locate(25, column);
   s.print(shown, false);
-}
-
-void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& kind, int index) {
-  Screen& s = kivo.dev.screen;
-  const std::string& screen = kivo.core.screenName;
-  bool latestUp = screen == screenLatest && kind == "Bcn";
-  bool positionsUp = screen == screenPositions && kind == "Pos";
-  if (latestUp || positionsUp) {
-    int top = latestUp ? kivo.lists.latestTop : kivo.lists.positionTop;
-    int row = index - top + 6;
-    if (row > 23 || row < 1) row = 24;
-    OutgoingQueue q = outgoingQueue(kivo);
-    if (!q.windowShown || row < 24 - kivo.messages.receivedCount - q.count) {
-      s.locate(row, 1);
-      s.print(leftView(text, 80), false);
-    }
-    return;
-  }
-  if (kivo.reception.sameText) return;
-  std::string& echo = kivo.reception.echoText;
-  echo.assign(kind);
-  echo += ':';
-  echo += leftView(text, 75);
-  s.printFramedRow(24, echo, colours::lightGreen);
 }
 
 void EchoNewEntry(Kivo& kivo) {

@@ -35,9 +35,6 @@ void DetectBareGga(Kivo& kivo);
 void ScheduleQueryReply(Kivo& kivo, int factor);
 // Echo on the status row (row 25) from `column`.
 void ShowStatusRow(Kivo& kivo, int column, const std::string& text);
-// Screen echo of a stored entry: kind "Bcn" for LATEST entry `index`,
-// "Pos" for P-list entry `index`.
-void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& kind, int index);
 // The newest ALL entry on the status row and in Morse (CW switch on).
 void EchoNewEntry(Kivo& kivo);
 

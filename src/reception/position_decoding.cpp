@@ -5,14 +5,11 @@
 
 #include "base/kivo.h"
 #include "base/text.h"
-#include "datafiles/logs.h"
-#include "map/map_list.h"
-#include "map/station_fields.h"
 #include "morse/morse.h"
 #include "reception/classifier.h"
 #include "reception/modern_formats.h"
-#include "sensors/gps.h"
 #include "sensors/raw_weather.h"
+#include "sensors/stored_position.h"
 #include "stations/lists.h"
 #include "base/position_text.h"
 
@@ -34,81 +31,7 @@ bool endsWithNew(const std::string& record) {
   return t.size() >= 3 && t.substr(t.size() - 3) == "NEW";
 }
 
-// The map follows the tracked station: when it leaves the middle of the
-// view the centre jumps so that it sits 0.8 of the limit on the far side.
-bool applyTrackingRule(Kivo& kivo, double lat, double lon) {
-  MapView& m = kivo.map;
-  double scale = m.range;
-  double k = m.cosLat;
-  double dLat = m.centerLat - lat, dLon = m.centerLon - lon;
-  auto sign = [](double v) { return v < 0 ? -1.0 : 1.0; };
-  double lonLimit = std::fabs(k) > 1e-9 ? scale / (k * 75) : INFINITY;
-  double latLimit = 0.7 * scale / 75;
-  if (std::fabs(dLon) > std::fabs(lonLimit)) {
-    dLat = 0;
-    dLon = 0.8 * std::fabs(lonLimit) * sign(dLon);
-  } else if (std::fabs(dLat) > latLimit) {
-    dLon = 0;
-    dLat = 0.8 * latLimit * sign(dLat);
-  } else {
-    return false;
-  }
-  if (!std::isfinite(lat - dLat) || !std::isfinite(lon - dLon)) return false;
-  m.centerLat = lat - dLat;
-  m.centerLon = lon - dLon;
-  return true;
-}
-
 }  // namespace
-
-double PositionMoved(Kivo& kivo, int index, const std::string& record) {
-  double threshold = kivo.settings.filterOff ? 0.005 : 0.04;
-  double result = threshold;
-  std::string_view symbol = midView(record, 44, 1);
-  if (kivo.settings.filterOff && (symbol == "_" || symbol == "\\")) result = 2;
-  int p = index;
-  const std::string& old = (p >= 0 && p <= kivo.lists.pListLast()) ? kivo.lists.pList[p] : record;
-  if (std::fabs(val(midView(record, 26, 7)) - val(midView(old, 26, 7))) > threshold) result = 2;
-  if (std::fabs(val(midView(record, 35, 8)) - val(midView(old, 35, 8))) > threshold) result = 2;
-  if (p == kivo.core.alarmStation && result == 2) kivo.core.alarmOn = -1;
-  return result;
-}
-
-void StorePositionRecord(Kivo& kivo, int index, const std::string& newRecord) {
-  Reception& r = kivo.reception;
-  StationLists& l = kivo.lists;
-  int p = index;
-  if (p < 0 || p > kivo.lists.pListLast()) return;
-  // The filter reads columns 26-44 only, which cutting or padding to 80
-  // does not change; the entry then takes the record in its own storage.
-  r.moved = PositionMoved(kivo, p, newRecord);
-  std::string& record = l.pList[p];
-  record.assign(newRecord, 0, positionRecordWidth);
-  record.resize(positionRecordWidth, ' ');
-  if (r.moved > 1) {
-    if (l.historyCount >= historyWriteCount) WriteTrackHistory(kivo);
-    // The writer restarts the memory; should it not, the list still ends
-    // at its last index.
-    l.historyCount = std::clamp(l.historyCount, 0, historyLastIndex - 1) + 1;
-    l.history[l.historyCount] = record;
-  }
-  if (kivo.core.screenName != screenMap) {
-    ShowReceivedEntry(kivo, l.pList[p], "Pos", p);
-  } else {
-    LoadStationFields(kivo, p);
-    if (l.trackedIndex == p) {
-      std::string name;
-      double lat = 0, lon = 0;
-      PositionFromRecord(record, name, lat, lon);
-      if (applyTrackingRule(kivo, lat, lon)) {
-        SelectMapForView(kivo);
-        Unhook(kivo);
-      }
-    }
-    PlotStation(kivo, p);
-  }
-  if (kivo.settings.streetsOutput) WriteStreetsFile(kivo);
-}
 
 void FinishPositionRecord(Kivo& kivo) {
   Reception& r = kivo.reception;

@@ -1,6 +1,6 @@
 #pragma once
-// Position reports: from a payload to an 80-column P-list record, the
-// movement filter, the track memory and the display of the new position.
+// Position reports: from a payload to an 80-column P-list record, stored
+// through StorePositionRecord (sensors/stored_position.h).
 #include <string>
 
 namespace kivo {
@@ -27,11 +27,5 @@ void StoreDerivedPosition(Kivo& kivo, const std::string& positionString, const s
                           const std::string& symbolComment);
 // The common tail of every decoder.
 void FinishPositionRecord(Kivo& kivo);
-// Stores `record` (blank-padded or cut to 80) as P-list entry `index`:
-// movement filter, track memory, display. Other indices change nothing.
-void StorePositionRecord(Kivo& kivo, int index, const std::string& record);
-// 2 when `record` moved from the stored P-list record `index`, otherwise the
-// threshold (below 1).
-double PositionMoved(Kivo& kivo, int index, const std::string& record);
 
 }  // namespace kivo

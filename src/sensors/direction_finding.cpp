@@ -8,7 +8,7 @@
 #include "base/prompts.h"
 #include "base/clock_fields.h"
 #include "base/text.h"
-#include "reception/position_decoding.h"
+#include "sensors/stored_position.h"
 #include "stations/lists.h"
 
 namespace kivo {

@@ -8,7 +8,7 @@
 #include "base/kivo.h"
 #include "base/clock_fields.h"
 #include "base/text.h"
-#include "reception/position_decoding.h"
+#include "sensors/stored_position.h"
 #include "sensors/nmea.h"
 #include "stations/lists.h"
 #include "base/position_text.h"

@@ -10,7 +10,7 @@
 #include "base/kivo.h"
 #include "base/clock_fields.h"
 #include "base/text.h"
-#include "reception/position_decoding.h"
+#include "sensors/stored_position.h"
 #include "sensors/gps.h"
 #include "stations/lists.h"
 #include "tnc/tnc_link.h"

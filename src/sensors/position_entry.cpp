@@ -7,7 +7,7 @@
 #include "base/status.h"
 #include "base/text.h"
 #include "map/plotting.h"
-#include "reception/position_decoding.h"
+#include "sensors/stored_position.h"
 #include "sensors/direction_finding.h"
 #include "sensors/gps.h"
 #include "stations/lists.h"

@@ -1,4 +1,5 @@
 #include "reception/position_decoding.h"
+#include "stations/position_store.h"
 
 #include <cmath>
 
