@@ -12,6 +12,7 @@
 #include "base/status.h"
 #include "base/text.h"
 #include "datafiles/backup.h"
+#include "datafiles/beacon_log.h"
 #include "help/help.h"
 #include "map/map_list.h"
 #include "map/navigation.h"

@@ -51,4 +51,16 @@ void WriteBeaconLog(Kivo& kivo) {
   kivo.dev.speaker->beep();
 }
 
+int AdvanceAllList(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  l.allCount = std::clamp(l.allCount, 0, allCapacity - 1) + 1;
+  if (l.allCount < allCapacity) return l.allCount;
+  const std::string& logged = kivo.datafiles.lastLoggedEntry;
+  if (logged.empty() || l.all[1] == logged) WriteBeaconLog(kivo);
+  l.allCount = allCapacity - 1;
+  l.all.rotateDown(1, l.allCount);
+  l.all[l.allCount].assign(latestRecordWidth, ' ');
+  return l.allCount;
+}
+
 }  // namespace kivo

@@ -8,5 +8,8 @@ struct Kivo;
 // Writes ALL entries 1..count to the beacon log (when logging is on or the
 // write is forced) and remembers the newest as lastLoggedEntry; beeps.
 void WriteBeaconLog(Kivo& kivo);
+// Raises the ALL count and returns the index to write next; a full list
+// drops entry 1 (asking for the beacon log first).
+int AdvanceAllList(Kivo& kivo);
 
 }  // namespace kivo

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "base/colours.h"
 #include "base/kivo.h"
@@ -100,6 +102,39 @@ void DrawTitleScreen(Kivo& kivo) {
   mapBox(kivo, 0, 0, 638, 21 * rh, colours::yellow);
   mapText(kivo, 18, 12, "*** WARNING!   NOT TO BE USED AS AN AID TO NAVIGATION! ***");
   mapBox(kivo, 76, 238 * vs, 562, 252 * vs, colours::yellow);
+}
+
+void selectOnMap(Kivo& kivo, int index, bool hooked) {
+  StationLists& l = kivo.lists;
+  l.hookedPosition = index;
+  l.hooked = hooked;
+  double lat, lon;
+  stationLatLon(l.pList[static_cast<size_t>(index)], lat, lon);
+  if (lat != 0 || lon != 0) {
+    kivo.map.cursorLat = lat;
+    kivo.map.cursorLon = lon;
+  }
+  int colour = hooked ? 14 : (mid(l.pList[static_cast<size_t>(index)], 44, 1) == "_" ? 9 : 10);
+  // The marker also draws the station's panel on rows 22-25.
+  DrawHookMarker(kivo, colour);
+}
+
+void HookAtCursor(Kivo& kivo) {
+  StationLists& l = kivo.lists;
+  MapView& m = kivo.map;
+  double reach = 0.0008 * m.range;
+  int count = std::min(l.pCount, l.pListLast());
+  for (int i = 0; i <= count; ++i) {
+    double lat, lon;
+    stationLatLon(std::as_const(l).pList[static_cast<size_t>(i)], lat, lon);
+    if (lat == 0 && lon == 0) continue;
+    if (std::fabs(lat - m.cursorLat) <= reach && std::fabs(lon - m.cursorLon) <= reach) {
+      selectOnMap(kivo, i, true);
+      return;
+    }
+  }
+  kivo.dev.screen.locate(22, 1);
+  kivo.dev.screen.print(padTo("Nothing found...", 16), false);
 }
 
 }  // namespace kivo

@@ -20,6 +20,12 @@ void ShowSymbolFilter(Kivo& kivo);
 void DrawSymbolChart(Kivo& kivo);
 // The marker around the current station and its panel on rows 22-25.
 void DrawHookMarker(Kivo& kivo, int colour);
+// Enter on the map: hooks the first station near the cursor, or shows
+// "Nothing found...".
+void HookAtCursor(Kivo& kivo);
+// Puts the map cursor on P-list station `index` and draws its marker and
+// panel, hooked (colour 14) or only selected.
+void selectOnMap(Kivo& kivo, int index, bool hooked);
 // OPERATIONS R: replays the track memory.
 void ReplayTracks(Kivo& kivo);
 

@@ -9,6 +9,7 @@
 #include "base/prompts.h"
 #include "base/clock_fields.h"
 #include "base/text.h"
+#include "datafiles/beacon_log.h"
 #include "messaging/standard_messages.h"
 #include "reception/classifier.h"
 #include "stations/lists.h"

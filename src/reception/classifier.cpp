@@ -8,6 +8,7 @@
 #include "base/prompts.h"
 #include "base/clock_fields.h"
 #include "base/text.h"
+#include "datafiles/beacon_log.h"
 #include "map/map_list.h"
 #include "messaging/incoming.h"
 #include "messaging/messages.h"

@@ -11,6 +11,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/text.h"
+#include "datafiles/beacon_log.h"
 #include "messaging/messages.h"
 #include "morse/morse.h"
 #include "reception/position_decoding.h"

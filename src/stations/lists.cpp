@@ -12,8 +12,6 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/text.h"
-#include "datafiles/logs.h"
-#include "map/plotting.h"
 #include "base/position_text.h"
 
 namespace kivo {
@@ -288,18 +286,6 @@ void DeletePositionEntry(Kivo& kivo, int index) {
   Unhook(kivo);
 }
 
-int AdvanceAllList(Kivo& kivo) {
-  StationLists& l = kivo.lists;
-  l.allCount = clampCount(l.allCount, allCapacity - 1) + 1;
-  if (l.allCount < allCapacity) return l.allCount;
-  const std::string& logged = kivo.datafiles.lastLoggedEntry;
-  if (logged.empty() || l.all[1] == logged) WriteBeaconLog(kivo);
-  l.allCount = allCapacity - 1;
-  l.all.rotateDown(1, l.allCount);
-  l.all[l.allCount].assign(latestRecordWidth, ' ');
-  return l.allCount;
-}
-
 NewObject AddObject(Kivo& kivo, const std::string& cursorPositionText, const std::string& prompt) {
   StationLists& l = kivo.lists;
   NewObject made;
@@ -513,39 +499,6 @@ void stationLatLon(std::string_view record, double& lat, double& lon) {
   else if (upperAt(33) == 'S') lat = -la;
   lon = val(midView(record, 35, 3)) + val(midView(record, 38, 5)) / 60;
   if (upperAt(43) == 'E') lon = -lon;
-}
-
-void selectOnMap(Kivo& kivo, int index, bool hooked) {
-  StationLists& l = kivo.lists;
-  l.hookedPosition = index;
-  l.hooked = hooked;
-  double lat, lon;
-  stationLatLon(l.pList[static_cast<size_t>(index)], lat, lon);
-  if (lat != 0 || lon != 0) {
-    kivo.map.cursorLat = lat;
-    kivo.map.cursorLon = lon;
-  }
-  int colour = hooked ? 14 : (mid(l.pList[static_cast<size_t>(index)], 44, 1) == "_" ? 9 : 10);
-  // The marker also draws the station's panel on rows 22-25.
-  DrawHookMarker(kivo, colour);
-}
-
-void HookAtCursor(Kivo& kivo) {
-  StationLists& l = kivo.lists;
-  MapView& m = kivo.map;
-  double reach = 0.0008 * m.range;
-  int count = std::min(l.pCount, l.pListLast());
-  for (int i = 0; i <= count; ++i) {
-    double lat, lon;
-    stationLatLon(std::as_const(l).pList[static_cast<size_t>(i)], lat, lon);
-    if (lat == 0 && lon == 0) continue;
-    if (std::fabs(lat - m.cursorLat) <= reach && std::fabs(lon - m.cursorLon) <= reach) {
-      selectOnMap(kivo, i, true);
-      return;
-    }
-  }
-  kivo.dev.screen.locate(22, 1);
-  kivo.dev.screen.print(padTo("Nothing found...", 16), false);
 }
 
 }  // namespace kivo

@@ -57,10 +57,6 @@ int AddPositionStation(Kivo& kivo, std::string_view paddedCall, std::string& tag
 // Removes the P-list entry at `index` and unhooks.
 void DeletePositionEntry(Kivo& kivo, int index);
 
-// Raises the ALL count and returns the index to write next; a full list
-// drops entry 1 (asking for the beacon log first).
-int AdvanceAllList(Kivo& kivo);
-
 // The operator's AddOBJ: reserves the next P-list and LATEST indices and
 // writes the object record at the P index. name is empty (and pIndex 0)
 // when the lists are too full or the operator cancelled.
@@ -77,12 +73,6 @@ void OrderLists(Kivo& kivo);
 
 // Drops the hook (the alarm sounding stops with it).
 void Unhook(Kivo& kivo);
-// Enter on the map: hooks the first station near the cursor, or shows
-// "Nothing found...".
-void HookAtCursor(Kivo& kivo);
-// Puts the map cursor on P-list station `index` and draws its marker and
-// panel, hooked (colour 14) or only selected.
-void selectOnMap(Kivo& kivo, int index, bool hooked);
 // The position of a P-list record; 0, 0 when it has none.
 void stationLatLon(std::string_view record, double& lat, double& lon);
 

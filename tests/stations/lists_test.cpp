@@ -1,4 +1,5 @@
 #include "stations/lists.h"
+#include "datafiles/beacon_log.h"
 
 #include <gtest/gtest.h>
 
