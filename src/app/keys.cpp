@@ -24,7 +24,7 @@
 #include "reception/dx_spots.h"
 #include "sensors/gps.h"
 #include "sensors/weather.h"
-#include "stations/list_screens.h"
+#include "screens/list_screens.h"
 #include "stations/lists.h"
 #include "tnc/scheduler.h"
 #include "tnc/tnc_link.h"

@@ -18,7 +18,7 @@
 #include "sensors/direction_finding.h"
 #include "sensors/gps.h"
 #include "sensors/weather.h"
-#include "stations/list_screens.h"
+#include "screens/list_screens.h"
 #include "stations/lists.h"
 #include "tnc/scheduler.h"
 #include "tnc/terminal.h"

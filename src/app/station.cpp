@@ -26,7 +26,7 @@
 #include "sensors/direction_finding.h"
 #include "sensors/gps.h"
 #include "sensors/weather.h"
-#include "stations/list_screens.h"
+#include "screens/list_screens.h"
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
 #include "tnc/scheduler.h"

@@ -12,7 +12,7 @@
 #include "reception/dx_state.h"
 #include "reception/reception_state.h"
 #include "sensors/sensors_state.h"
-#include "stations/list_screens_state.h"
+#include "screens/list_screens_state.h"
 #include "stations/lists_state.h"
 #include "tnc/terminal_state.h"
 #include "tnc/tnc_state.h"

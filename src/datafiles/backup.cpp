@@ -14,7 +14,7 @@
 #include "base/prompts.h"
 #include "base/text.h"
 #include "datafiles/logs.h"
-#include "stations/list_screens.h"
+#include "screens/list_screens.h"
 #include "stations/lists.h"
 #include "base/screen_draw.h"
 

@@ -15,7 +15,7 @@
 #include "messaging/messages.h"
 #include "morse/morse.h"
 #include "reception/position_decoding.h"
-#include "stations/list_screens.h"
+#include "screens/list_screens.h"
 #include "stations/lists.h"
 #include "base/position_text.h"
 
@@ -162,8 +162,6 @@ std::string LookupDxPrefix(Kivo& kivo, const std::string& key) {
   return position;
 }
 
-int dxSpotFilter(const Kivo& kivo) { return kivo.dx.spotFilter; }
-int dxMailCount(const Kivo& kivo) { return std::clamp(kivo.dx.mailCount, 0, dxMailLimit); }
 
 void SelectDxFilter(Kivo& kivo) {
   openPrompt(kivo);

@@ -18,10 +18,6 @@ void SortDxMail(Kivo& kivo);
 std::string LookupDxPrefix(Kivo& kivo, const std::string& key);
 // Alt-F: asks for the HF, VHF or ALL spot filter.
 void SelectDxFilter(Kivo& kivo);
-// For the list screens: the spot filter (0 ALL, 1 HF, 2 VHF) and the number
-// of mail-directory lines (raw-header entries 1..count in DX-cluster mode).
-int dxSpotFilter(const Kivo& kivo);
-int dxMailCount(const Kivo& kivo);
 
 }  // namespace kivo
 

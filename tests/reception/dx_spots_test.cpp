@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "morse/morse.h"
+#include "screens/list_screens.h"
 #include "support/station.h"
 
 namespace kivo {

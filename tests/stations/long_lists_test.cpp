@@ -16,7 +16,7 @@
 #include "map/plotting.h"
 #include "map/plot_fixture.h"
 #include "reception/classifier.h"
-#include "stations/list_screens.h"
+#include "screens/list_screens.h"
 #include "stations/lists.h"
 #include "support/station.h"
 #include "base/position_text.h"

@@ -1,4 +1,4 @@
-#include "stations/list_screens.h"
+#include "screens/list_screens.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include "map/map_list.h"
 #include "map/navigation.h"
 #include "map/plotting.h"
-#include "reception/dx_spots.h"
 #include "stations/lists.h"
 #include "base/position_text.h"
 
@@ -504,5 +503,8 @@ void PositionHookedCommand(Kivo& kivo, int index) {
   const std::string& r = l.pList[static_cast<size_t>(index)];
   printRow(kivo, row, 10, std::string(1, mark) + mid(r, 11, 70));
 }
+
+int dxSpotFilter(const Kivo& kivo) { return kivo.dx.spotFilter; }
+int dxMailCount(const Kivo& kivo) { return std::clamp(kivo.dx.mailCount, 0, dxMailLimit); }
 
 }  // namespace kivo

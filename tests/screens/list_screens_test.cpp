@@ -1,4 +1,4 @@
-#include "stations/list_screens.h"
+#include "screens/list_screens.h"
 
 #include <gtest/gtest.h>
 

@@ -51,4 +51,10 @@ void listEnter(Kivo& kivo);
 void LatestHookedCommand(Kivo& kivo, int index);
 void PositionHookedCommand(Kivo& kivo, int index);
 
+// The DX cluster's state as the list screens show it: the spot filter (0
+// ALL, 1 HF, 2 VHF) and the number of mail-directory lines (raw-header
+// entries 1..count in DX-cluster mode).
+int dxSpotFilter(const Kivo& kivo);
+int dxMailCount(const Kivo& kivo);
+
 }  // namespace kivo
