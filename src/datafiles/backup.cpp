@@ -461,6 +461,7 @@ void SaveBackupAs(Kivo& kivo, const std::string& proposed) {
     return;
   }
   WriteBackup(kivo, file);
+  showBackupWritten(kivo);
   // The file is put in place only when it was written whole; a full disk
   // leaves the old one.
   if (int e = file.close()) {
@@ -478,7 +479,7 @@ void SaveBackupAs(Kivo& kivo, const std::string& proposed) {
   }
 }
 
-void WriteBackup(Kivo& kivo, TextWriter& w) {
+BackupWritten WriteBackup(const Kivo& kivo, TextWriter& w) {
   const StationLists& l = kivo.lists;
   const Messages& m = kivo.messages;
   const int latestCount = std::clamp(l.latestCount, 0, std::min(latestCapacityNow(kivo) - 1, l.latestLast() - 1));
@@ -495,10 +496,6 @@ void WriteBackup(Kivo& kivo, TextWriter& w) {
   for (int h = 1; h <= hourColumn; ++h)
     for (int i = 0; i <= latestCount; ++i) w.print(numberText(l.heard[h][i]), false);
 
-  kivo.dev.speaker->beep();
-  const double rh = rowHeight(kivo);
-  mapBox(kivo, 0, 22 * rh, 639, 24 * rh, colours::yellow);
-
   const int outgoing = std::clamp(m.outgoingCount, 0, outgoingLastIndex);
   const int received = std::clamp(m.receivedCount, 0, receivedLastIndex);
   w.print(intText(outgoing) + "," + intText(received) + "," + intText(std::clamp(m.mailCursor, 0, mailLogLastIndex)));
@@ -506,6 +503,13 @@ void WriteBackup(Kivo& kivo, TextWriter& w) {
   // Messages go out as stored, trailing blanks and all.
   for (int i = 1; i <= outgoing; ++i) w.print(lineSafe(m.outgoing[i]) + "\r\n", false);
   for (int i = 1; i <= received; ++i) w.print(lineSafe(m.received[i]) + "\r\n", false);
+  return {latestCount, pCount, allCount, outgoing, received};
+}
+
+void showBackupWritten(Kivo& kivo) {
+  kivo.dev.speaker->beep();
+  const double rh = rowHeight(kivo);
+  mapBox(kivo, 0, 22 * rh, 639, 24 * rh, colours::yellow);
 }
 
 namespace {
@@ -557,6 +561,7 @@ void saveQuitBackup(Kivo& kivo) {
     e = other.openWrite(saved, w);
     if (e == 0) {
       WriteBackup(kivo, w);
+      showBackupWritten(kivo);
       e = w.close();
     }
   }

@@ -33,8 +33,15 @@ void SaveBackup(Kivo& kivo);
 void SaveBackupAs(Kivo& kivo, const std::string& name);
 // The quit save (quit key, window close, stop signals) with "BACKUP.BK".
 void SaveBackup(Kivo& kivo, const std::string& name);
-// Writes the ten sections of a backup.
-void WriteBackup(Kivo& kivo, TextWriter& file);
+// Writes the ten sections of a backup and says how many entries went in.
+struct BackupWritten {
+  int latest = 0, positions = 0, all = 0;  // LATEST, P-list and ALL entries
+  int outgoing = 0, received = 0;          // messages
+};
+BackupWritten WriteBackup(const Kivo& kivo, TextWriter& file);
+// The operator's sign that a backup was written: a beep and a box round
+// rows 23-24.
+void showBackupWritten(Kivo& kivo);
 // The save at the end of a run (quit key, window close, stop signals):
 // BAKS\BACKUP.BK, and when that cannot be written the operator is told on
 // the terminal, the backup goes to the state folder ($XDG_STATE_HOME/kivo,

@@ -184,11 +184,33 @@ TEST(BackupLayout, SectionsZonesNumbersAndLineEnds) {
   EXPECT_EQ(lines[92], "W3ABC    :going out{3");
   EXPECT_EQ(lines[93], "W3ABC    :first");
   EXPECT_EQ(lines[94], "K3XYZ    :second with a blank ");  // as stored
-  // The progress sign and its beep after section 6; no logs for BACKUP.BK.
+  // The sign and its beep once the backup is written; no logs for BACKUP.BK.
   EXPECT_EQ(r.st.speaker->beeps, 1);
   EXPECT_EQ(k.dev.screen.point(0, 22 * 14 + 7), 14);
   EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
   EXPECT_TRUE(k.dev.files->list("HSTS\\2026-12\\*.*").empty());
+}
+
+TEST(BackupLayout, TheWriterCountsWhatItWroteAndLeavesScreenAndSpeakerAlone) {
+  StationRig r;
+  Kivo& k = r.k;
+  StationLists& l = k.lists;
+  // Counts past what a list holds are written as the clamped number.
+  l.latestCount = 3, l.pCount = 2, l.allCount = 500, l.hourColumn = 1;
+  k.messages.outgoingCount = 1, k.messages.receivedCount = 2;
+  const std::vector<uint8_t> before = k.dev.screen.pixels();
+  TextWriter w;
+  ASSERT_EQ(k.dev.files->openWrite("BAKS\\QUIET.BK", w), 0);
+  const BackupWritten written = WriteBackup(k, w);
+  ASSERT_EQ(w.close(), 0);
+  EXPECT_EQ(written.latest, 3);
+  EXPECT_EQ(written.positions, 2);
+  EXPECT_EQ(written.all, allCapacity - 1);
+  EXPECT_EQ(written.outgoing, 1);
+  EXPECT_EQ(written.received, 2);
+  EXPECT_EQ(crlfLines(r.file("BAKS/QUIET.BK")).size(), 2u + 3 + 2 + 46 + 1 + 23 + 1 + 2);
+  EXPECT_EQ(r.st.speaker->beeps, 0);
+  EXPECT_EQ(k.dev.screen.pixels(), before);
 }
 
 TEST(BackupLayout, HourColumnZeroPutsTheMessageCountsAtTheStartOfTheirLine) {
