@@ -1,5 +1,6 @@
 #include "stations/lists.h"
 #include "datafiles/beacon_log.h"
+#include "stations/position_store.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,48 @@ TEST_F(Lists, HookedCommandsChangeTheRecordAndTheMarks) {
   EXPECT_EQ(positionMarkLetter(k, 1), '#');
   positionHookedChange(k, 1, 'D');
   EXPECT_EQ(k.lists.pCount, 0);
+}
+
+// The store writes the entry and reports the rest; the track memory and the
+// screen are its caller's to change.
+TEST_F(Lists, StoringReportsTheMoveAndLeavesTrackMemoryAndScreenAlone) {
+  const int p = AddPositionStation(k, call(1), tag);
+  const std::string there = padTo(call(1) + "211200 !******/3904.89N/07633.46W-", 80);
+  const std::string moved = padTo(call(1) + "211201 !******/3905.89N/07633.46W-moved", 80);
+  const std::vector<uint8_t> screen = k.dev.screen.pixels();
+  struct Case {
+    int index;
+    std::string record;
+    int historyCount;
+    int streets;
+    StoredPosition want;
+  } cases[] = {
+      {p, there, 0, 0, {p, 2, true, false, false}},  // from the default position
+      {p, there, 0, -1, {p, 0.04, false, false, true}},
+      {p, moved, historyWriteCount, 0, {p, 2, true, true, false}},
+      {-1, moved, 0, 0, {}},
+      {k.lists.pListLast() + 1, moved, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    k.lists.historyCount = c.historyCount;
+    k.settings.streetsOutput = c.streets;
+    const std::string before = k.lists.pList[p];
+    const StoredPosition s = storePosition(k, c.index, rtrim(c.record));
+    EXPECT_EQ(s.index, c.want.index);
+    EXPECT_DOUBLE_EQ(s.moved, c.want.moved);
+    EXPECT_EQ(s.trackPoint, c.want.trackPoint);
+    EXPECT_EQ(s.trackMemoryFull, c.want.trackMemoryFull);
+    EXPECT_EQ(s.writeStreets, c.want.writeStreets);
+    EXPECT_EQ(k.lists.pList[p], c.index == p ? c.record : before);
+    EXPECT_EQ(k.lists.historyCount, c.historyCount);
+  }
+  k.lists.historyCount = historyWriteCount;
+  keepTrackPoint(k, p);
+  EXPECT_EQ(k.lists.historyCount, historyWriteCount + 1);
+  EXPECT_EQ(k.lists.history[historyWriteCount + 1], k.lists.pList[p]);
+  EXPECT_EQ(k.dev.screen.pixels(), screen);
+  EXPECT_TRUE(k.dev.files->list("*.GPS").empty());
 }
 
 }  // namespace
