@@ -162,7 +162,6 @@ std::string LookupDxPrefix(Kivo& kivo, const std::string& key) {
   return position;
 }
 
-
 void SelectDxFilter(Kivo& kivo) {
   openPrompt(kivo);
   const std::string answer = upper(inputLine(kivo, "Select DX spot filter for HF, VHF, or ALL"));
