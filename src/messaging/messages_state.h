@@ -54,6 +54,8 @@ struct Messages {
   std::array<int, outgoingLastIndex + 1> outgoingTries{};      // unforced sends so far
   int outgoingCount = 0;
   int messageNumber = 0;      // last number used: 1-9 then 1 again; today's, 1-99999
+  double nextMessageWake = 0;  // earliest future due time of any message
+  int messagesPending = 0;     // at least one message awaits its ack
   std::string lastAddressee;  // offered as the default by the Send command
 
   // Received messages 1..receivedCount (oldest first): the sender padded to

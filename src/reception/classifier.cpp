@@ -18,20 +18,13 @@
 #include "reception/position_decoding.h"
 #include "sensors/nmea.h"
 #include "stations/lists.h"
+#include "tnc/scheduler.h"
 #include "tnc/terminal.h"
 #include "tnc/tnc_link.h"
 
 namespace kivo {
 
 namespace {
-
-// The reply a query asks for: the own report goes out at `when`. Queries
-// that come faster than the reply (a flood of them) only ever bring it
-// forward, so the reply does go out.
-void holdForQuery(double& due, bool& held, double when) {
-  due = held ? std::min(due, when) : when;
-  held = true;
-}
 
 char charAt(const std::string& s, int col) {
   return col >= 1 && static_cast<size_t>(col) <= s.size() ? s[static_cast<size_t>(col - 1)] : '\0';
@@ -97,7 +90,7 @@ void handleOtherPayload(Kivo& kivo) {
     return;
   }
   if (leftView(r.payload, 4) == "?WX?") {
-    holdForQuery(kivo.schedule.nextPositionTime, kivo.schedule.positionHeldByQuery, kivo.core.now + 10 * randomUnit());
+    holdPositionForQuery(kivo.schedule, kivo.core.now + 10 * randomUnit());
     return;
   }
   if (leftView(r.payload, 6) == "Ping! ") return;
@@ -222,22 +215,6 @@ void DetectBareGga(Kivo& kivo) {
   r.typeCharacter = '$';
   line = left(line, c) + "$GPGGA," + mid(line, c + 1);
   r.payload.assign(midView(line, c + 1));
-}
-
-void ScheduleQueryReply(Kivo& kivo, int factor) {
-  double u = kivo.core.bandFactor;
-  double now = kivo.core.now;
-  double d = 5 * u + factor * static_cast<int>(randomUnit() * 60 * u);
-  holdForQuery(kivo.schedule.nextBeaconTime, kivo.schedule.beaconHeldByQuery, now + d);
-  holdForQuery(kivo.schedule.nextPositionTime, kivo.schedule.positionHeldByQuery, now + d);
-  StationLists& l = kivo.lists;
-  int pc = std::clamp(l.pCount, 0, l.pListLast() - 1);
-  for (int i = 1; i <= pc; ++i)
-    if (l.objectDue[i] > now + d + 5) l.objectDue[i] = now + d + 5 + i;
-  OutgoingQueue q = outgoingQueue(kivo);
-  int mc = std::min<int>(q.count, static_cast<int>(q.due.size()));
-  for (int i = 1; i <= mc; ++i)
-    if (q.due[i - 1] > now + d + 5) q.due[i - 1] = now + d + 5 + 2 * u * i;
 }
 
 void ShowStatusRow(Kivo& kivo, int column, const std::string& text) {

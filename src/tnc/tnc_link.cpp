@@ -238,6 +238,17 @@ void leaveTncCommandMode(Kivo& kivo) {
   t.conversingForStep = false;
 }
 
+TncLineMark markTncLine(const Kivo& kivo) { return {kivo.tnc.lineText, kivo.tnc.lineTimedOut}; }
+
+void restoreTncLine(Kivo& kivo, const TncLineMark& mark) {
+  kivo.tnc.lineText = mark.lineText;
+  kivo.tnc.lineTimedOut = mark.lineTimedOut;
+}
+
+void clearTncLine(Kivo& kivo) { kivo.tnc.lineText.clear(); }
+
+void setTncCall(Kivo& kivo, const std::string& call) { kivo.tnc.myCall = call; }
+
 bool tncLineWaiting(const Kivo& kivo) {
   const std::string& b = kivo.tnc.lineBuffer;
   size_t lead = b.find_first_not_of('\n');
