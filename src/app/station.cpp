@@ -300,14 +300,8 @@ void housekeeping(Kivo& kivo) {
     --c.queriesToSend;
   }
   c.bandFactor = st.hfBand ? 2 : 1;
-  if (!c.pendingAckText.empty()) {
-    double since = c.now - c.pendingAckTime;
-    if (since < 0) since = -since;
-    if (since > 30) {
-      sendFrame(kivo, FrameKind::Message, c.pendingAckText);
-      c.pendingAckText.clear();
-    }
-  }
+  const std::string heldAck = takeHeldAck(kivo);
+  if (!heldAck.empty()) sendFrame(kivo, FrameKind::Message, heldAck);
 }
 
 namespace {

@@ -69,8 +69,6 @@ struct CoreState {
   double lastNetconTime = 0;
   int alarmOn = 0;
   int alarmStation = -1;
-  std::string pendingAckText;
-  double pendingAckTime = 0;
   std::array<std::string, 3> portError{};  // why a serial channel did not open
   std::array<int, 3> linkState{};  // network link of a channel: 1 up, -1 down, 0 not seen yet
   // A channel's link problem in words and what to do about it, shown on

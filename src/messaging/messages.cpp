@@ -367,8 +367,8 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
     int& count = m.duplicateCount[static_cast<size_t>(duplicate)];
     ++count;
     if (answerable) {
-      kivo.core.pendingAckText = sender + reply;
-      kivo.core.pendingAckTime = now(kivo);
+      m.pendingAckText = sender + reply;
+      m.pendingAckTime = now(kivo);
     }
     if (count > 3) {
       tone(kivo, 500, 2);
@@ -544,6 +544,17 @@ void DrawMessageWindow(Kivo& kivo) {
   if (!(screen == screenView && m.windowShown)) DrawReceivedMessages(kivo);
   boxRows(kivo, top, 23 - rc, colours::lightMagenta);
   tone(kivo, 1000, 3);
+}
+
+std::string takeHeldAck(Kivo& kivo) {
+  Messages& m = kivo.messages;
+  if (m.pendingAckText.empty()) return {};
+  double since = kivo.core.now - m.pendingAckTime;
+  if (since < 0) since = -since;
+  if (since <= 30) return {};
+  std::string ack;
+  ack.swap(m.pendingAckText);
+  return ack;
 }
 
 void messageWindowGone(Kivo& kivo) { kivo.messages.windowShown = false; }

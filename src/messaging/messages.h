@@ -48,6 +48,9 @@ void DeleteOutgoing(Kivo& kivo, int index);
 void KillReceived(Kivo& kivo);
 // The message window on the rows above row 24.
 void DrawMessageWindow(Kivo& kivo);
+// The held ack to a repeated message once its 30 s are over (and then no
+// more), or nothing.
+std::string takeHeldAck(Kivo& kivo);
 // The screen was cleared for another page: the window is no longer on it.
 void messageWindowGone(Kivo& kivo);
 void DrawReceivedMessages(Kivo& kivo);

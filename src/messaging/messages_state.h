@@ -76,6 +76,11 @@ struct Messages {
 
   bool windowShown = false;  // the message window is on the screen
 
+  // The ack to a repeated message, held back and sent after 30 s unless a
+  // later repeat renews it.
+  std::string pendingAckText;
+  double pendingAckTime = 0;
+
   // A flood of messages (to this station, from one sender or from many)
   // is not answered in kind: answers beyond these budgets are left out,
   // and a genuine sender's retry is answered later.

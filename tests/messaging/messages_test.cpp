@@ -147,13 +147,13 @@ TEST_F(Messaging, RepeatsAreStoredOnceAnsweredEachTimeAndWarnOnTheFifthCopy) {
   const std::string line = "W3BBB>APRS:N3AAA    :are you there?{4";
   EXPECT_TRUE(hear(line));
   EXPECT_EQ(sent(), "W3BBB    :ack4\r");
-  EXPECT_TRUE(k.core.pendingAckText.empty());  // a first copy is not held back
+  EXPECT_TRUE(k.messages.pendingAckText.empty());  // a first copy is not held back
 
   st.clock->advance(10);
   EXPECT_FALSE(hear(line));
   EXPECT_EQ(sent(), "W3BBB    :ack4\r");
-  EXPECT_EQ(k.core.pendingAckText, "W3BBB    :ack4");
-  EXPECT_EQ(k.core.pendingAckTime, now(k));
+  EXPECT_EQ(k.messages.pendingAckText, "W3BBB    :ack4");
+  EXPECT_EQ(k.messages.pendingAckTime, now(k));
   EXPECT_EQ(m.receivedCount, 1);
   EXPECT_EQ(m.duplicateCount[1], 1);
 
