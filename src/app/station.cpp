@@ -469,7 +469,7 @@ void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
   requestTransmit(kivo.schedule, Force::None);
 
   bool busy = receiveStep(kivo);
-  if (!c.sensorPortHeld && sensorStep(kivo)) busy = true;
+  if (!kivo.terminal.sensorPortHeld && sensorStep(kivo)) busy = true;
   leaveTncCommandMode(kivo);
 
   requestTransmit(kivo.schedule, forceTx);

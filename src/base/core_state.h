@@ -105,8 +105,6 @@ struct CoreState {
   // Inside the main loop's own work (received lines, sensors): a wait there
   // (a map notice while a heard station moves the map) runs no step.
   int loopWorkDepth = 0;
-  // The sensor terminal talks to the sensor port itself: the step leaves it.
-  bool sensorPortHeld = false;
   // The screen as the dialogue left it: the window shows this while the
   // background step runs, and the screen is put back to it afterwards.
   std::shared_ptr<Screen> heldScreen;

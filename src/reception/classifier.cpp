@@ -378,11 +378,9 @@ void ProcessTncInput(Kivo& kivo) {
   constexpr int linesPerPass = 32;
   for (int lines = 0; lines < linesPerPass && ((port && port->waiting() > 0) || tncLineWaiting(kivo));
        ++lines) {
-    kivo.tnc.lastLineTime = now(kivo);
     kivo.reception.receiveTag = "Hrd:";
-    readTncLine(kivo, 1);
+    takeTncLine(kivo);
     lastRead = kivo.tnc.lineText;
-    ++kivo.tnc.linesClassified;
     classifyLine(kivo, kivo.tnc.lineText);
     if (kivo.tnc.lineTimedOut || stopRequested(kivo)) break;
   }

@@ -30,6 +30,9 @@ void endTncExchange(Kivo& kivo);
 // After the background step: a TNC held in command mode by a dialogue is
 // put back there if the step sent anything.
 void leaveTncCommandMode(Kivo& kivo);
+// The next received line for the classifier, as readTncLine with a second
+// to come in, counted and its time kept.
+void takeTncLine(Kivo& kivo);
 // The last line read (or typed answer) and whether its read ran out of
 // time: work that reads lines of its own puts them back afterwards.
 struct TncLineMark {
