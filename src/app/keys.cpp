@@ -300,7 +300,9 @@ void charKey(Kivo& kivo, char k) {
       break;
     case 'V': viewMode(kivo); break;
     case 'W': wxMenu(kivo); break;
-    case 'X': requestTransmit(kivo.schedule, Force::All); break;
+    case 'X':
+      requestTransmit(kivo.schedule, Force::All);
+      break;
     case '+':
     case '-':
       if (screen == screenLatest || screen == screenPositions) moveListCursor(kivo, k == '+' ? 1 : -1);

@@ -52,8 +52,7 @@ void drawStatusBox(Kivo& kivo) {
                               : repeat(' ', 4);
     const Messages& m = kivo.messages;
     bool messagesShown = m.outgoingCount > 0 && m.messagesPending;
-    text += messagesShown ? " M" + formatCountdown(double(secondsUntil(m.nextMessageWake, t)))
-                          : repeat(' ', 4);
+    text += messagesShown ? " M" + formatCountdown(double(secondsUntil(m.nextMessageWake, t))) : repeat(' ', 4);
     s.locate(1, 66);
     s.print(text, false);
   }

@@ -114,8 +114,12 @@ void answerQuery(Kivo& kivo, Query q) {
   const double t = now(kivo);
   const double at = t + 5 * kivo.core.bandFactor;
   switch (q) {
-    case Query::Position: bringPositionForward(kivo.schedule, at); break;
-    case Query::Status: bringBeaconForward(kivo.schedule, at); break;
+    case Query::Position:
+      bringPositionForward(kivo.schedule, at);
+      break;
+    case Query::Status:
+      bringBeaconForward(kivo.schedule, at);
+      break;
     case Query::General: ScheduleQueryReply(kivo, 0); break;
     case Query::Weather:  // the weather rides in the position report
       bringPositionForward(kivo.schedule, t + 10 * randomUnit());
@@ -168,7 +172,7 @@ bool messageStepOver(Kivo& kivo, OutgoingQueue& q, Force force) {
   for (int i = 1; i <= count; ++i) {
     size_t k = static_cast<size_t>(i - 1);
     std::string& line = q.lines[k];
-    if (line.empty()) continue;  // the slot of a message still being typed
+    if (line.empty()) continue;              // the slot of a message still being typed
     if (mid(line, 14, 2) == "* ") continue;  // acknowledged or finished
     std::string recipient = left(line, 9);
     const bool forced = force == Force::All || (force == Force::Messages && q.windowShown);

@@ -29,7 +29,6 @@ void setObjectPeriod(Kivo& kivo, int i, double period) {
 }
 double& objectDue(Kivo& kivo, int i) { return kivo.lists.objectDue[static_cast<size_t>(i)]; }
 
-
 bool forcedX(Force force) { return force == Force::All; }
 
 // The reply a query asks for: the own report goes out at `when`. Queries

@@ -42,8 +42,8 @@ struct Schedule {
   double positionPeriod = 30;
   double nextBeaconTime = 0;
   double nextPositionTime = 0;
-  double nextObjectWake = 0;   // earliest future due time of any object
-  int objectsPresent = 0;      // at least one object is being transmitted
+  double nextObjectWake = 0;      // earliest future due time of any object
+  int objectsPresent = 0;         // at least one object is being transmitted
   std::string lastPositionText;   // the last own position report built
   std::string pendingTncCommand;  // sent in command mode with the next beacon
   double lastScheduleCheck = 0;   // clock at the previous pass (midnight test)

@@ -263,7 +263,8 @@ TEST_F(TodaysStation, CommentsAndStatusTextDecodeWithoutTheRecordsSeparators) {
   positionStep(k, k.schedule.forceTx);
   std::string out = decodeAprs(dir, only());
   EXPECT_TRUE(decodedLine(out, "Driving north")) << out;
-  sendObject(k, addObject("KIVOBJ1   211200 +******/3902.50N/07625.00Wj045/012/KIVO object test"), '+', k.schedule.forceTx);
+  sendObject(k, addObject("KIVOBJ1   211200 +******/3902.50N/07625.00Wj045/012/KIVO object test"), '+',
+             k.schedule.forceTx);
   out = decodeAprs(dir, only());
   EXPECT_TRUE(decodedLine(out, "KIVO object test")) << out;
   // Grid reporting: the status text is the beacon text alone.
