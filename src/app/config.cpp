@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "map/projection.h"
 #include "stations/lists.h"
+#include "tnc/scheduler.h"
 #include "base/position_text.h"
 
 namespace kivo {
@@ -486,8 +487,7 @@ void posRateDialogue(Kivo& kivo) {
       65));
   if (!answer.empty()) {
     st.sensorTxPeriod = val(answer);
-    kivo.schedule.nextPositionTime = now(kivo);
-    kivo.schedule.positionPeriod = std::trunc(st.sensorTxPeriod / 2);
+    restartPositionReports(kivo.schedule, std::trunc(st.sensorTxPeriod / 2), now(kivo));
   }
   if (st.sensorTxPeriod < 10) st.sensorTxPeriod = 10;
   closePrompt(kivo);

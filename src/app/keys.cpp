@@ -86,7 +86,7 @@ void showViewBanner(Kivo& kivo) {
 void viewMode(Kivo& kivo) {
   kivo.dev.screen.clear();
   kivo.core.screenName = screenView;
-  kivo.messages.windowShown = false;
+  messageWindowGone(kivo);
   showViewBanner(kivo);
 }
 
@@ -302,8 +302,7 @@ void charKey(Kivo& kivo, char k) {
     case 'V': viewMode(kivo); break;
     case 'W': wxMenu(kivo); break;
     case 'X':
-      kivo.schedule.forceTx = "X";
-      schedulerPass(kivo);
+      requestTransmit(kivo.schedule, Force::All);
       break;
     case '+':
     case '-':
@@ -389,21 +388,24 @@ bool dispatchKey(Kivo& kivo) {
   // A key clears a link problem shown on the map (and does its own work).
   clearLinkProblems(kivo);
   c.keyText = upper(key);
-  kivo.schedule.forceTx = c.keyText;
+  // A key takes the place of a transmission a menu asked for that no pass
+  // has made yet.
+  requestTransmit(kivo.schedule, Force::None);
   c.answered = false;
   if (c.keyText.size() == 1) {
     char k = c.keyText[0];
     if (k == '1' || k == '3' || k == '5' || k == '7' || k == '9') recallView(kivo, k - '0');
     else charKey(kivo, k);
-    kivo.tnc.lineText.clear();
-    kivo.schedule.forceTx.clear();
+    // What the key asked for (X) is sent now, before the key's follow-up.
+    if (kivo.schedule.forceTx != Force::None) transmitPass(kivo, kivo.schedule.forceTx);
+    clearTncLine(kivo);
   } else if (c.keyText.size() == 2 && c.keyText[0] == '\0') {
     int code = static_cast<unsigned char>(c.keyText[1]);
     if (!PageList(kivo, code)) extendedKeyAction(kivo, code);
-    // An extended key is not emptied: after a menu its answer stays the
-    // command until the next scheduler pass (F1 then X forces a
-    // transmission there, as the station always did).
-    if (c.answered) kivo.schedule.forceTx = c.lastAnswer;
+    // After a menu its answer stays the command until the next scheduler
+    // pass (F1 then X forces a transmission there, as the station always
+    // did).
+    if (c.answered) requestTransmit(kivo.schedule, forceFor(c.lastAnswer));
   }
   afterEveryKey(kivo, key);
   return true;

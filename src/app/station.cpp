@@ -48,9 +48,9 @@ void netconCycleStep(Kivo& kivo) {
   if (c.netconIndex > lists.pCount) c.netconIndex = 1;
   for (int i = c.netconIndex; i <= lists.pCount && i <= lists.pListLast(); ++i) {
     if (mid(lists.pList[static_cast<size_t>(i)], 18, 1) == "*") {
-      kivo.schedule.forceTx = "X";
-      objectStepFor(kivo, i, '+');
-      kivo.schedule.forceTx.clear();
+      objectStepFor(kivo, i, '+', Force::All);
+      // The forced send spends an X a menu asked for, as a pass would.
+      requestTransmit(kivo.schedule, Force::None);
       break;
     }
   }
@@ -153,8 +153,7 @@ bool startUp(Kivo& kivo) {
   c.alarmStation = -1;
   kivo.lists.trackedIndex = -1;
   initStationLists(kivo);
-  kivo.schedule.beaconPeriod = 120;
-  kivo.schedule.positionPeriod = 30;
+  setTxPeriods(kivo.schedule, 120, 30);
   fillKeyLabels(kivo);
   LoadMapList(kivo);
   if (stopRequested(kivo)) return false;  // without a map list the station cannot run
@@ -191,7 +190,7 @@ bool startUp(Kivo& kivo) {
   c.courseEntryStation = 0;
   s.locate(25, 1);
 
-  if (st.linkType == "TNC") kivo.tnc.myCall = rtrim(left(ownStationRecord(kivo), 9));
+  if (st.linkType == "TNC") setTncCall(kivo, rtrim(left(ownStationRecord(kivo), 9)));
   ownBeaconRecord(kivo) = padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " +
                                     c.versionText + " on line.",
                                 120);
@@ -209,8 +208,7 @@ bool startUp(Kivo& kivo) {
   if (st.gpsAttached || st.wxAttached || st.dfAttached || st.port2At600Baud)
     openPort(kivo, 2, st.port2Name + st.port2Baud + ",N,8,1,CS0,DS0,CD0", 1024);
 
-  kivo.schedule.nextBeaconTime = now(kivo) + 2;
-  kivo.schedule.nextPositionTime = now(kivo) + 2;
+  firstTransmissionsAt(kivo.schedule, now(kivo) + 2);
 
   if (st.tncEnabled) {
     // The set-up's answers are dropped; frames heard meanwhile are kept.
@@ -230,6 +228,13 @@ bool startUp(Kivo& kivo) {
   c.currentFileName = "COMM";
   c.running = true;
   return true;
+}
+
+void transmitPass(Kivo& kivo, Force force) {
+  const SchedulePass pass = schedulerPass(kivo, force);
+  if (pass.afterMidnight) restartMessageTimes(kivo);
+  if (pass.stepsRan) messageStep(kivo, force);
+  requestTransmit(kivo.schedule, Force::None);  // served
 }
 
 void housekeeping(Kivo& kivo) {
@@ -282,7 +287,7 @@ void housekeeping(Kivo& kivo) {
   }
   watchLinks(kivo);
 
-  schedulerPass(kivo);
+  transmitPass(kivo, kivo.schedule.forceTx);
   drawStatusBox(kivo);
   keepPortNotice(kivo);
   drawLinkStatus(kivo);
@@ -295,14 +300,8 @@ void housekeeping(Kivo& kivo) {
     --c.queriesToSend;
   }
   c.bandFactor = st.hfBand ? 2 : 1;
-  if (!c.pendingAckText.empty()) {
-    double since = c.now - c.pendingAckTime;
-    if (since < 0) since = -since;
-    if (since > 30) {
-      sendFrame(kivo, FrameKind::Message, c.pendingAckText);
-      c.pendingAckText.clear();
-    }
-  }
+  const std::string heldAck = takeHeldAck(kivo);
+  if (!heldAck.empty()) sendFrame(kivo, FrameKind::Message, heldAck);
 }
 
 namespace {
@@ -461,22 +460,20 @@ void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
   if (!c.heldScreen) c.heldScreen = std::make_shared<Screen>();
   *c.heldScreen = screen;
   c.screenHeld = true;
-  const std::string forceTx = kivo.schedule.forceTx;
-  const std::string lineText = kivo.tnc.lineText;
-  const int lineTimedOut = kivo.tnc.lineTimedOut;
+  const Force forceTx = kivo.schedule.forceTx;
+  const TncLineMark line = markTncLine(kivo);
   const std::string fileName = c.currentFileName;
   const int errorCode = c.lastErrorCode;
   const uint64_t linesBefore = kivo.tnc.linesClassified;
   // A pass of its own, not the one the key asks for.
-  kivo.schedule.forceTx.clear();
+  requestTransmit(kivo.schedule, Force::None);
 
   bool busy = receiveStep(kivo);
-  if (!c.sensorPortHeld && sensorStep(kivo)) busy = true;
+  if (!kivo.terminal.sensorPortHeld && sensorStep(kivo)) busy = true;
   leaveTncCommandMode(kivo);
 
-  kivo.schedule.forceTx = forceTx;
-  kivo.tnc.lineText = lineText;
-  kivo.tnc.lineTimedOut = lineTimedOut;
+  requestTransmit(kivo.schedule, forceTx);
+  restoreTncLine(kivo, line);
   c.currentFileName = fileName;
   c.lastErrorCode = errorCode;
   if (kivo.tnc.linesClassified != linesBefore) c.screenStale = true;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/clock_fields.h"
+#include "tnc/tnc_state.h"
 namespace kivo {
 
 struct Kivo;
@@ -18,6 +19,10 @@ void mainLoop(Kivo& kivo);
 // One iteration of the main loop; returns false once the station is to stop.
 bool mainLoopStep(Kivo& kivo);
 void housekeeping(Kivo& kivo);
+// One pass of the transmit schedule, the one place scheduled frames leave
+// from: the scheduler's own steps, then the message step, with `force`
+// (the X command's, or what a menu asked for), which the pass then spends.
+void transmitPass(Kivo& kivo, Force force);
 // For measuring runs (KIVO_STATS): the lines classified, the stations the
 // lists hold, and the time of one full map redraw with them, shown.
 std::string runStatistics(Kivo& kivo);

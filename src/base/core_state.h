@@ -69,8 +69,6 @@ struct CoreState {
   double lastNetconTime = 0;
   int alarmOn = 0;
   int alarmStation = -1;
-  std::string pendingAckText;
-  double pendingAckTime = 0;
   std::array<std::string, 3> portError{};  // why a serial channel did not open
   std::array<int, 3> linkState{};  // network link of a channel: 1 up, -1 down, 0 not seen yet
   // A channel's link problem in words and what to do about it, shown on
@@ -107,8 +105,6 @@ struct CoreState {
   // Inside the main loop's own work (received lines, sensors): a wait there
   // (a map notice while a heard station moves the map) runs no step.
   int loopWorkDepth = 0;
-  // The sensor terminal talks to the sensor port itself: the step leaves it.
-  bool sensorPortHeld = false;
   // The screen as the dialogue left it: the window shows this while the
   // background step runs, and the screen is put back to it afterwards.
   std::shared_ptr<Screen> heldScreen;

@@ -50,9 +50,9 @@ void drawStatusBox(Kivo& kivo) {
                        formatCountdown(double(secondsUntil(sc.nextPositionTime, t)));
     text += sc.objectsPresent ? " O" + formatCountdown(double(secondsUntil(sc.nextObjectWake, t)))
                               : repeat(' ', 4);
-    bool messagesShown = kivo.messages.outgoingCount > 0 && sc.messagesPending;
-    text += messagesShown ? " M" + formatCountdown(double(secondsUntil(sc.nextMessageWake, t)))
-                          : repeat(' ', 4);
+    const Messages& m = kivo.messages;
+    bool messagesShown = m.outgoingCount > 0 && m.messagesPending;
+    text += messagesShown ? " M" + formatCountdown(double(secondsUntil(m.nextMessageWake, t))) : repeat(' ', 4);
     s.locate(1, 66);
     s.print(text, false);
   }

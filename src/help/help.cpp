@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "map/plotting.h"
 #include "map/projection.h"
+#include "messaging/messages.h"
 
 namespace kivo {
 
@@ -182,7 +183,7 @@ bool showHelpPage(Kivo& kivo, char letter) {
   Screen& s = kivo.dev.screen;
   s.clear();
   kivo.core.screenName = screenOther;
-  kivo.messages.windowShown = false;
+  messageWindowGone(kivo);
   int h = s.cellHeight();
   s.box(0, 0, 639, 2 * h + h / 2, colours::lightCyan);
   s.locate(2, 4);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <vector>
 
 #include "base/colours.h"
 #include "base/kivo.h"
@@ -11,7 +12,6 @@
 #include "base/text.h"
 #include "datafiles/beacon_log.h"
 #include "messaging/standard_messages.h"
-#include "reception/classifier.h"
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
 #include "tnc/scheduler.h"
@@ -58,6 +58,8 @@ bool safeForTnc(const std::string& text) {
     return u < 32 || u == 127;
   });
 }
+
+double randomUnit() { return std::rand() / (RAND_MAX + 1.0); }
 
 void tone(Kivo& kivo, double frequency, double ticks) {
   if (kivo.dev.speaker) kivo.dev.speaker->tone(frequency, ticks);
@@ -111,15 +113,18 @@ Query directedQuery(const std::string& text) {
 // A directed query is answered with the frame it asks for, at the delay a
 // query reply waits; the ones this station has no answer for are ignored.
 void answerQuery(Kivo& kivo, Query q) {
-  Schedule& sc = kivo.schedule;
   const double t = now(kivo);
   const double at = t + 5 * kivo.core.bandFactor;
   switch (q) {
-    case Query::Position: sc.nextPositionTime = std::min(sc.nextPositionTime, at); break;
-    case Query::Status: sc.nextBeaconTime = std::min(sc.nextBeaconTime, at); break;
+    case Query::Position:
+      bringPositionForward(kivo.schedule, at);
+      break;
+    case Query::Status:
+      bringBeaconForward(kivo.schedule, at);
+      break;
     case Query::General: ScheduleQueryReply(kivo, 0); break;
     case Query::Weather:  // the weather rides in the position report
-      sc.nextPositionTime = std::min(sc.nextPositionTime, t + 10 * (std::rand() / (RAND_MAX + 1.0)));
+      bringPositionForward(kivo.schedule, t + 10 * randomUnit());
       break;
     case Query::Other:
     case Query::None: break;
@@ -155,6 +160,77 @@ OutgoingQueue outgoingQueue(Kivo& kivo) {
   q.tryLimit = kivo.settings.modernFormats ? modernTryLimit : 0;
   q.windowShown = m.windowShown;
   return q;
+}
+
+bool messageStepOver(Kivo& kivo, OutgoingQueue& q, Force force) {
+  Messages& m = kivo.messages;
+  m.nextMessageWake = now(kivo) + 750;
+  m.messagesPending = 0;
+  std::vector<std::string> seen;
+  size_t slots = std::min({q.lines.size(), q.due.size(), q.period.size()});
+  const bool limited = q.tryLimit > 0 && q.tries.size() >= slots;
+  bool gaveUp = false;
+  int count = std::clamp(q.count, 0, static_cast<int>(slots));
+  for (int i = 1; i <= count; ++i) {
+    size_t k = static_cast<size_t>(i - 1);
+    std::string& line = q.lines[k];
+    if (line.empty()) continue;              // the slot of a message still being typed
+    if (mid(line, 14, 2) == "* ") continue;  // acknowledged or finished
+    std::string recipient = left(line, 9);
+    const bool forced = force == Force::All || (force == Force::Messages && q.windowShown);
+    if (limited && !forced && q.tries[k] >= q.tryLimit && q.due[k] < now(kivo)) {
+      // The last try had its full interval to be answered: given up, and
+      // the next message to the same station may go.
+      if (line.size() < 15) line = padTo(line, 15);
+      setMid(line, 10, left(recipient, 3) == "BLN" ? finishedBulletinMark : unansweredMark);
+      gaveUp = true;
+      continue;
+    }
+    // Later messages to the same station wait for the first one's ack.
+    if (std::find(seen.begin(), seen.end(), recipient) != seen.end()) continue;
+    m.messagesPending = -1;
+    double t = now(kivo);
+    double d = q.due[k] - t;
+    if (d > 0 && d < m.nextMessageWake - t) m.nextMessageWake = t + d;
+    if (q.due[k] < t || forced) {
+      sendNotice(kivo);
+      sendFrame(kivo, FrameKind::Message, line);
+      if (force == Force::None) {
+        if (limited) ++q.tries[k];
+        q.period[k] = std::min(1.5 * q.period[k] + 2, kivo.settings.maxTxPeriod);
+        double after = now(kivo);
+        q.due[k] = after + q.period[k];
+        m.nextMessageWake = after + q.period[k];
+      }
+    }
+    seen.push_back(recipient);
+  }
+  return gaveUp;
+}
+
+void messageStep(Kivo& kivo, Force force) {
+  if (force == Force::None && !kivo.settings.txEnabled) return;
+  OutgoingQueue q = outgoingQueue(kivo);
+  if (messageStepOver(kivo, q, force)) DrawMessageWindow(kivo);
+}
+
+void restartMessageTimes(Kivo& kivo) {
+  OutgoingQueue q = outgoingQueue(kivo);
+  size_t slots = std::min(q.due.size(), q.period.size());
+  for (size_t k = 0; k < slots; ++k) q.due[k] = q.period[k];
+}
+
+void ScheduleQueryReply(Kivo& kivo, int factor) {
+  const double u = kivo.core.bandFactor;
+  const double t = kivo.core.now;
+  const double d = 5 * u + factor * static_cast<int>(randomUnit() * 60 * u);
+  holdBeaconForQuery(kivo.schedule, t + d);
+  holdPositionForQuery(kivo.schedule, t + d);
+  bringObjectsForward(kivo, t + d + 5);
+  OutgoingQueue q = outgoingQueue(kivo);
+  int mc = std::min<int>(q.count, static_cast<int>(q.due.size()));
+  for (int i = 1; i <= mc; ++i)
+    if (q.due[i - 1] > t + d + 5) q.due[i - 1] = t + d + 5 + 2 * u * i;
 }
 
 namespace {
@@ -297,8 +373,8 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
     int& count = m.duplicateCount[static_cast<size_t>(duplicate)];
     ++count;
     if (answerable) {
-      kivo.core.pendingAckText = sender + reply;
-      kivo.core.pendingAckTime = now(kivo);
+      m.pendingAckText = sender + reply;
+      m.pendingAckTime = now(kivo);
     }
     if (count > 3) {
       tone(kivo, 500, 2);
@@ -366,7 +442,7 @@ void HandleAck(Kivo& kivo, const std::string& station, const std::string& number
     for (int j = i + 1; j <= outgoingShown(m); ++j) {
       if (left(m.outgoing[static_cast<size_t>(j)], 9) == who) {
         makeDueNow(kivo, j);
-        messageStep(kivo);
+        messageStep(kivo, kivo.schedule.forceTx);
         return;
       }
     }
@@ -476,6 +552,19 @@ void DrawMessageWindow(Kivo& kivo) {
   tone(kivo, 1000, 3);
 }
 
+std::string takeHeldAck(Kivo& kivo) {
+  Messages& m = kivo.messages;
+  if (m.pendingAckText.empty()) return {};
+  double since = kivo.core.now - m.pendingAckTime;
+  if (since < 0) since = -since;
+  if (since <= 30) return {};
+  std::string ack;
+  ack.swap(m.pendingAckText);
+  return ack;
+}
+
+void messageWindowGone(Kivo& kivo) { kivo.messages.windowShown = false; }
+
 void DeleteOutgoing(Kivo& kivo, int index) {
   Messages& m = kivo.messages;
   int oc = outgoingShown(m);
@@ -504,7 +593,7 @@ void EraseOutgoing(Kivo& kivo) {
     DeleteOutgoing(kivo, 1);
     if (outgoingShown(m) > 0) {
       makeDueNow(kivo, 1);
-      messageStep(kivo);
+      messageStep(kivo, kivo.schedule.forceTx);
     }
   }
   DrawMessageWindow(kivo);
@@ -584,7 +673,7 @@ ComposedMessage ComposeMessage(Kivo& kivo) {
                                          nextMessageNumber(kivo);
   m.lastAddressee = addressee;
   makeDueNow(kivo, slot);
-  messageStep(kivo);
+  messageStep(kivo, kivo.schedule.forceTx);
   DrawMessageWindow(kivo);
   result.queued = true;
   result.addressee = addressee;
@@ -641,11 +730,7 @@ void sendTrafficCommand(Kivo& kivo) {
 void showTrafficCommand(Kivo& kivo) {
   // The step forces the queue out only while the window is already up, so
   // the first T shows the traffic and the next one sends it.
-  std::string& force = kivo.schedule.forceTx;
-  std::string saved = force;
-  force = "T";
-  messageStep(kivo);
-  force = saved;
+  messageStep(kivo, Force::Messages);
   DrawMessageWindow(kivo);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "messaging/incoming.h"
+#include "tnc/tnc_state.h"
 
 namespace kivo {
 
@@ -47,6 +48,11 @@ void DeleteOutgoing(Kivo& kivo, int index);
 void KillReceived(Kivo& kivo);
 // The message window on the rows above row 24.
 void DrawMessageWindow(Kivo& kivo);
+// The held ack to a repeated message once its 30 s are over (and then no
+// more), or nothing.
+std::string takeHeldAck(Kivo& kivo);
+// The screen was cleared for another page: the window is no longer on it.
+void messageWindowGone(Kivo& kivo);
 void DrawReceivedMessages(Kivo& kivo);
 // The mail-log screen ("MAIL"), oldest record first.
 void ShowMailLog(Kivo& kivo);
@@ -73,5 +79,19 @@ struct OutgoingQueue {
   bool windowShown = false;  // the message window is on the screen
 };
 OutgoingQueue outgoingQueue(Kivo& kivo);
+
+// The message step: each recipient's first unacknowledged message goes out
+// when due, with a retry period growing up to the maximum. Runs when XMT is
+// on or it is forced: Force::All sends them all now, Force::Messages while
+// the window is shown; a forced send leaves the periods as they are.
+void messageStep(Kivo& kivo, Force force);
+// The message step over a given outgoing queue; true when it gave up on a
+// message (the window then shows it marked).
+bool messageStepOver(Kivo& kivo, OutgoingQueue& queue, Force force);
+// After midnight each message is due its retry period after 0.
+void restartMessageTimes(Kivo& kivo);
+// Brings the own transmissions forward after a query (factor 1), or by the
+// fixed delay only (factor 0).
+void ScheduleQueryReply(Kivo& kivo, int factor);
 
 }  // namespace kivo

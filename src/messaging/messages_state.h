@@ -54,6 +54,8 @@ struct Messages {
   std::array<int, outgoingLastIndex + 1> outgoingTries{};      // unforced sends so far
   int outgoingCount = 0;
   int messageNumber = 0;      // last number used: 1-9 then 1 again; today's, 1-99999
+  double nextMessageWake = 0;  // earliest future due time of any message
+  int messagesPending = 0;     // at least one message awaits its ack
   std::string lastAddressee;  // offered as the default by the Send command
 
   // Received messages 1..receivedCount (oldest first): the sender padded to
@@ -73,6 +75,11 @@ struct Messages {
   int newBulletin = 0;  // -1: a bulletin arrived since the B page was shown
 
   bool windowShown = false;  // the message window is on the screen
+
+  // The ack to a repeated message, held back and sent after 30 s unless a
+  // later repeat renews it.
+  std::string pendingAckText;
+  double pendingAckTime = 0;
 
   // A flood of messages (to this station, from one sender or from many)
   // is not answered in kind: answers beyond these budgets are left out,

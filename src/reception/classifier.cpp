@@ -20,20 +20,13 @@
 #include "sensors/nmea.h"
 #include "sensors/stored_position.h"
 #include "stations/lists.h"
+#include "tnc/scheduler.h"
 #include "tnc/terminal.h"
 #include "tnc/tnc_link.h"
 
 namespace kivo {
 
 namespace {
-
-// The reply a query asks for: the own report goes out at `when`. Queries
-// that come faster than the reply (a flood of them) only ever bring it
-// forward, so the reply does go out.
-void holdForQuery(double& due, bool& held, double when) {
-  due = held ? std::min(due, when) : when;
-  held = true;
-}
 
 char charAt(const std::string& s, int col) {
   return col >= 1 && static_cast<size_t>(col) <= s.size() ? s[static_cast<size_t>(col - 1)] : '\0';
@@ -99,7 +92,7 @@ void handleOtherPayload(Kivo& kivo) {
     return;
   }
   if (leftView(r.payload, 4) == "?WX?") {
-    holdForQuery(kivo.schedule.nextPositionTime, kivo.schedule.positionHeldByQuery, kivo.core.now + 10 * randomUnit());
+    holdPositionForQuery(kivo.schedule, kivo.core.now + 10 * randomUnit());
     return;
   }
   if (leftView(r.payload, 6) == "Ping! ") return;
@@ -224,22 +217,6 @@ void DetectBareGga(Kivo& kivo) {
   r.typeCharacter = '$';
   line = left(line, c) + "$GPGGA," + mid(line, c + 1);
   r.payload.assign(midView(line, c + 1));
-}
-
-void ScheduleQueryReply(Kivo& kivo, int factor) {
-  double u = kivo.core.bandFactor;
-  double now = kivo.core.now;
-  double d = 5 * u + factor * static_cast<int>(randomUnit() * 60 * u);
-  holdForQuery(kivo.schedule.nextBeaconTime, kivo.schedule.beaconHeldByQuery, now + d);
-  holdForQuery(kivo.schedule.nextPositionTime, kivo.schedule.positionHeldByQuery, now + d);
-  StationLists& l = kivo.lists;
-  int pc = std::clamp(l.pCount, 0, l.pListLast() - 1);
-  for (int i = 1; i <= pc; ++i)
-    if (l.objectDue[i] > now + d + 5) l.objectDue[i] = now + d + 5 + i;
-  OutgoingQueue q = outgoingQueue(kivo);
-  int mc = std::min<int>(q.count, static_cast<int>(q.due.size()));
-  for (int i = 1; i <= mc; ++i)
-    if (q.due[i - 1] > now + d + 5) q.due[i - 1] = now + d + 5 + 2 * u * i;
 }
 
 void ShowStatusRow(Kivo& kivo, int column, const std::string& text) {
@@ -379,11 +356,9 @@ void ProcessTncInput(Kivo& kivo) {
   constexpr int linesPerPass = 32;
   for (int lines = 0; lines < linesPerPass && ((port && port->waiting() > 0) || tncLineWaiting(kivo));
        ++lines) {
-    kivo.tnc.lastLineTime = now(kivo);
     kivo.reception.receiveTag = "Hrd:";
-    readTncLine(kivo, 1);
+    takeTncLine(kivo);
     lastRead = kivo.tnc.lineText;
-    ++kivo.tnc.linesClassified;
     classifyLine(kivo, kivo.tnc.lineText);
     if (kivo.tnc.lineTimedOut || stopRequested(kivo)) break;
   }

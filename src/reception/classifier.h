@@ -30,9 +30,6 @@ bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length);
 void RewriteObjectLine(Kivo& kivo);
 // Recognises GGA fields sent without "$GPGGA," and puts the prefix back.
 void DetectBareGga(Kivo& kivo);
-// Brings the own transmissions forward after a query (factor 1), or by the
-// fixed delay only (factor 0).
-void ScheduleQueryReply(Kivo& kivo, int factor);
 // Echo on the status row (row 25) from `column`.
 void ShowStatusRow(Kivo& kivo, int column, const std::string& text);
 // The newest ALL entry on the status row and in Morse (CW switch on).

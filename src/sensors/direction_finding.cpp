@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "sensors/stored_position.h"
 #include "stations/lists.h"
+#include "tnc/scheduler.h"
 
 namespace kivo {
 
@@ -172,8 +173,7 @@ void BeamHeadingEntry(Kivo& kivo, std::string& record) {
     setMid(record, 52, "/" + headingText + "/" + quality + "/DF-BRG/QAL");
     promptRowText(kivo, "(P)ermanent  or  (T)emporary (canceled after 3 hrs)(T)? _");
     if (waitKey(kivo) != "P") kivo.sensors.beamHeadingTime = now(kivo);
-    kivo.schedule.nextPositionTime = now(kivo);
-    kivo.schedule.positionPeriod = 5;
+    restartPositionReports(kivo.schedule, 5, now(kivo));
     openPrompt(kivo);
     std::string frequency = inputLine(kivo, "What frequency? ", 20);
     if (!frequency.empty()) setMid(record, 71, " on " + frequency);

@@ -11,6 +11,7 @@
 #include "sensors/direction_finding.h"
 #include "sensors/gps.h"
 #include "stations/lists.h"
+#include "tnc/scheduler.h"
 
 namespace kivo {
 
@@ -186,8 +187,7 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
   }
   double t = now(kivo);
   if (index == 0) {
-    kivo.schedule.positionPeriod = 5;
-    kivo.schedule.nextPositionTime = t;
+    restartPositionReports(kivo.schedule, 5, t);
   } else {
     l.objectDecay[static_cast<size_t>(index)] = 5;
     l.objectDue[static_cast<size_t>(index)] = t;

@@ -14,6 +14,7 @@
 #include "sensors/nmea.h"
 #include "sensors/raw_weather.h"
 #include "stations/lists.h"
+#include "tnc/scheduler.h"
 #include "base/screen_draw.h"
 #include "base/position_text.h"
 
@@ -135,12 +136,8 @@ void EnterWeatherReport(Kivo& kivo) {
   std::string& beacon = kivo.lists.latest[0];
   beacon = padTo(left(beacon, 10) + c.dtgPadded + "@" + c.dtg + "/" + answer, latestRecordWidth);
 
-  Schedule& sc = kivo.schedule;
-  double t0 = c.now;
-  sc.positionPeriod = 15;
-  sc.beaconPeriod = 15;
-  sc.nextPositionTime = t0;
-  sc.nextBeaconTime = t0;
+  restartPositionReports(kivo.schedule, 15, c.now);
+  restartBeacons(kivo.schedule, 15, c.now);
   ShowWeatherLine(kivo, 0);
   if (c.screenName == screenMap) PlotStation(kivo, 0);
 }

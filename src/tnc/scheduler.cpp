@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <type_traits>
-#include <vector>
 
 #include "base/colours.h"
 #include "base/kivo.h"
@@ -10,7 +9,6 @@
 #include "base/clock_fields.h"
 #include "base/text.h"
 #include "map/station_fields.h"
-#include "messaging/messages.h"
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
 #include "tnc/tnc_link.h"
@@ -30,8 +28,15 @@ void setObjectPeriod(Kivo& kivo, int i, double period) {
 }
 double& objectDue(Kivo& kivo, int i) { return kivo.lists.objectDue[static_cast<size_t>(i)]; }
 
+bool forcedX(Force force) { return force == Force::All; }
 
-bool forcedX(const Kivo& kivo) { return kivo.schedule.forceTx == "X"; }
+// The reply a query asks for: the own report goes out at `when`. Queries
+// that come faster than the reply (a flood of them) only ever bring it
+// forward, so the reply does go out.
+void holdForQuery(double& due, bool& held, double when) {
+  due = held ? std::min(due, when) : when;
+  held = true;
+}
 
 bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -87,10 +92,59 @@ void sendNotice(Kivo& kivo) {
   kivo.dev.speaker->beep();
 }
 
-void beaconStep(Kivo& kivo) {
+Force forceFor(std::string_view command) {
+  if (command == "X") return Force::All;
+  if (command == "T") return Force::Messages;
+  return Force::None;
+}
+
+void requestTransmit(Schedule& schedule, Force force) { schedule.forceTx = force; }
+
+void holdBeaconForQuery(Schedule& schedule, double when) {
+  holdForQuery(schedule.nextBeaconTime, schedule.beaconHeldByQuery, when);
+}
+
+void holdPositionForQuery(Schedule& schedule, double when) {
+  holdForQuery(schedule.nextPositionTime, schedule.positionHeldByQuery, when);
+}
+
+void bringBeaconForward(Schedule& schedule, double when) {
+  schedule.nextBeaconTime = std::min(schedule.nextBeaconTime, when);
+}
+
+void bringPositionForward(Schedule& schedule, double when) {
+  schedule.nextPositionTime = std::min(schedule.nextPositionTime, when);
+}
+
+void bringObjectsForward(Kivo& kivo, double when) {
+  for (int i = 1; i <= positionCount(kivo); ++i)
+    if (objectDue(kivo, i) > when) objectDue(kivo, i) = when + i;
+}
+
+void restartPositionReports(Schedule& schedule, double period, double when) {
+  schedule.positionPeriod = period;
+  schedule.nextPositionTime = when;
+}
+
+void restartBeacons(Schedule& schedule, double period, double when) {
+  schedule.beaconPeriod = period;
+  schedule.nextBeaconTime = when;
+}
+
+void setTxPeriods(Schedule& schedule, double beaconPeriod, double positionPeriod) {
+  schedule.beaconPeriod = beaconPeriod;
+  schedule.positionPeriod = positionPeriod;
+}
+
+void firstTransmissionsAt(Schedule& schedule, double when) {
+  schedule.nextBeaconTime = when;
+  schedule.nextPositionTime = when;
+}
+
+void beaconStep(Kivo& kivo, Force force) {
   Schedule& sc = kivo.schedule;
   TncLink& t = kivo.tnc;
-  if (!(now(kivo) > sc.nextBeaconTime || forcedX(kivo))) return;
+  if (!(now(kivo) > sc.nextBeaconTime || forcedX(force))) return;
   sendCtrlC(kivo);
   pacedWait(kivo, 0.02);
   sendNotice(kivo);
@@ -119,16 +173,16 @@ void beaconStep(Kivo& kivo) {
   pacedWait(kivo, 0.1);
   sendFrame(kivo, FrameKind::Beacon, beaconFrame(kivo));
   sc.beaconHeldByQuery = false;
-  if (!forcedX(kivo)) {
+  if (!forcedX(force)) {
     sc.beaconPeriod = std::min(2 * sc.beaconPeriod + 2, kivo.settings.maxTxPeriod);
     sc.nextBeaconTime = now(kivo) + sc.beaconPeriod;
   }
 }
 
-void positionStep(Kivo& kivo) {
+void positionStep(Kivo& kivo, Force force) {
   Schedule& sc = kivo.schedule;
   const Settings& st = kivo.settings;
-  if (!(now(kivo) > sc.nextPositionTime || forcedX(kivo))) return;
+  if (!(now(kivo) > sc.nextPositionTime || forcedX(force))) return;
   std::string& own = ownStationRecord(kivo);
   double speed = RecordMotion(own).speed;
   bool replot = false;
@@ -159,7 +213,7 @@ void positionStep(Kivo& kivo) {
       if (!standard.empty()) sc.pendingTncCommand = "BT " + standard;
     }
   } else {
-    if (!forcedX(kivo)) sc.positionPeriod = 2 * sc.positionPeriod + 2;
+    if (!forcedX(force)) sc.positionPeriod = 2 * sc.positionPeriod + 2;
     sc.positionPeriod = std::min(sc.positionPeriod, st.maxTxPeriod);
   }
   if (st.wxAttached || st.dfAttached) sc.positionPeriod = st.sensorTxPeriod;
@@ -169,7 +223,7 @@ void positionStep(Kivo& kivo) {
   if (replot) PlotStation(kivo, 0);
 }
 
-void sendObject(Kivo& kivo, int index, char mark) {
+void sendObject(Kivo& kivo, int index, char mark, Force force) {
   Schedule& sc = kivo.schedule;
   if (index < 1 || index > positionCount(kivo)) return;
   const std::string& record = positionRecord(kivo, index);
@@ -180,7 +234,7 @@ void sendObject(Kivo& kivo, int index, char mark) {
   sendNotice(kivo);
   waitSeconds(kivo, 0.4 * kivo.core.bandFactor);
   sendFrame(kivo, FrameKind::Object, objectFrame(record, mark));
-  if (!forcedX(kivo)) {
+  if (!forcedX(force)) {
     setObjectPeriod(kivo, index, std::min(1.5 * objectPeriod(kivo, index) + 2, kivo.settings.maxTxPeriod));
     double period = objectPeriod(kivo, index);
     double t = now(kivo);
@@ -189,7 +243,7 @@ void sendObject(Kivo& kivo, int index, char mark) {
   }
 }
 
-void objectStepFor(Kivo& kivo, int index, char mark) {
+void objectStepFor(Kivo& kivo, int index, char mark, Force force) {
   Schedule& sc = kivo.schedule;
   if (index < 1 || index > positionCount(kivo)) return;
   sc.objectsPresent = -1;
@@ -197,98 +251,43 @@ void objectStepFor(Kivo& kivo, int index, char mark) {
   double due = objectDue(kivo, index);
   double d = due - t;
   if (d > 0 && d < sc.nextObjectWake - t) sc.nextObjectWake = t + d;
-  if ((due < t && kivo.settings.txEnabled) || forcedX(kivo)) {
+  if ((due < t && kivo.settings.txEnabled) || forcedX(force)) {
     if (kivo.core.screenName == screenMap) PlotStation(kivo, index);
-    sendObject(kivo, index, mark);
+    sendObject(kivo, index, mark, force);
   }
 }
 
-void objectStep(Kivo& kivo) {
+void objectStep(Kivo& kivo, Force force) {
   Schedule& sc = kivo.schedule;
   sc.nextObjectWake = now(kivo) + 600;
   sc.objectsPresent = 0;
   if (!kivo.settings.uplinksEnabled) return;
   for (int i = 1; i <= positionCount(kivo); ++i) {
     std::string m = mid(positionRecord(kivo, i), 18, 1);
-    if (m == "+" || m == "_") objectStepFor(kivo, i, m[0]);
+    if (m == "+" || m == "_") objectStepFor(kivo, i, m[0], force);
   }
 }
 
-bool messageStepOver(Kivo& kivo, OutgoingQueue& q) {
+SchedulePass schedulerPass(Kivo& kivo, Force force) {
   Schedule& sc = kivo.schedule;
-  const std::string& force = sc.forceTx;
-  sc.nextMessageWake = now(kivo) + 750;
-  sc.messagesPending = 0;
-  std::vector<std::string> seen;
-  size_t slots = std::min({q.lines.size(), q.due.size(), q.period.size()});
-  const bool limited = q.tryLimit > 0 && q.tries.size() >= slots;
-  bool gaveUp = false;
-  int count = std::clamp(q.count, 0, static_cast<int>(slots));
-  for (int i = 1; i <= count; ++i) {
-    size_t k = static_cast<size_t>(i - 1);
-    std::string& line = q.lines[k];
-    if (line.empty()) continue;  // the slot of a message still being typed
-    if (mid(line, 14, 2) == "* ") continue;  // acknowledged or finished
-    std::string recipient = left(line, 9);
-    const bool forced = force == "X" || (force == "T" && q.windowShown);
-    if (limited && !forced && q.tries[k] >= q.tryLimit && q.due[k] < now(kivo)) {
-      // The last try had its full interval to be answered: given up, and
-      // the next message to the same station may go.
-      if (line.size() < 15) line = padTo(line, 15);
-      setMid(line, 10, left(recipient, 3) == "BLN" ? finishedBulletinMark : unansweredMark);
-      gaveUp = true;
-      continue;
-    }
-    // Later messages to the same station wait for the first one's ack.
-    if (std::find(seen.begin(), seen.end(), recipient) != seen.end()) continue;
-    sc.messagesPending = -1;
-    double t = now(kivo);
-    double d = q.due[k] - t;
-    if (d > 0 && d < sc.nextMessageWake - t) sc.nextMessageWake = t + d;
-    if (q.due[k] < t || force == "X" || (force == "T" && q.windowShown)) {
-      sendNotice(kivo);
-      sendFrame(kivo, FrameKind::Message, line);
-      if (force != "X" && force != "T") {
-        if (limited) ++q.tries[k];
-        q.period[k] = std::min(1.5 * q.period[k] + 2, kivo.settings.maxTxPeriod);
-        double after = now(kivo);
-        q.due[k] = after + q.period[k];
-        sc.nextMessageWake = after + q.period[k];
-      }
-    }
-    seen.push_back(recipient);
-  }
-  return gaveUp;
-}
-
-void messageStep(Kivo& kivo) {
-  const std::string& force = kivo.schedule.forceTx;
-  if (!(force == "X" || force == "T" || kivo.settings.txEnabled)) return;
-  OutgoingQueue q = outgoingQueue(kivo);
-  if (messageStepOver(kivo, q)) DrawMessageWindow(kivo);
-}
-
-void schedulerPass(Kivo& kivo) {
-  Schedule& sc = kivo.schedule;
+  SchedulePass pass;
   double t = now(kivo);
   if (t < sc.lastScheduleCheck) {
     // Midnight: every due time becomes its period counted from 0, instead
     // of a time late yesterday (sent at once) or hours ahead.
     sc.nextBeaconTime = sc.beaconPeriod;
     sc.nextPositionTime = sc.positionPeriod;
-    OutgoingQueue q = outgoingQueue(kivo);
-    size_t slots = std::min(q.due.size(), q.period.size());
-    for (size_t k = 0; k < slots; ++k) q.due[k] = q.period[k];
     for (int i = 1; i <= positionCount(kivo); ++i) objectDue(kivo, i) = objectPeriod(kivo, i);
+    pass.afterMidnight = true;
   }
   sc.lastScheduleCheck = t;
-  if (forcedX(kivo) || kivo.settings.txEnabled) {
-    beaconStep(kivo);
-    positionStep(kivo);
-    objectStep(kivo);
-    messageStep(kivo);
+  if (forcedX(force) || kivo.settings.txEnabled) {
+    beaconStep(kivo, force);
+    positionStep(kivo, force);
+    objectStep(kivo, force);
+    pass.stepsRan = true;
   }
-  sc.forceTx.clear();
+  return pass;
 }
 
 void sendPing(Kivo& kivo) {

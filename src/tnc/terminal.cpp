@@ -71,7 +71,7 @@ void sensorTerminal(Kivo& kivo) {
   t.sensorColumn = 1;
   // The TNC port is free meanwhile: the station goes on hearing, answering
   // and sending beneath; only the sensor port is the operator's.
-  kivo.core.sensorPortHeld = true;
+  t.sensorPortHeld = true;
   while (!stopRequested(kivo)) {
     const uint64_t mark = inputMark();
     std::string key = pollKey(kivo);
@@ -101,7 +101,7 @@ void sensorTerminal(Kivo& kivo) {
     }
     runBackgroundStep(kivo, mark, 0.02);
   }
-  kivo.core.sensorPortHeld = false;
+  t.sensorPortHeld = false;
   s.clear();
   s.print("Enter next KIVO command...", false);
 }

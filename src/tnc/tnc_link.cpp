@@ -238,6 +238,24 @@ void leaveTncCommandMode(Kivo& kivo) {
   t.conversingForStep = false;
 }
 
+TncLineMark markTncLine(const Kivo& kivo) { return {kivo.tnc.lineText, kivo.tnc.lineTimedOut}; }
+
+void restoreTncLine(Kivo& kivo, const TncLineMark& mark) {
+  kivo.tnc.lineText = mark.lineText;
+  kivo.tnc.lineTimedOut = mark.lineTimedOut;
+}
+
+void clearTncLine(Kivo& kivo) { kivo.tnc.lineText.clear(); }
+
+void setTncCall(Kivo& kivo, const std::string& call) { kivo.tnc.myCall = call; }
+
+void takeTncLine(Kivo& kivo) {
+  TncLink& t = kivo.tnc;
+  t.lastLineTime = now(kivo);
+  readTncLine(kivo, 1);
+  ++t.linesClassified;
+}
+
 bool tncLineWaiting(const Kivo& kivo) {
   const std::string& b = kivo.tnc.lineBuffer;
   size_t lead = b.find_first_not_of('\n');
@@ -298,7 +316,7 @@ void readTncLine(Kivo& kivo, double timeout) {
 }
 
 void initTnc(Kivo& kivo) {
-  Settings& st = kivo.settings;
+  const Settings& st = kivo.settings;
   TncLink& t = kivo.tnc;
   Screen& s = kivo.dev.screen;
   std::string date = kivo.dev.clock->dateText();

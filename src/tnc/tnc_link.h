@@ -30,6 +30,21 @@ void endTncExchange(Kivo& kivo);
 // After the background step: a TNC held in command mode by a dialogue is
 // put back there if the step sent anything.
 void leaveTncCommandMode(Kivo& kivo);
+// The next received line for the classifier, as readTncLine with a second
+// to come in, counted and its time kept.
+void takeTncLine(Kivo& kivo);
+// The last line read (or typed answer) and whether its read ran out of
+// time: work that reads lines of its own puts them back afterwards.
+struct TncLineMark {
+  std::string lineText;
+  int lineTimedOut = 0;
+};
+TncLineMark markTncLine(const Kivo& kivo);
+void restoreTncLine(Kivo& kivo, const TncLineMark& mark);
+// Forgets the last line read, and a typed answer with it.
+void clearTncLine(Kivo& kivo);
+// The call the TNC is given (MYCALL) at its set-up and with each beacon.
+void setTncCall(Kivo& kivo, const std::string& call);
 // True when a whole line waits in the line buffer.
 bool tncLineWaiting(const Kivo& kivo);
 // Shows the overflow notice when the TNC port lost received bytes, and

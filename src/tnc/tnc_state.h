@@ -28,19 +28,22 @@ struct TncLink {
   uint64_t linesClassified = 0;  // lines handed to the classifier since start
 };
 
+// A transmission asked for out of its turn: the X command forces every
+// transmission now, T the messages waiting for their ack (while the message
+// window is shown).
+enum class Force { None, All, Messages };
+
 // The decaying transmission schedule. Times are clock values (seconds
 // since midnight), periods are seconds. The per-object periods and due
-// times live with the P-list, the per-message ones with the outgoing
-// messages.
+// times live with the P-list, the per-message ones (and the message
+// step's wake time) with the outgoing messages.
 struct Schedule {
   double beaconPeriod = 120;
   double positionPeriod = 30;
   double nextBeaconTime = 0;
   double nextPositionTime = 0;
-  double nextObjectWake = 0;   // earliest future due time of any object
-  double nextMessageWake = 0;  // earliest future due time of any message
-  int objectsPresent = 0;      // at least one object is being transmitted
-  int messagesPending = 0;     // at least one message awaits its ack
+  double nextObjectWake = 0;      // earliest future due time of any object
+  int objectsPresent = 0;         // at least one object is being transmitted
   std::string lastPositionText;   // the last own position report built
   std::string pendingTncCommand;  // sent in command mode with the next beacon
   double lastScheduleCheck = 0;   // clock at the previous pass (midnight test)
@@ -48,9 +51,8 @@ struct Schedule {
   // since: later queries may bring it forward but not put it off again.
   bool beaconHeldByQuery = false;
   bool positionHeldByQuery = false;
-  // The command key being handled: "X" forces everything out now, "T"
-  // forces pending messages.
-  std::string forceTx;
+  // Asked for by a menu's answer and made at the next pass (requestTransmit).
+  Force forceTx = Force::None;
 };
 
 }  // namespace kivo

@@ -15,22 +15,24 @@ using test::ConsoleStation;
 TEST(Dispatch, APromptLeavesTheSchedulerAloneAndTheDispatcherHandsOverTheAnswer) {
   ConsoleStation st;
   Kivo& k = *st.kivo;
-  k.schedule.forceTx = "X";
+  k.schedule.forceTx = Force::All;
   st.press("T");
   EXPECT_EQ(waitKey(k), "T");
-  EXPECT_EQ(k.schedule.forceTx, "X") << "a one-key wait is no command";
+  EXPECT_EQ(k.schedule.forceTx, Force::All) << "a one-key wait is no command";
   EXPECT_EQ(k.core.lastAnswer, "T");
 
   // An extended key keeps the menu's answer as the command after it...
-  k.schedule.forceTx.clear();
+  k.schedule.forceTx = Force::None;
   st.keysThenRun("{F1}X");
-  EXPECT_EQ(k.schedule.forceTx, "X");
+  EXPECT_EQ(k.schedule.forceTx, Force::All);
   // ...a one-character key empties it once handled...
   st.keysThenRun("C{Esc}");
-  EXPECT_EQ(k.schedule.forceTx, "");
-  // ...and an extended key without a menu leaves its own key text.
+  EXPECT_EQ(k.schedule.forceTx, Force::None);
+  // ...and an extended key without a menu asks for nothing, even after an X
+  // a menu asked for.
+  k.schedule.forceTx = Force::All;
   st.keysThenRun("{F9}");
-  EXPECT_EQ(k.schedule.forceTx, k.core.keyText);
+  EXPECT_EQ(k.schedule.forceTx, Force::None);
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ TEST_F(StatusFixture, ObjectsMessagesAndTransmittingOff) {
   dueIn(45, 30);
   k.schedule.objectsPresent = -1;
   k.schedule.nextObjectWake = k.core.now + 14.2;
-  k.schedule.messagesPending = -1;  // but there are no outgoing messages
-  k.schedule.nextMessageWake = k.core.now + 20;
+  k.messages.messagesPending = -1;  // but there are no outgoing messages
+  k.messages.nextMessageWake = k.core.now + 20;
   k.settings.txEnabled = 0;
   k.settings.utcOffset = -5;
   drawStatusBox(k);

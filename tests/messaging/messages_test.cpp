@@ -147,13 +147,13 @@ TEST_F(Messaging, RepeatsAreStoredOnceAnsweredEachTimeAndWarnOnTheFifthCopy) {
   const std::string line = "W3BBB>APRS:N3AAA    :are you there?{4";
   EXPECT_TRUE(hear(line));
   EXPECT_EQ(sent(), "W3BBB    :ack4\r");
-  EXPECT_TRUE(k.core.pendingAckText.empty());  // a first copy is not held back
+  EXPECT_TRUE(k.messages.pendingAckText.empty());  // a first copy is not held back
 
   st.clock->advance(10);
   EXPECT_FALSE(hear(line));
   EXPECT_EQ(sent(), "W3BBB    :ack4\r");
-  EXPECT_EQ(k.core.pendingAckText, "W3BBB    :ack4");
-  EXPECT_EQ(k.core.pendingAckTime, now(k));
+  EXPECT_EQ(k.messages.pendingAckText, "W3BBB    :ack4");
+  EXPECT_EQ(k.messages.pendingAckTime, now(k));
   EXPECT_EQ(m.receivedCount, 1);
   EXPECT_EQ(m.duplicateCount[1], 1);
 
@@ -199,7 +199,7 @@ TEST_F(Messaging, AnAckMarksItsMessageAndReleasesTheNextToTheSameStation) {
   queue("W3BBB    :first{1");
   queue("K1ZZZ    :other station{2");
   queue("W3BBB    :second{3");
-  messageStep(k);
+  messageStep(k, k.schedule.forceTx);
   EXPECT_EQ(sent(), "W3BBB    :first{1\rK1ZZZ    :other station{2\r");  // the second waits
   st.clock->advance(3);
 
@@ -232,19 +232,19 @@ TEST_F(Messaging, AnAckMarksItsMessageAndReleasesTheNextToTheSameStation) {
 
   // Acknowledged messages are sent no more.
   st.clock->advance(2000);
-  messageStep(k);
+  messageStep(k, k.schedule.forceTx);
   EXPECT_EQ(sent(), "");
-  EXPECT_EQ(k.schedule.messagesPending, 0);
+  EXPECT_EQ(k.messages.messagesPending, 0);
 }
 
 TEST_F(Messaging, AVeryShortMessageIsStillMarkedWhenAcknowledged) {
   queue("W3BBB    :ok{1");
-  messageStep(k);
+  messageStep(k, k.schedule.forceTx);
   sent();
   hear("W3BBB>APRS:N3AAA    :ack1");
   EXPECT_EQ(m.outgoing[1], "W3BBB    *ACK* ");
   st.clock->advance(100);
-  messageStep(k);
+  messageStep(k, k.schedule.forceTx);
   EXPECT_EQ(sent(), "");
 }
 
@@ -257,7 +257,7 @@ TEST_F(Messaging, RetriesGrowByHalfPlusTwoUpToTheLongestPeriod) {
   EXPECT_EQ(sent(), "W3BBB    :retry me{1\r");
   for (int step = 0; step < 2 * 6000; ++step) {
     st.clock->advance(0.5);
-    messageStep(k);
+    messageStep(k, k.schedule.forceTx);
     std::string out = sent();
     if (out.empty()) continue;
     EXPECT_EQ(out, "W3BBB    :retry me{1\r");
@@ -526,7 +526,7 @@ TEST_F(Messaging, TrafficKeyShowsFirstAndSendsWithTheWindowUp) {
   showTrafficCommand(k);
   EXPECT_EQ(sent(), "W3BBB    :pending{1\r");
   EXPECT_DOUBLE_EQ(m.outgoingPeriod[1], 200);  // forced: the schedule stays
-  EXPECT_EQ(k.schedule.forceTx, "");
+  EXPECT_EQ(k.schedule.forceTx, Force::None);
 }
 
 TEST_F(Messaging, AQueryMessageBringsTheOwnReportsForward) {

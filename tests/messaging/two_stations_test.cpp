@@ -255,7 +255,7 @@ TEST_F(TwoStations, LostAcknowledgementsBringRetriesThatSlowDown) {
   EXPECT_LT(ackGap, 36);
   run(1);
   EXPECT_EQ(mid(a.kivo->messages.outgoing[1], 10, 6), "*ACK* ");
-  EXPECT_TRUE(b.kivo->core.pendingAckText.empty());
+  EXPECT_TRUE(b.kivo->messages.pendingAckText.empty());
   run(600);
   EXPECT_EQ(timesOf(line).size(), 5u);
 

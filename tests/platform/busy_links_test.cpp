@@ -62,9 +62,9 @@ TEST(BusyLinks, ABeaconExchangeOnABusyFeedLosesAndReordersNothing) {
     while (port->waiting() < expected && std::chrono::steady_clock::now() < end) port->link().waitForData(0.05);
     ASSERT_GE(port->waiting(), expected);
 
-    k.schedule.forceTx = "X";
-    beaconStep(k);
-    k.schedule.forceTx.clear();
+    k.schedule.forceTx = Force::All;
+    beaconStep(k, k.schedule.forceTx);
+    k.schedule.forceTx = Force::None;
     while (port->waiting() > 0 || tncLineWaiting(k)) ProcessTncInput(k);
 
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(st.row(r).find("not respondng"), std::string::npos) << r;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "messaging/messages.h"
 #include "reception_fixture.h"
 
 namespace kivo {

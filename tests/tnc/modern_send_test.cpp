@@ -157,40 +157,40 @@ TEST_F(TodaysStation, EveryKindOfFrameDecodesInDireWolf) {
   auto take = [&](const std::string& what, std::vector<std::string> decoded) {
     frames.push_back({what, only(), std::move(decoded)});
   };
-  k.schedule.forceTx = "X";
-  beaconStep(k);
+  k.schedule.forceTx = Force::All;
+  beaconStep(k, k.schedule.forceTx);
   take("beacon", {"Status Report", "KIVO 5.06a on line."});
-  positionStep(k);
+  positionStep(k, k.schedule.forceTx);
   take("fixed position", {"Position with time", "House", "N 41 24.5000, W 081 30.2500", "course 0", "Home"});
   ownStationRecord(k) = padTo("K1ABC     211200 @211200/4124.50N/08130.25W>Mobile", 80);
-  positionStep(k);
+  positionStep(k, k.schedule.forceTx);
   take("position without course", {"Position with time", "car", "N 41 24.5000, W 081 30.2500", "Mobile"});
 
   // A GPS fix from today's receiver, fractions and all.
   k.settings.gpsAttached = -1;
   ParseNmeaSentence(k, "\n$GPRMC,171900,A,4807.038,N,01131.000,E,5.2,077.3,211226,003.1,W", 1,
                     left(ownStationRecord(k), 10));
-  positionStep(k);
+  positionStep(k, k.schedule.forceTx);
   take("GPS position", {"Position with time", "N 48 07.0300, E 011 31.0000", "6 MPH, course 77", "RMC Fix"});
 
   k.settings.gpsAttached = 0;
   ownStationRecord(k) = padTo("K1ABC     211200 @FN41ik]4124.50N/08130.25W-KIVO 5.06a on line.", 80);
   k.map.gridMode = true;
-  positionStep(k);
+  positionStep(k, k.schedule.forceTx);
   take("grid square", {"Status Report", "Grid square = FN41IK", "KIVO 5.06a on line."});
   EXPECT_EQ(k.schedule.pendingTncCommand, "BT >FN41IK/- KIVO 5.06a on line.");
   k.map.gridMode = false;
 
-  sendObject(k, addObject("TRUCK     211200 +******/4124.50N/08130.25W>object"), '+');
+  sendObject(k, addObject("TRUCK     211200 +******/4124.50N/08130.25W>object"), '+', k.schedule.forceTx);
   take("object", {"Object, \"TRUCK\"", "normal car", "N 41 24.5000, W 081 30.2500", "object"});
-  sendObject(k, addObject("BOAT      211200 _******/4125.00N/08131.00Ws/killed"), '_');
+  sendObject(k, addObject("BOAT      211200 _******/4125.00N/08131.00Ws/killed"), '_', k.schedule.forceTx);
   take("killed object", {"Killed Object, \"BOAT\"", "N 41 25.0000, W 081 31.0000"});
 
   Messages& m = k.messages;
   m.outgoing[1] = "N0PEER   :hello there{1";
   m.outgoing[2] = "BLN1     :Net tonight at 8{2";
   m.outgoingCount = 2;
-  messageStep(k);
+  messageStep(k, k.schedule.forceTx);
   std::vector<std::string> two = sent();
   ASSERT_EQ(two.size(), 2u);
   frames.push_back({"message", two[0], {"APRS Message 1 for \"N0PEER\"", "hello there"}});
@@ -244,8 +244,8 @@ TEST_F(TodaysStation, AGpsCourseAndSpeedGoOutRoundedAndDecodeSo) {
   for (const auto& c : cases) {
     ParseNmeaSentence(k, "\n$GPRMC,171900,A,4807.038,N,01131.000,E," + c.speed + "," + c.course + ",211226,003.1,W", 1,
                       left(ownStationRecord(k), 10));
-    k.schedule.forceTx = "X";
-    positionStep(k);
+    k.schedule.forceTx = Force::All;
+    positionStep(k, k.schedule.forceTx);
     std::string frame = only();
     EXPECT_NE(frame.find(c.sent + "RMC Fix"), std::string::npos) << c.speed << " " << c.course << ": " << frame;
     if (!haveDecoder()) continue;
@@ -258,17 +258,18 @@ TEST_F(TodaysStation, AGpsCourseAndSpeedGoOutRoundedAndDecodeSo) {
 TEST_F(TodaysStation, CommentsAndStatusTextDecodeWithoutTheRecordsSeparators) {
   if (!haveDecoder()) GTEST_SKIP() << "decode_aprs is not installed (Debian package direwolf)";
   test::TempDir dir;
-  k.schedule.forceTx = "X";
+  k.schedule.forceTx = Force::All;
   ownStationRecord(k) = padTo("K1ABC     211200 @211200/4124.50N/08130.25W>045/012/Driving north", 80);
-  positionStep(k);
+  positionStep(k, k.schedule.forceTx);
   std::string out = decodeAprs(dir, only());
   EXPECT_TRUE(decodedLine(out, "Driving north")) << out;
-  sendObject(k, addObject("KIVOBJ1   211200 +******/3902.50N/07625.00Wj045/012/KIVO object test"), '+');
+  sendObject(k, addObject("KIVOBJ1   211200 +******/3902.50N/07625.00Wj045/012/KIVO object test"), '+',
+             k.schedule.forceTx);
   out = decodeAprs(dir, only());
   EXPECT_TRUE(decodedLine(out, "KIVO object test")) << out;
   // Grid reporting: the status text is the beacon text alone.
   ownBeaconRecord(k) = padTo("K1ABC     211200 @FN41ik]KIVO 5.06a on line.", 120);
-  beaconStep(k);
+  beaconStep(k, k.schedule.forceTx);
   std::string frame = only();
   EXPECT_EQ(frame, "K1ABC>APZKVO,WIDE1-1,WIDE2-1:>KIVO 5.06a on line.");
   out = decodeAprs(dir, frame);
@@ -279,15 +280,15 @@ TEST_F(TodaysStation, CommentsAndStatusTextDecodeWithoutTheRecordsSeparators) {
 TEST_F(TodaysStation, TheSwitchOffSendsTheFramesAsBuilt) {
   k.settings.modernFormats = 0;
   setTncDestination(k);  // what CONTROLS M does
-  k.schedule.forceTx = "X";
-  beaconStep(k);
+  k.schedule.forceTx = Force::All;
+  beaconStep(k, k.schedule.forceTx);
   EXPECT_EQ(only(), "K1ABC>APRS,WIDE1-1,WIDE2-1:@211200/KIVO 5.06a on line.");
-  positionStep(k);
+  positionStep(k, k.schedule.forceTx);
   EXPECT_EQ(only(), "K1ABC>APRS,WIDE1-1,WIDE2-1:@211200/4124.50N/08130.25W-000/000Home");
   EXPECT_EQ(k.schedule.pendingTncCommand, "BT /211200/4124.50N/08130.25W-000/000Home");
   k.settings.modernFormats = -1;
   k.schedule.lastPositionText.clear();
-  positionStep(k);
+  positionStep(k, k.schedule.forceTx);
   // The TNC's own beacon carries the position without a time that would age.
   EXPECT_EQ(k.schedule.pendingTncCommand, "BT =4124.50N/08130.25W-000/000Home");
 }

@@ -49,7 +49,7 @@ struct SchedulerStation {
   void pass() {
     k.core.lastHousekeeping = now(k);
     updateClock(k);
-    schedulerPass(k);
+    transmitPass(k, k.schedule.forceTx);
     collect();
   }
   void collect() {
@@ -156,9 +156,9 @@ TEST(Scheduler, TheBeaconExchangeWithTheTnc) {
     }
     if (bytes == "conv\r") commandMode = false;
   };
-  k.schedule.forceTx = "X";
+  k.schedule.forceTx = Force::All;
   k.schedule.pendingTncCommand = "BT /211200z4124.50N/08130.25W-000/000Home";
-  beaconStep(k);
+  beaconStep(k, k.schedule.forceTx);
   EXPECT_EQ(st.com1->written,
             "\x03\rMYCALL K1ABC\rD\rBT /211200z4124.50N/08130.25W-000/000Home\rconv\r"
             "z211200/KIVO 5.06a on line.\r");
@@ -174,7 +174,7 @@ TEST(Scheduler, TheBeaconExchangeWithTheTnc) {
   st.com1->readAll();
   k.tnc.lineBuffer.clear();
   st.com1->written.clear();
-  beaconStep(k);
+  beaconStep(k, k.schedule.forceTx);
   EXPECT_EQ(st.com1->written, "\x03\rMYCALL K1ABC\rD\rconv\rz211200/KIVO 5.06a on line.\r");
   bool reported = false;
   for (int r = 1; r <= 25; ++r)
@@ -293,7 +293,7 @@ TEST(Scheduler, ObjectsDecayByOneAndAHalfPlusTwo) {
   std::vector<double> steps;
   for (int i = 0; i < 4; ++i) {
     exact.k.lists.objectDue[1] = 0;
-    sendObject(exact.k, 1);
+    sendObject(exact.k, 1, 0, exact.k.schedule.forceTx);
     steps.push_back(double(exact.k.lists.objectDecay[1]));
   }
   EXPECT_EQ(steps, (std::vector<double>{14, 23, 36.5, 56.75}));
@@ -319,13 +319,13 @@ TEST(Scheduler, XSendsEverythingWithoutTouchingAPeriod) {
 
   Schedule before = s.k.schedule;
   StationLists lists = s.k.lists;
-  s.k.schedule.forceTx = "X";
+  s.k.schedule.forceTx = Force::All;
   s.pass();
   std::vector<std::string> texts;
   for (size_t i = sentBefore; i < s.air.size(); ++i) texts.push_back(s.air[i].text.substr(0, 10));
   std::string stamp = s.k.core.entryStamp;  // the position is restamped as it goes
   EXPECT_EQ(texts, (std::vector<std::string>{"z211200/KI", stamp + "/41", "HAMFEST  *", "OLDNET   _"}));
-  EXPECT_EQ(s.k.schedule.forceTx, "");
+  EXPECT_EQ(s.k.schedule.forceTx, Force::None);
   EXPECT_DOUBLE_EQ(s.k.schedule.beaconPeriod, before.beaconPeriod);
   EXPECT_DOUBLE_EQ(s.k.schedule.nextBeaconTime, before.nextBeaconTime);
   EXPECT_DOUBLE_EQ(s.k.schedule.positionPeriod, before.positionPeriod);
@@ -429,43 +429,43 @@ TEST(Scheduler, MessagesFirstToEachRecipientDecayingUnlessForced) {
   q.lines = lines;
   q.due = due;
   q.period = period;
-  messageStepOver(k, q);
+  messageStepOver(k, q, k.schedule.forceTx);
   EXPECT_EQ(st.com1->written, "W1AW     :first{1\rN0XYZ    :fourth{4\r");
   EXPECT_EQ(period, (std::vector<double>{14, 8, 8, 14}));
-  EXPECT_EQ(k.schedule.messagesPending, -1);
-  EXPECT_NEAR(k.schedule.nextMessageWake, now(k) + 14, 0.01);
+  EXPECT_EQ(k.messages.messagesPending, -1);
+  EXPECT_NEAR(k.messages.nextMessageWake, now(k) + 14, 0.01);
 
   // Not due yet: nothing; X forces both out and leaves the periods.
   st.com1->written.clear();
-  messageStepOver(k, q);
+  messageStepOver(k, q, k.schedule.forceTx);
   EXPECT_EQ(st.com1->written, "");
-  k.schedule.forceTx = "X";
-  messageStepOver(k, q);
+  k.schedule.forceTx = Force::All;
+  messageStepOver(k, q, k.schedule.forceTx);
   EXPECT_EQ(st.com1->written, "W1AW     :first{1\rN0XYZ    :fourth{4\r");
   EXPECT_EQ(period, (std::vector<double>{14, 8, 8, 14}));
   // T forces them only while the message window is shown.
   st.com1->written.clear();
-  k.schedule.forceTx = "T";
-  messageStepOver(k, q);
+  k.schedule.forceTx = Force::Messages;
+  messageStepOver(k, q, k.schedule.forceTx);
   EXPECT_EQ(st.com1->written, "");
   q.windowShown = true;
-  messageStepOver(k, q);
+  messageStepOver(k, q, k.schedule.forceTx);
   EXPECT_EQ(st.com1->written, "W1AW     :first{1\rN0XYZ    :fourth{4\r");
 
   // The decay itself: 8, 14, 23, 36.5 ... up to the maximum.
-  k.schedule.forceTx.clear();
+  k.schedule.forceTx = Force::None;
   k.settings.maxTxPeriod = 50;
   std::vector<double> seen;
   for (int i = 0; i < 4; ++i) {
     due[0] = now(k) - 1;
-    messageStepOver(k, q);
+    messageStepOver(k, q, k.schedule.forceTx);
     seen.push_back(period[0]);
   }
   EXPECT_EQ(seen, (std::vector<double>{23, 36.5, 50, 50}));
 
   // A count beyond the slots given is held to them.
   q.count = 99;
-  messageStepOver(k, q);
+  messageStepOver(k, q, k.schedule.forceTx);
 }
 
 TEST(Scheduler, WithATryLimitAMessageIsGivenUpAfterItsLastTryHadItsTime) {
@@ -484,20 +484,20 @@ TEST(Scheduler, WithATryLimitAMessageIsGivenUpAfterItsLastTryHadItsTime) {
   q.tries = tries;
   q.tryLimit = 2;
   for (int pass = 0; pass < 2; ++pass) {
-    EXPECT_FALSE(messageStepOver(k, q));
+    EXPECT_FALSE(messageStepOver(k, q, k.schedule.forceTx));
     due[0] = due[2] = now(k) - 1;
   }
   EXPECT_EQ(tries, (std::vector<int>{2, 0, 2}));
   // Forced sends are the operator's and do not count.
   st.com1->written.clear();
-  k.schedule.forceTx = "X";
-  EXPECT_FALSE(messageStepOver(k, q));
+  k.schedule.forceTx = Force::All;
+  EXPECT_FALSE(messageStepOver(k, q, k.schedule.forceTx));
   EXPECT_EQ(st.com1->written, "W1AW     :first{11\rBLN1     :net{13\r");
-  k.schedule.forceTx.clear();
+  k.schedule.forceTx = Force::None;
   EXPECT_EQ(tries, (std::vector<int>{2, 0, 2}));
   // Due once more: given up, marked, and the next one to W1AW goes.
   st.com1->written.clear();
-  EXPECT_TRUE(messageStepOver(k, q));
+  EXPECT_TRUE(messageStepOver(k, q, k.schedule.forceTx));
   EXPECT_EQ(lines[0], "W1AW     *???* {11");
   EXPECT_EQ(lines[2], "BLN1     *END* 3");  // the mark covers columns 10-15, as an ack's does
   EXPECT_EQ(st.com1->written, "W1AW     :second{12\r");
@@ -506,7 +506,7 @@ TEST(Scheduler, WithATryLimitAMessageIsGivenUpAfterItsLastTryHadItsTime) {
   tries[1] = 99;
   due[1] = now(k) - 1;
   q.tryLimit = 0;
-  EXPECT_FALSE(messageStepOver(k, q));
+  EXPECT_FALSE(messageStepOver(k, q, k.schedule.forceTx));
   EXPECT_EQ(lines[1], "W1AW     :second{12");
 }
 
