@@ -297,6 +297,14 @@ void readTncLine(Kivo& kivo, double timeout) {
   t.lineText.erase(0, lead);
 }
 
+const std::string& readMonitoredLine(Kivo& kivo) {
+  TncLink& t = kivo.tnc;
+  t.lastLineTime = now(kivo);
+  readTncLine(kivo, 1);
+  ++t.linesClassified;
+  return t.lineText;
+}
+
 void initTnc(Kivo& kivo) {
   Settings& st = kivo.settings;
   TncLink& t = kivo.tnc;

@@ -131,7 +131,6 @@ TEST_F(Nmea, PacketsBelongToTheirSenderWithSsidSymbolsAltitudeAndBeaconSymbols) 
   // ":" at column 20 of the line; the sentence follows it.
   std::string head = "W1AW-7>GPS,WIDE2-1:";
   int colon = static_cast<int>(head.size());
-  k.reception.latestIndex = -1;
   EXPECT_EQ(ParseNmeaSentence(k, head + gga, colon, "W1AW-7    "), "GGA");
   int p = LookupPosition(k, "W1AW-7    ");
   ASSERT_GT(p, 0);
@@ -153,7 +152,7 @@ TEST_F(Nmea, PacketsBelongToTheirSenderWithSsidSymbolsAltitudeAndBeaconSymbols) 
   std::string tag = "Hrd:";
   int li = AddLatestStation(k, "W1AW-9    ", tag);
   k.lists.latest[static_cast<size_t>(li)] = padTo("W1AW-9    211200 {B}Tracker", 120);
-  k.reception.latestIndex = li;
+  k.sensors.nmeaOwnerLatest = li;
   EXPECT_EQ(SymbolForStation(k, "W1AW-9    ", 5), 'B');
   EXPECT_EQ(SymbolForStation(k, own, 0), '>');
 }
