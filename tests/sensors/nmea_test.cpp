@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "reception/classifier.h"
 #include "sensors/gps.h"
 #include "sensors_fixture.h"
 
@@ -125,6 +126,18 @@ TEST_F(Nmea, NoFixSentencesGiveTheBadLatLonNoticeAndNoFix) {
   EXPECT_EQ(k.dev.screen.textAt(1, 17, 15), " BAD NMEA L/L: ");
   sensor("$GPGLL,,,,,225444,V");
   EXPECT_EQ(k.sensors.pendingFixTime, 0);
+}
+
+// The own fix owes nothing to the station heard last: neither its "{B}"
+// beacon symbol (which would keep the altitude) nor its beacon heard again
+// (whose echo is held back) carries over to a sentence from the sensor port.
+TEST_F(Nmea, TheOwnFixOwesNothingToTheStationHeardLast) {
+  for (int i = 0; i < 2; ++i) classifyLine(k, "W1AW-9>APRS:{B}Tracker");
+  ASSERT_EQ(mid(k.lists.latest[static_cast<size_t>(LookupLatest(k, "W1AW-9    "))], 18, 3), "{B}");
+  sensor(gga);
+  EXPECT_EQ(rtrim(pending()), "z211235/4807.03N/01131.00E>GGA/NUL/GGA FIX");
+  CommitPendingFix(k);
+  EXPECT_EQ(st.textAt(24, 1, 20), "Pos:" + left(own, 10) + "211200");
 }
 
 TEST_F(Nmea, PacketsBelongToTheirSenderWithSsidSymbolsAltitudeAndBeaconSymbols) {
