@@ -105,7 +105,8 @@ void handleOtherPayload(Kivo& kivo, ReceivedLine& rl) {
   std::string_view stored =
       li >= 0 && l.latest[li].size() >= 18 ? rtrimView(std::string_view(l.latest[li]).substr(17)) : std::string_view();
   int n = static_cast<int>(line.size()) - rl.colonPosition;
-  rl.sameText = li >= 0 && rightView(rl.payload, n) == rightView(stored, n);
+  // The payload repeats the tail of the stored LATEST text.
+  const bool sameText = li >= 0 && rightView(rl.payload, n) == rightView(stored, n);
   int c = rl.colonPosition;
   // " de " matters to the DX-cluster talk test only.
   int d = st.dxClusterMode ? instr(c + 5, line, " de ") : 0;
@@ -119,7 +120,7 @@ void handleOtherPayload(Kivo& kivo, ReceivedLine& rl) {
   } else if (st.dxClusterMode && (w == "User  " || w == "Locati")) {
     ParseClusterUserInfo(kivo, rl, w == "User  " ? 0 : 1);
   } else if (li > 0 &&
-             (rl.destinationPrefix != "ID" || endsWith(rtrimView(l.latest[li]), "NEW") || rl.sameText)) {
+             (rl.destinationPrefix != "ID" || endsWith(rtrimView(l.latest[li]), "NEW") || sameText)) {
     // A beacon. Entry 0 is the own beacon record and never takes a
     // received text.
     r.receiveTag = "BCN:";
@@ -128,7 +129,7 @@ void handleOtherPayload(Kivo& kivo, ReceivedLine& rl) {
     entry += kivo.core.dtgPadded;
     entry += rl.payload;
     entry.resize(latestRecordWidth, ' ');
-    if (!st.dxClusterMode && !rl.sameText && (st.beaconsOnly || kivo.map.gridMode)) {
+    if (!st.dxClusterMode && !sameText && (st.beaconsOnly || kivo.map.gridMode)) {
       int a = AdvanceAllList(kivo);
       l.all[a] = l.latest[li];
       EchoNewEntry(kivo);
@@ -136,8 +137,8 @@ void handleOtherPayload(Kivo& kivo, ReceivedLine& rl) {
       if (!st.quiet) kivo.dev.speaker->tone(1200, 3);
     }
   }
-  if (li >= 0 && !(rl.destinationPrefix == "ID" && rl.sameText))
-    ShowReceivedEntry(kivo, l.latest[li], "Bcn", li, rl.sameText);
+  if (li >= 0 && !(rl.destinationPrefix == "ID" && sameText))
+    ShowReceivedEntry(kivo, l.latest[li], "Bcn", li, sameText);
 }
 
 }  // namespace

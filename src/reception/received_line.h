@@ -22,7 +22,6 @@ struct ReceivedLine {
   // rewrite that follows does not translate the same payload again.
   bool modernTranslated = false;
   std::string modernTranslation;
-  bool sameText = false;  // the payload repeats the tail of the LATEST text
   int latestIndex = -1;   // the sending station's LATEST index
 };
 
