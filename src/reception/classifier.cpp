@@ -278,8 +278,7 @@ void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& k
     return;
   }
   if (repeated) return;
-  std::string& echo = kivo.reception.echoText;
-  echo.assign(kind);
+  std::string echo = kind;
   echo += ':';
   echo += leftView(text, 75);
   s.printFramedRow(24, echo, colours::lightGreen);

@@ -8,7 +8,6 @@ namespace kivo {
 
 struct Reception {
   std::string receiveTag = "Hrd:";  // how the last line was classified
-  std::string echoText;             // the row-24 echo being built (its storage is reused)
   std::string lastTncLine;  // the line that announced a connection
   std::string connectNotice;  // a connect notice the terminal has not been started for
   double satfacLastHeard = 0;  // when SATFAC was last heard
