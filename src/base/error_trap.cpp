@@ -104,4 +104,9 @@ TrapAction trapError(Kivo& kivo, int code) {
   }
 }
 
+TrapAction trapFileError(Kivo& kivo, const std::string& fileName, int code) {
+  kivo.core.currentFileName = fileName;
+  return trapError(kivo, code);
+}
+
 }  // namespace kivo

@@ -16,6 +16,8 @@ constexpr int errSyntax = 2;
 enum class TrapAction { Continue, Retry, Fatal };
 
 TrapAction trapError(Kivo& kivo, int code);
+// The same for a failing operation on the file `fileName`, which the notice names.
+TrapAction trapFileError(Kivo& kivo, const std::string& fileName, int code);
 
 // The notice texts by error number ("-NotFound" etc.), for tests and notices.
 std::string errorNoticeText(const Kivo& kivo, int code);

@@ -449,10 +449,6 @@ void HandleAck(Kivo& kivo, const std::string& station, const std::string& number
   }
 }
 
-void LogMonitoredTraffic(Kivo& kivo, const std::string& line, int colon, const std::string& addressee) {
-  LogMonitoredTraffic(kivo, line, colon, addressee, kivo.reception.sourceCall);
-}
-
 void LogMonitoredTraffic(Kivo& kivo, const std::string& line, int colon, const std::string& addressee,
                          const std::string& sender) {
   Messages& m = kivo.messages;

@@ -20,9 +20,7 @@ void hourlyTimeMark(Kivo& kivo);
 void HandleAck(Kivo& kivo, const std::string& station, const std::string& number,
                const std::string& kind);
 // Logs traffic between other stations (not their acknowledgements) unless
-// the same text is already in the log. The sender is the frame's source
-// call unless given.
-void LogMonitoredTraffic(Kivo& kivo, const std::string& line, int colon, const std::string& addressee);
+// the same text is already in the log.
 void LogMonitoredTraffic(Kivo& kivo, const std::string& line, int colon, const std::string& addressee,
                          const std::string& sender);
 // Files a bulletin in text order; returns the index of the record it

@@ -85,14 +85,13 @@ std::string stationMessageLine(const StandardMessage& m) {
   return head + m.text + (m.id.empty() ? "" : "{" + m.id);
 }
 
-bool rewriteStandardMessage(Kivo& kivo, std::string& line) {
-  Reception& r = kivo.reception;
+bool rewriteStandardMessage(Kivo& kivo, std::string& line, int colonPosition, const std::string& sourceCall) {
   StandardMessage m;
-  if (!parseStandardMessage(mid(line, r.colonPosition + 1), m)) return false;
-  line = left(line, r.colonPosition) + stationMessageLine(m);
+  if (!parseStandardMessage(mid(line, colonPosition + 1), m)) return false;
+  line = left(line, colonPosition) + stationMessageLine(m);
   std::string me = rtrim(left(kivo.settings.myCallPadded, 9));
   if (!m.replyAck.empty() && upper(m.addressee) == upper(me))
-    HandleAck(kivo, r.sourceCall, m.replyAck, "ACK");
+    HandleAck(kivo, sourceCall, m.replyAck, "ACK");
   return true;
 }
 

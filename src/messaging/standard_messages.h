@@ -38,10 +38,11 @@ bool isStandardId(std::string_view s);
 // that is a valid ID, else empty.
 std::string trailingMessageId(std::string_view line);
 
-// The classifier's one call for a payload beginning with ":": checks it and
-// rewrites the received line in place into the station's message layout. A reply-ack
+// The classifier's one call for a payload beginning with ":" (after the
+// line's `colonPosition`, sent by `sourceCall`): checks it and rewrites the
+// received line in place into the station's message layout. A reply-ack
 // addressed to this station releases the acknowledged message here. False
 // (the line left alone) for a malformed one, which is then dropped.
-bool rewriteStandardMessage(Kivo& kivo, std::string& line);
+bool rewriteStandardMessage(Kivo& kivo, std::string& line, int colonPosition, const std::string& sourceCall);
 
 }  // namespace kivo

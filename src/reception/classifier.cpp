@@ -45,15 +45,15 @@ bool acceptedPrefix(const std::string& p) {
 
 // Every heard packet: the sender's LATEST entry, its raw header and the
 // count of packets heard from it this hour.
-void countHeard(Kivo& kivo, const std::string& line) {
+void countHeard(Kivo& kivo, ReceivedLine& rl) {
   Reception& r = kivo.reception;
   StationLists& l = kivo.lists;
-  r.latestIndex = LookupLatest(kivo, r.paddedCall);
-  if (r.typeCharacter == '-' && r.latestIndex < 0) return;
-  if (r.latestIndex < 0) r.latestIndex = AddLatestStation(kivo, r.paddedCall, r.receiveTag);
-  else latestHeard(kivo, r.latestIndex);
-  int i = r.latestIndex;
-  if (!kivo.settings.dxClusterMode) assignPadded(l.rawHeaders[i], leftView(line, r.colonPosition), positionRecordWidth);
+  rl.latestIndex = LookupLatest(kivo, rl.paddedCall);
+  if (rl.typeCharacter == '-' && rl.latestIndex < 0) return;
+  if (rl.latestIndex < 0) rl.latestIndex = AddLatestStation(kivo, rl.paddedCall, r.receiveTag);
+  else latestHeard(kivo, rl.latestIndex);
+  int i = rl.latestIndex;
+  if (!kivo.settings.dxClusterMode) assignPadded(l.rawHeaders[i], leftView(rl.text, rl.colonPosition), positionRecordWidth);
   if (i > 0 && i <= l.heardLastRow()) {
     int h = std::clamp(l.hourColumn, 0, heardLastHour);
     l.heard[h][i] = static_cast<int16_t>(std::min(l.heard[h][i] + 1, heardCountLimit));
@@ -61,12 +61,11 @@ void countHeard(Kivo& kivo, const std::string& line) {
 }
 
 // A message addressed to someone (the payload starts with ":").
-void handleMessage(Kivo& kivo) {
-  Reception& r = kivo.reception;
+void handleMessage(Kivo& kivo, const ReceivedLine& rl) {
   StationLists& l = kivo.lists;
-  r.receiveTag = "Msg:";
+  kivo.reception.receiveTag = "Msg:";
   std::string messageLine;
-  if (!HandleIncomingMessage(kivo, kivo.reception.lineText, r.colonPosition, left(r.paddedCall, 9), messageLine)) return;
+  if (!HandleIncomingMessage(kivo, rl.text, rl.colonPosition, left(rl.paddedCall, 9), messageLine)) return;
   EchoNewEntry(kivo);
   if (kivo.settings.dxClusterMode) return;
   int a = AdvanceAllList(kivo);
@@ -82,49 +81,50 @@ void handleMessage(Kivo& kivo) {
 }
 
 // The payload held no position: queries, beacon texts, DX-cluster lines.
-void handleOtherPayload(Kivo& kivo) {
+void handleOtherPayload(Kivo& kivo, ReceivedLine& rl) {
   Reception& r = kivo.reception;
   StationLists& l = kivo.lists;
-  Settings& st = kivo.settings;
-  const std::string& line = kivo.reception.lineText;
-  if (upper(left(r.payload, 6)) == "?APRS?") {
+  const Settings& st = kivo.settings;
+  const std::string& line = rl.text;
+  if (upper(left(rl.payload, 6)) == "?APRS?") {
     ScheduleQueryReply(kivo, 1);
     return;
   }
-  if (leftView(r.payload, 4) == "?WX?") {
+  if (leftView(rl.payload, 4) == "?WX?") {
     holdPositionForQuery(kivo.schedule, kivo.core.now + 10 * randomUnit());
     return;
   }
-  if (leftView(r.payload, 6) == "Ping! ") return;
+  if (leftView(rl.payload, 6) == "Ping! ") return;
 
-  int li = r.latestIndex;
+  int li = rl.latestIndex;
   std::string_view stored =
       li >= 0 && l.latest[li].size() >= 18 ? rtrimView(std::string_view(l.latest[li]).substr(17)) : std::string_view();
-  int n = static_cast<int>(line.size()) - r.colonPosition;
-  r.sameText = li >= 0 && rightView(r.payload, n) == rightView(stored, n);
-  int c = r.colonPosition;
+  int n = static_cast<int>(line.size()) - rl.colonPosition;
+  // The payload repeats the tail of the stored LATEST text.
+  const bool sameText = li >= 0 && rightView(rl.payload, n) == rightView(stored, n);
+  int c = rl.colonPosition;
   // " de " matters to the DX-cluster talk test only.
   int d = st.dxClusterMode ? instr(c + 5, line, " de ") : 0;
-  std::string_view w = leftView(r.payload, 6);
+  std::string_view w = leftView(rl.payload, 6);
   if (st.dxClusterMode && (w == "DX de " || w == "To All" || w == "To LOC" || w == "WX de " || w == "WWV de")) {
-    ParseDxSpot(kivo);
+    ParseDxSpot(kivo, rl);
   } else if (st.dxClusterMode && midView(line, c + 46, 2) == "Z ") {
-    ParseDxMailLine(kivo, c);
+    ParseDxMailLine(kivo, line, c);
   } else if (st.dxClusterMode && c + 4 < d && d < c + 11) {
-    ParseClusterTalk(kivo);
+    ParseClusterTalk(kivo, rl);
   } else if (st.dxClusterMode && (w == "User  " || w == "Locati")) {
-    ParseClusterUserInfo(kivo, w == "User  " ? 0 : 1);
+    ParseClusterUserInfo(kivo, rl, w == "User  " ? 0 : 1);
   } else if (li > 0 &&
-             (r.destinationPrefix != "ID" || endsWith(rtrimView(l.latest[li]), "NEW") || r.sameText)) {
+             (rl.destinationPrefix != "ID" || endsWith(rtrimView(l.latest[li]), "NEW") || sameText)) {
     // A beacon. Entry 0 is the own beacon record and never takes a
     // received text.
     r.receiveTag = "BCN:";
     std::string& entry = l.latest[li];
-    entry.assign(r.paddedCall);
+    entry.assign(rl.paddedCall);
     entry += kivo.core.dtgPadded;
-    entry += r.payload;
+    entry += rl.payload;
     entry.resize(latestRecordWidth, ' ');
-    if (!st.dxClusterMode && !r.sameText && (st.beaconsOnly || kivo.map.gridMode)) {
+    if (!st.dxClusterMode && !sameText && (st.beaconsOnly || kivo.map.gridMode)) {
       int a = AdvanceAllList(kivo);
       l.all[a] = l.latest[li];
       EchoNewEntry(kivo);
@@ -132,28 +132,31 @@ void handleOtherPayload(Kivo& kivo) {
       if (!st.quiet) kivo.dev.speaker->tone(1200, 3);
     }
   }
-  if (li >= 0 && !(r.destinationPrefix == "ID" && r.sameText)) ShowReceivedEntry(kivo, l.latest[li], "Bcn", li);
+  if (li >= 0 && !(rl.destinationPrefix == "ID" && sameText))
+    ShowReceivedEntry(kivo, l.latest[li], "Bcn", li, sameText);
 }
 
 }  // namespace
 
-bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length) {
+bool ParseMonitorHeader(Kivo& kivo, ReceivedLine& rl) {
   Reception& r = kivo.reception;
-  Settings& st = kivo.settings;
-  r.modernTranslated = false;
-  r.headerEnd = instr(4, line, ">") - 1;
-  if (r.headerEnd < 3 || r.headerEnd > 9) {
+  const Settings& st = kivo.settings;
+  const std::string& line = rl.text;
+  const int length = rl.length;
+  rl.modernTranslated = false;
+  rl.headerEnd = instr(4, line, ">") - 1;
+  if (rl.headerEnd < 3 || rl.headerEnd > 9) {
     r.receiveTag = "No>:";
     return false;
   }
-  r.sourceCall.assign(leftView(line, r.headerEnd));
-  if (endsWith(r.sourceCall, "*")) r.sourceCall.pop_back();
-  if (r.sourceCall == kivo.tnc.myCall) {
+  rl.sourceCall.assign(leftView(line, rl.headerEnd));
+  if (endsWith(rl.sourceCall, "*")) rl.sourceCall.pop_back();
+  if (rl.sourceCall == kivo.tnc.myCall) {
     r.receiveTag = "My:";
     return false;
   }
-  r.colonPosition = instr(7, line, ":");
-  if (r.colonPosition < 7 || r.colonPosition > length - 3) {
+  rl.colonPosition = instr(7, line, ":");
+  if (rl.colonPosition < 7 || rl.colonPosition > length - 3) {
     r.receiveTag = "Hdr?";
     return false;
   }
@@ -161,24 +164,24 @@ bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length) {
     // The AEA shows the path with ">" separators: the destination follows
     // the last one before the colon.
     while (true) {
-      int f = instr(r.headerEnd + 5, line, ">");
-      if (f == 0 || f - 1 > r.colonPosition) break;
-      r.headerEnd = f - 1;
+      int f = instr(rl.headerEnd + 5, line, ">");
+      if (f == 0 || f - 1 > rl.colonPosition) break;
+      rl.headerEnd = f - 1;
     }
   }
-  r.destinationPrefix.assign(midView(line, r.headerEnd + 2, 2));
+  rl.destinationPrefix.assign(midView(line, rl.headerEnd + 2, 2));
   bool accept = false;
-  int c = r.colonPosition;
-  if (midView(line, r.headerEnd + 2, 4) == "DGPS") {
+  int c = rl.colonPosition;
+  if (midView(line, rl.headerEnd + 2, 4) == "DGPS") {
     showNotice(kivo, " DGPS ACTIVE ON FREQ", colours::lightCyan);
     if (st.dgpsEnabled && st.gpsAttached && kivo.dev.channel[2]) kivo.dev.channel[2]->write(mid(line, c + 1));
     if (midView(line, c + 20, 1) == ".") accept = true;
   }
-  if (acceptedPrefix(r.destinationPrefix) || !st.beaconsOnly) accept = true;
+  if (acceptedPrefix(rl.destinationPrefix) || !st.beaconsOnly) accept = true;
   char first = charAt(line, c + 1);
   if (length - c == 14 && (first == '*' || first == '#')) accept = true;
   // A Mic-E destination is encoded latitude, never one of the prefixes.
-  if (!accept && st.modernFormats && modernPayloadAccepted(kivo, line)) accept = true;
+  if (!accept && st.modernFormats && modernPayloadAccepted(kivo, rl)) accept = true;
   if (!accept) {
     r.receiveTag = "To?:";
     return false;
@@ -186,22 +189,20 @@ bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length) {
   return true;
 }
 
-void RewriteObjectLine(Kivo& kivo) {
-  Reception& r = kivo.reception;
-  std::string& line = kivo.reception.lineText;
-  int c = r.colonPosition;
-  r.paddedCall = padTo(mid(line, c + 1, 9), 9) + " ";
-  std::string header = mid(line, r.headerEnd + 1, c - r.headerEnd);
-  line = r.paddedCall + header + mid(line, c + 10) + repeat(' ', 80);
-  r.colonPosition = static_cast<int>(r.paddedCall.size() + header.size());
+void RewriteObjectLine(ReceivedLine& rl) {
+  std::string& line = rl.text;
+  int c = rl.colonPosition;
+  rl.paddedCall = padTo(mid(line, c + 1, 9), 9) + " ";
+  std::string header = mid(line, rl.headerEnd + 1, c - rl.headerEnd);
+  line = rl.paddedCall + header + mid(line, c + 10) + repeat(' ', 80);
+  rl.colonPosition = static_cast<int>(rl.paddedCall.size() + header.size());
   // The object carries its originator's suffix at a fixed comment place.
-  setMid(line, r.colonPosition + 59, "<" + right(r.sourceCall, 3) + ">");
+  setMid(line, rl.colonPosition + 59, "<" + right(rl.sourceCall, 3) + ">");
 }
 
-void DetectBareGga(Kivo& kivo) {
-  Reception& r = kivo.reception;
-  std::string& line = kivo.reception.lineText;
-  int c = r.colonPosition;
+void DetectBareGga(ReceivedLine& rl) {
+  std::string& line = rl.text;
+  int c = rl.colonPosition;
   char seventh = charAt(line, c + 7);
   if (seventh != ',' && seventh != '.') return;
   int t = instr(c + 7, line, ",");
@@ -214,9 +215,9 @@ void DetectBareGga(Kivo& kivo) {
   if (q == 0 || q > c + 30 + offset) return;
   std::string ew = mid(line, q, 3);
   if (ew != ",W," && ew != ",E,") return;
-  r.typeCharacter = '$';
+  rl.typeCharacter = '$';
   line = left(line, c) + "$GPGGA," + mid(line, c + 1);
-  r.payload.assign(midView(line, c + 1));
+  rl.payload.assign(midView(line, c + 1));
 }
 
 void ShowStatusRow(Kivo& kivo, int column, const std::string& text) {
@@ -253,10 +254,11 @@ int receivedLineLimit(const Kivo& kivo) {
 
 void classifyLine(Kivo& kivo, const std::string& received) {
   Reception& r = kivo.reception;
-  Settings& st = kivo.settings;
-  StationLists& l = kivo.lists;
-  r.lineText = received;
-  std::string& line = r.lineText;
+  const Settings& st = kivo.settings;
+  const StationLists& l = kivo.lists;
+  ReceivedLine rl;
+  rl.text = received;
+  std::string& line = rl.text;
 
   if (kivo.core.screenName == screenView) {
     kivo.dev.screen.locate(24, 1);
@@ -264,8 +266,8 @@ void classifyLine(Kivo& kivo, const std::string& received) {
     kivo.dev.screen.print(st.modernFormats ? leftView(line, classicLineLimit) : std::string_view(line));
   }
   if (leftView(line, 4) == "cmd:" || leftView(line, 4) == "pms:") line.erase(0, 4);
-  r.lineLength = static_cast<int>(std::min<size_t>(line.size(), 1u << 20));
-  int length = r.lineLength;
+  rl.length = static_cast<int>(std::min<size_t>(line.size(), 1u << 20));
+  int length = rl.length;
 
   auto finish = [&] {
     if (length > 12) ShowStatusRow(kivo, 1, r.receiveTag);
@@ -286,61 +288,63 @@ void classifyLine(Kivo& kivo, const std::string& received) {
     return finish();
   }
   if (midView(line, 46, 2) == "Z ") {
-    ParseDxMailLine(kivo, 0);
+    ParseDxMailLine(kivo, line, 0);
     return finish();
   }
-  if (!ParseMonitorHeader(kivo, line, length)) return finish();
+  if (!ParseMonitorHeader(kivo, rl)) return finish();
 
-  int c = r.colonPosition;
-  r.pathText.assign(midView(line, r.headerEnd + 2, c - r.headerEnd - 2));
-  r.paddedCall = padTo(r.sourceCall, 9) + " ";
-  if (leftView(r.paddedCall, 6) == "SATFAC") r.satfacLastHeard = kivo.core.now;
+  int c = rl.colonPosition;
+  rl.pathText.assign(midView(line, rl.headerEnd + 2, c - rl.headerEnd - 2));
+  rl.paddedCall = padTo(rl.sourceCall, 9) + " ";
+  if (leftView(rl.paddedCall, 6) == "SATFAC") r.satfacLastHeard = kivo.core.now;
   // Today's formats are rewritten into the station's own before anything
   // reads the payload.
-  r.modernLine = st.modernFormats && rewriteModernLine(kivo);
+  rl.modernLine = st.modernFormats && rewriteModernLine(kivo, rl);
   // A standard ":ADDRESSEE:" message goes to the message handling in the
   // station's own layout; a malformed one is dropped, never answered.
-  if (st.modernFormats && charAt(line, c + 1) == ':' && !rewriteStandardMessage(kivo, line)) {
+  if (st.modernFormats && charAt(line, c + 1) == ':' && !rewriteStandardMessage(kivo, line, c, rl.sourceCall)) {
     r.receiveTag = "Msg?";
     return finish();
   }
-  r.typeCharacter = charAt(line, c + 10);
-  if (r.typeCharacter == '_') line[static_cast<size_t>(c + 9)] = '-';
-  countHeard(kivo, line);
+  rl.typeCharacter = charAt(line, c + 10);
+  if (rl.typeCharacter == '_') line[static_cast<size_t>(c + 9)] = '-';
+  countHeard(kivo, rl);
 
-  if (r.typeCharacter == ':') {
-    handleMessage(kivo);
+  if (rl.typeCharacter == ':') {
+    handleMessage(kivo, rl);
     return finish();
   }
   // A "_" kill marker was made "-" in the line above: it is an object too.
-  if (r.typeCharacter == '*' || r.typeCharacter == '-' || r.typeCharacter == '_') RewriteObjectLine(kivo);
+  if (rl.typeCharacter == '*' || rl.typeCharacter == '-' || rl.typeCharacter == '_') RewriteObjectLine(rl);
 
-  r.payload.assign(midView(line, r.colonPosition + 1));
-  r.typeCharacter = charAt(r.payload, 1);
-  if (r.typeCharacter != '$') DetectBareGga(kivo);
-  if (r.typeCharacter == '$') {
-    std::string name = ParseNmeaSentence(kivo, line, r.colonPosition, r.paddedCall);
+  rl.payload.assign(midView(line, rl.colonPosition + 1));
+  rl.typeCharacter = charAt(rl.payload, 1);
+  if (rl.typeCharacter != '$') DetectBareGga(rl);
+  if (rl.typeCharacter == '$') {
+    std::string name = ParseNmeaSentence(kivo, line, rl.colonPosition, rl.paddedCall, rl.latestIndex);
     r.receiveTag = left(name, 3) + ":";
     if (kivo.core.screenName == screenView) rowBox(kivo, 23, colours::yellow);
     return finish();
   }
 
   r.receiveTag = "APR:";
-  r.sameText = false;
-  r.recordBuffer.assign(positionRecordWidth, ' ');
-  auto type = [&](const char* set) { return r.typeCharacter != '\0' && std::string_view(set).find(r.typeCharacter) != std::string_view::npos; };
-  if (type("[@")) DecodeGridBeacon(kivo);
-  if (type("@z")) DecodePositionReport(kivo);
-  if (type("*-/#")) DecodePositionReport(kivo);
+  auto type = [&](const char* set) { return rl.typeCharacter != '\0' && std::string_view(set).find(rl.typeCharacter) != std::string_view::npos; };
+  // A grid beacon that placed the station is not read again as a report.
+  const bool gridPlaced = type("[@") && DecodeGridBeacon(kivo, rl);
+  // Each decoder says whether the line is done with; a station's first
+  // report is not: its comment goes on to the beacon handling below.
+  bool done = false;
+  if (!gridPlaced && type("@z")) done = DecodePositionReport(kivo, rl);
+  if (!gridPlaced && type("*-/#")) done = DecodePositionReport(kivo, rl);
   // A "!" position anywhere from column 7 on.
   int b = instr(7, line, "!");
-  bool table = midView(line, b + 9, 1) == "/" || (r.modernLine && isSymbolTable(charAt(line, b + 9)));
-  if (b > 0 && table && midView(line, b + 5, 1) == ".") DecodeBangPosition(kivo, b);
-  if (!rtrimView(r.recordBuffer).empty()) {
+  bool table = midView(line, b + 9, 1) == "/" || (rl.modernLine && isSymbolTable(charAt(line, b + 9)));
+  if (b > 0 && table && midView(line, b + 5, 1) == ".") done = DecodeBangPosition(kivo, rl, b);
+  if (done) {
     if (kivo.core.screenName == screenView) rowBox(kivo, 23, colours::yellow);
     return finish();
   }
-  handleOtherPayload(kivo);
+  handleOtherPayload(kivo, rl);
   finish();
 }
 
@@ -357,9 +361,8 @@ void ProcessTncInput(Kivo& kivo) {
   for (int lines = 0; lines < linesPerPass && ((port && port->waiting() > 0) || tncLineWaiting(kivo));
        ++lines) {
     kivo.reception.receiveTag = "Hrd:";
-    takeTncLine(kivo);
-    lastRead = kivo.tnc.lineText;
-    classifyLine(kivo, kivo.tnc.lineText);
+    lastRead = readMonitoredLine(kivo);
+    classifyLine(kivo, lastRead);
     if (kivo.tnc.lineTimedOut || stopRequested(kivo)) break;
   }
   if (leftView(lastRead, 8) == "*** CONN") kivo.reception.connectNotice = lastRead;

@@ -4,6 +4,8 @@
 // and hands each payload to the decoder of its kind.
 #include <string>
 
+#include "reception/received_line.h"
+
 namespace kivo {
 
 struct Kivo;
@@ -19,17 +21,17 @@ void startTerminalOnConnect(Kivo& kivo);
 constexpr int classicLineLimit = 128;
 constexpr int modernLineLimit = 512;
 int receivedLineLimit(const Kivo& kivo);
-// Classifies one received line (everything after reading it); the line is
-// kept, and rewritten as the decoders need, in reception.lineText.
+// Classifies one received line (everything after reading it); the decoders
+// take it as a ReceivedLine and rewrite it there as they need.
 void classifyLine(Kivo& kivo, const std::string& line);
-// Splits the monitor header of `line` into reception.sourceCall,
-// destinationPrefix, headerEnd and colonPosition. Returns false for a line
-// to ignore, with the reason in reception.receiveTag.
-bool ParseMonitorHeader(Kivo& kivo, const std::string& line, int length);
+// Splits the monitor header of line.text (line.length long) into its
+// sourceCall, destinationPrefix, headerEnd and colonPosition. Returns false
+// for a line to ignore, with the reason in reception.receiveTag.
+bool ParseMonitorHeader(Kivo& kivo, ReceivedLine& line);
 // Turns an object report into a line of the object's own.
-void RewriteObjectLine(Kivo& kivo);
+void RewriteObjectLine(ReceivedLine& line);
 // Recognises GGA fields sent without "$GPGGA," and puts the prefix back.
-void DetectBareGga(Kivo& kivo);
+void DetectBareGga(ReceivedLine& line);
 // Echo on the status row (row 25) from `column`.
 void ShowStatusRow(Kivo& kivo, int column, const std::string& text);
 // The newest ALL entry on the status row and in Morse (CW switch on).

@@ -75,8 +75,7 @@ void loadPrefixTable(Kivo& kivo) {
   TextReader reader;
   const int code = kivo.dev.files->openRead(prefixFileName, reader, 4 << 20);
   if (code != 0) {
-    kivo.core.currentFileName = prefixFileName;
-    trapError(kivo, code);
+    trapFileError(kivo, prefixFileName, code);
     return;
   }
   std::string line;
@@ -174,21 +173,20 @@ void SelectDxFilter(Kivo& kivo) {
 
 namespace kivo {
 
-void ParseDxSpot(Kivo& kivo) {
-  Reception& r = kivo.reception;
+void ParseDxSpot(Kivo& kivo, ReceivedLine& rl) {
   StationLists& l = kivo.lists;
-  const std::string s = left(mid(kivo.reception.lineText, r.colonPosition + 1), spotWidth);
+  const std::string s = left(mid(rl.text, rl.colonPosition + 1), spotWidth);
 
   // The cluster shows in the LATEST list under its path, as "DXcluster user".
   // The key is padded to the full 9 characters so a short path finds its
   // entry again instead of adding a new one for every spot.
-  const std::string clusterKey = padTo(r.pathText + "     ", 10);
+  const std::string clusterKey = padTo(rl.pathText + "     ", 10);
   int latestIndex = LookupLatest(kivo, clusterKey);
   if (latestIndex < 0) {
     std::string tag = "DX";
     latestIndex = AddLatestStation(kivo, clusterKey, tag);
   }
-  r.latestIndex = latestIndex;
+  rl.latestIndex = latestIndex;
 
   // The same spot relayed by another cluster node is filed once.
   const std::string trimmed = rtrim(s);
@@ -208,11 +206,11 @@ void ParseDxSpot(Kivo& kivo) {
     // Only a spot line names a spotted call at column 27; announcements and
     // WX/WWV bulletins carry text there and are filed without a position.
     if (left(s, 6) == "DX de ") {
-      r.paddedCall = padTo(mid(s, 27, 10), 10);
+      rl.paddedCall = padTo(mid(s, 27, 10), 10);
       if (instr(40, s, " ") == 44) {
         // The comment starts with a 4-character word: take it as a grid square.
         enteredField = "[" + padTo(mid(s, 40, 4), 4) + "] /";
-        positionString = GridToPosition(kivo, enteredField, 0, r.paddedCall).positionString;
+        positionString = GridToPosition(kivo, enteredField, 0, rl.paddedCall).positionString;
         symbol = "q";
       }
       if (positionString.empty()) {
@@ -245,12 +243,11 @@ void ParseDxSpot(Kivo& kivo) {
 
   const int index = AdvanceAllList(kivo);
   if (index >= 1 && index <= allLastIndex) l.all[index] = padTo(s, latestRecordWidth);
-  StoreDerivedPosition(kivo, positionString, enteredField, symbolComment);
+  StoreDerivedPosition(kivo, rl, positionString, enteredField, symbolComment);
   if (kivo.core.screenName == screenAll) ShowAllList(kivo, false);
 }
 
-void ParseDxMailLine(Kivo& kivo, int offset) {
-  const std::string& line = kivo.reception.lineText;
+void ParseDxMailLine(Kivo& kivo, const std::string& line, int offset) {
   const int o = offset;
   if (mid(line, o + 37, 1) != "-" || mid(line, o + 23, 2) != "  ") return;
   const std::string record = padTo(mid(line + repeat(' ', 34), o + 1, positionRecordWidth), positionRecordWidth);
@@ -268,50 +265,46 @@ void ParseDxMailLine(Kivo& kivo, int offset) {
   l.rawHeaders[count] = record;
 }
 
-void ParseClusterTalk(Kivo& kivo) {
-  Reception& r = kivo.reception;
-  std::string& line = kivo.reception.lineText;
-  const int colon = r.colonPosition;
+void ParseClusterTalk(Kivo& kivo, ReceivedLine& rl) {
+  std::string& line = rl.text;
+  const int colon = rl.colonPosition;
   const int d = instr(colon + 5, line, " de ");
   const int a = instr(colon + 13, line, ": ");
   if (d <= 0 || a <= 0 || !(colon + 12 < a && a < d + 12)) return;
   // The talk goes into the mail log as TO>FROM: the TO call stands in for
   // the frame's source call, the FROM call is the addressee.
-  r.sourceCall = mid(line, colon + 1, d - colon - 1);
+  rl.sourceCall = mid(line, colon + 1, d - colon - 1);
   const std::string fromCall = mid(line, d + 4, a - d - 4);
   while (!line.empty() && line.back() == '\a') line.pop_back();
-  LogMonitoredTraffic(kivo, line, a - 10, fromCall, r.sourceCall);
+  LogMonitoredTraffic(kivo, line, a - 10, fromCall, rl.sourceCall);
 }
 
-void ParseClusterUserInfo(Kivo& kivo, int kind) {
-  Reception& r = kivo.reception;
-  const std::string& line = kivo.reception.lineText;
-  const int colon = r.colonPosition;
-  r.positionString.clear();
+std::string ParseClusterUserInfo(Kivo& kivo, ReceivedLine& rl, int kind) {
+  const std::string& line = rl.text;
+  const int colon = rl.colonPosition;
   if (kind == 0) {
     const int end = instr(colon + 17, line, " ");
     kivo.dx.userCall = end > 0 ? mid(line, colon + 16, end - colon - 16) : mid(line, colon + 16);
-    return;
+    return "";
   }
-  if (kivo.dx.userCall == "xxxx") return;
+  if (kivo.dx.userCall == "xxxx") return "";
   const std::string call = kivo.dx.userCall;
   kivo.dx.userCall = "xxxx";
   // Degrees and minutes separated by blanks, each followed by a hemisphere.
   const int m = instr(colon + 19, line, " ");
-  if (m <= 0) return;
+  if (m <= 0) return "";
   const std::string latHemisphere = upper(mid(line, m + 1, 1));
   const int n = instr(m + 7, line, " ");
   const std::string lonHemisphere = n > 0 ? upper(mid(line, n + 1, 1)) : "";
   // A reply whose hemispheres are not where the letters belong is not a
   // position; storing it would put text into the position columns.
-  if ((latHemisphere != "N" && latHemisphere != "S") || (lonHemisphere != "E" && lonHemisphere != "W")) return;
+  if ((latHemisphere != "N" && latHemisphere != "S") || (lonHemisphere != "E" && lonHemisphere != "W")) return "";
   const std::string latText = padTo(mid(line, colon + 16, 2), 2) + padTo(mid(line, colon + 19, 2), 2) + ".  " + latHemisphere;
   const std::string lonText = padTo(mid(line, m + 3, 3), 3) + padTo(mid(line, m + 7, 2), 2) + ".  " + lonHemisphere;
-  r.paddedCall = padTo(call, 10);
-  r.positionString = "/" + latText + "/" + lonText;
-  r.enteredField = "*DXbase/";
-  r.symbolComment = "? From Cluster Database";
-  StoreDerivedPosition(kivo, r.positionString, r.enteredField, r.symbolComment);
+  rl.paddedCall = padTo(call, 10);
+  std::string positionString = "/" + latText + "/" + lonText;
+  StoreDerivedPosition(kivo, rl, positionString, "*DXbase/", "? From Cluster Database");
+  return positionString;
 }
 
 }  // namespace kivo

@@ -4,6 +4,8 @@
 // replies to its user and location queries.
 #include <string>
 
+#include "reception/received_line.h"
+
 namespace kivo {
 
 struct Kivo;
@@ -23,13 +25,17 @@ void SelectDxFilter(Kivo& kivo);
 
 namespace kivo {
 
-// Hand-offs from the classifier for DX-cluster lines; each reads the line
-// in reception.lineText and the colon position in reception.colonPosition.
-void ParseDxSpot(Kivo& kivo);
+// The classifier's decoders of DX-cluster lines; each reads line.text and
+// line.colonPosition.
+// A spot: files it and places the spotted call; the line's latestIndex
+// becomes the cluster's LATEST entry.
+void ParseDxSpot(Kivo& kivo, ReceivedLine& line);
 // A mail-directory line whose fields start after `offset`.
-void ParseDxMailLine(Kivo& kivo, int offset);
-void ParseClusterTalk(Kivo& kivo);
-// kind 0: a "User" line, 1: a "Location" line.
-void ParseClusterUserInfo(Kivo& kivo, int kind);
+void ParseDxMailLine(Kivo& kivo, const std::string& line, int offset);
+// A talk line: its TO call becomes the line's sourceCall.
+void ParseClusterTalk(Kivo& kivo, ReceivedLine& line);
+// kind 0: a "User" line, 1: a "Location" line. Returns the position string
+// stored for the user, empty when none.
+std::string ParseClusterUserInfo(Kivo& kivo, ReceivedLine& line, int kind);
 
 }  // namespace kivo

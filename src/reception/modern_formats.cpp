@@ -343,35 +343,33 @@ std::string translateModernPayload(std::string_view p, std::string_view destinat
 
 namespace {
 
-std::string_view destinationOf(const Reception& r, const std::string& line) {
-  std::string_view d = midView(line, r.headerEnd + 2, r.colonPosition - r.headerEnd - 2);
+std::string_view destinationOf(const ReceivedLine& rl) {
+  std::string_view d = midView(rl.text, rl.headerEnd + 2, rl.colonPosition - rl.headerEnd - 2);
   return d.substr(0, d.find_first_of(",:>-*"));
 }
 
 }  // namespace
 
-bool modernPayloadAccepted(Kivo& kivo, const std::string& line) {
-  Reception& r = kivo.reception;
-  std::string_view payload = midView(line, r.colonPosition + 1);
+bool modernPayloadAccepted(const Kivo& kivo, ReceivedLine& rl) {
+  std::string_view payload = midView(rl.text, rl.colonPosition + 1);
   if (!payload.empty() && isMicEType(payload[0])) return true;
-  r.modernTranslation = translateModernPayload(payload, destinationOf(r, line), {kivo.core.dtg, kivo.settings.utcOffset});
-  r.modernTranslated = true;
-  return !r.modernTranslation.empty();
+  rl.modernTranslation = translateModernPayload(payload, destinationOf(rl), {kivo.core.dtg, kivo.settings.utcOffset});
+  rl.modernTranslated = true;
+  return !rl.modernTranslation.empty();
 }
 
-bool rewriteModernLine(Kivo& kivo) {
-  Reception& r = kivo.reception;
-  std::string& line = kivo.reception.lineText;
+bool rewriteModernLine(const Kivo& kivo, ReceivedLine& rl) {
+  std::string& line = rl.text;
   std::string t;
-  if (r.modernTranslated) {
-    t = std::move(r.modernTranslation);
-    r.modernTranslated = false;
+  if (rl.modernTranslated) {
+    t = std::move(rl.modernTranslation);
+    rl.modernTranslated = false;
   } else {
-    t = translateModernPayload(midView(line, r.colonPosition + 1), destinationOf(r, line),
+    t = translateModernPayload(midView(line, rl.colonPosition + 1), destinationOf(rl),
                                {kivo.core.dtg, kivo.settings.utcOffset});
   }
   if (t.empty()) return false;
-  line.resize(leftView(line, r.colonPosition).size());
+  line.resize(leftView(line, rl.colonPosition).size());
   line += t;
   return true;
 }

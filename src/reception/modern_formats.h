@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "reception/received_line.h"
+
 namespace kivo {
 
 struct Kivo;
@@ -36,13 +38,13 @@ std::string translateModernPayload(std::string_view payload, std::string_view de
 bool isMicEType(char c);
 
 // With the switch on, the header filter passes a frame whose payload is one
-// of these formats (or any Mic-E frame) whatever its destination. Reads
-// reception.headerEnd and colonPosition.
-bool modernPayloadAccepted(Kivo& kivo, const std::string& line);
+// of these formats (or any Mic-E frame) whatever its destination. Reads the
+// line's headerEnd and colonPosition; keeps the translation in the line.
+bool modernPayloadAccepted(const Kivo& kivo, ReceivedLine& line);
 
-// The classifier's one call: rewrites the payload of reception.lineText into the
+// The classifier's one call: rewrites the payload of line.text into the
 // station's layout. True when it did (the line is then a modern one, whose
 // table character may be other than "/").
-bool rewriteModernLine(Kivo& kivo);
+bool rewriteModernLine(const Kivo& kivo, ReceivedLine& line);
 
 }  // namespace kivo

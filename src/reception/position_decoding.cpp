@@ -33,52 +33,51 @@ bool endsWithNew(const std::string& record) {
 
 }  // namespace
 
-void FinishPositionRecord(Kivo& kivo) {
+bool FinishPositionRecord(Kivo& kivo, ReceivedLine& rl, const PositionRecord& rec) {
   Reception& r = kivo.reception;
   StationLists& l = kivo.lists;
-  const std::string& line = kivo.reception.lineText;
-  // Built in the field's own storage: no new string per report.
-  r.commentText.assign(r.commentPrefix);
-  r.commentText.append(midView(line, r.colonPosition + r.commentStart));
-  r.commentLength = std::max(0, static_cast<int>(line.size()) - r.colonPosition - r.commentStart + 1);
+  const std::string& line = rl.text;
+  std::string commentText = rec.commentPrefix;
+  commentText.append(midView(line, rl.colonPosition + rec.commentStart));
+  int commentLength = std::max(0, static_cast<int>(line.size()) - rl.colonPosition - rec.commentStart + 1);
   r.receiveTag = "Pos:";
-  int p = LookupPosition(kivo, r.paddedCall);
-  if (r.typeCharacter == '-' && p < 0) {
+  int p = LookupPosition(kivo, rl.paddedCall);
+  if (rec.killMarker && p < 0) {
     r.receiveTag = "Kll:";
-    return;
+    return true;
   }
   // Entry 0 is the own station: a received report (an object named like
   // this station, say) never overwrites it.
   if (p == 0) {
     r.receiveTag = "My:";
-    return;
+    return true;
   }
-  if (p < 0) p = AddPositionStation(kivo, r.paddedCall, r.receiveTag);
+  if (p < 0) p = AddPositionStation(kivo, rl.paddedCall, r.receiveTag);
   else positionHeard(kivo, p);
-  StorePositionRecord(kivo, p, r.recordBuffer);
+  StorePositionRecord(kivo, p, rec.record);
   if (p == kivo.sensors.weatherDisplayIndex) ShowWeatherLine(kivo, p);
-  int li = r.latestIndex;
-  if (li <= 0 || li > l.latestLast()) return;
+  int li = rl.latestIndex;
+  if (li <= 0 || li > l.latestLast()) return true;
   std::string& latest = l.latest[li];
+  bool done = true;
   if (endsWithNew(latest)) {
     // First packet from the station: its comment goes on to the beacon step.
-    r.payload = r.commentText;
-    r.recordBuffer.assign(positionRecordWidth, ' ');
+    rl.payload = commentText;
+    done = false;
   }
-  int n = r.commentLength;
-  if (rightView(rtrimView(latest), n) == rightView(r.commentText, n)) setMid(latest, 11, kivo.core.dtg);
+  int n = commentLength;
+  if (rightView(rtrimView(latest), n) == rightView(commentText, n)) setMid(latest, 11, kivo.core.dtg);
+  return done;
 }
 
-void StoreDerivedPosition(Kivo& kivo, const std::string& positionString, const std::string& enteredField,
-                          const std::string& symbolComment) {
-  Reception& r = kivo.reception;
+void StoreDerivedPosition(Kivo& kivo, ReceivedLine& rl, const std::string& positionString,
+                          const std::string& enteredField, const std::string& symbolComment, int commentStart) {
   if (positionString.empty()) return;
-  r.recordBuffer = record80(r.paddedCall + kivo.core.dtgPadded + padTo(enteredField, 8) +
-                            padTo(mid(positionString, 2), 18) + symbolComment);
-  r.commentPrefix.clear();
-  r.typeCharacter = '\0';
-  FinishPositionRecord(kivo);
-  r.recordBuffer.assign(positionRecordWidth, ' ');
+  PositionRecord rec;
+  rec.record = record80(rl.paddedCall + kivo.core.dtgPadded + padTo(enteredField, 8) +
+                        padTo(mid(positionString, 2), 18) + symbolComment);
+  rec.commentStart = commentStart;
+  FinishPositionRecord(kivo, rl, rec);
 }
 
 GridPosition GridToPosition(Kivo& kivo, const std::string& line, int colonPosition, const std::string& paddedCall) {
@@ -120,65 +119,63 @@ GridPosition GridToPosition(Kivo& kivo, const std::string& line, int colonPositi
   return g;
 }
 
-void DecodeGridBeacon(Kivo& kivo) {
-  Reception& r = kivo.reception;
-  const std::string& line = kivo.reception.lineText;
-  const std::string& payload = r.payload;
-  if (mid(payload, 6, 1) == "]") r.commentStart = 7;
-  else if (mid(payload, 8, 1) == "]") r.commentStart = 9;
-  else return;
-  GridPosition g = GridToPosition(kivo, line, r.colonPosition, r.paddedCall);
-  r.positionString = g.positionString;
-  r.gridSizeCode = g.sizeCode;
-  r.symbolComment = g.symbolComment;
-  r.enteredField = left(payload, 8);
-  if (g.positionString.empty()) return;
-  StoreDerivedPosition(kivo, r.positionString, r.enteredField, r.symbolComment);
+bool DecodeGridBeacon(Kivo& kivo, ReceivedLine& rl) {
+  const std::string& payload = rl.payload;
+  int commentStart = 0;
+  if (mid(payload, 6, 1) == "]") commentStart = 7;
+  else if (mid(payload, 8, 1) == "]") commentStart = 9;
+  else return false;
+  GridPosition g = GridToPosition(kivo, rl.text, rl.colonPosition, rl.paddedCall);
+  if (g.positionString.empty()) return false;
+  StoreDerivedPosition(kivo, rl, g.positionString, left(payload, 8), g.symbolComment, commentStart);
+  return true;
 }
 
-void DecodePositionReport(Kivo& kivo) {
-  Reception& r = kivo.reception;
-  StationLists& l = kivo.lists;
-  const std::string& payload = r.payload;
+bool DecodePositionReport(Kivo& kivo, ReceivedLine& rl) {
+  const StationLists& l = kivo.lists;
+  const std::string& payload = rl.payload;
   int n = static_cast<int>(payload.size());
-  char t = r.typeCharacter;
+  char t = rl.typeCharacter;
+  PositionRecord rec;
   if (n == 14 && (t == '*' || t == '#')) {
     std::string weather = ParseSensorData(kivo, ":" + payload, 99);
-    int p = LookupPosition(kivo, r.paddedCall);
+    int p = LookupPosition(kivo, rl.paddedCall);
     if (p > 0 && mid(l.pList[p], 44, 1) == "_" && left(weather, 1) == "_") {
-      r.recordBuffer = record80(r.paddedCall + kivo.core.dtgPadded + std::string(1, t) + mid(l.pList[p], 19, 25) + weather);
-      r.commentPrefix.clear();
-      r.commentStart = 1;
+      rec.record = record80(rl.paddedCall + kivo.core.dtgPadded + std::string(1, t) + mid(l.pList[p], 19, 25) + weather);
+      rec.commentStart = 1;
     }
   } else if (midView(payload, 8, 1) == "/" &&
-             (midView(payload, 17, 1) == "/" || (r.modernLine && isSymbolTable(mid(payload, 17, 1)[0])))) {
-    std::string& record = r.recordBuffer;
-    record.assign(r.paddedCall);
+             (midView(payload, 17, 1) == "/" || (rl.modernLine && isSymbolTable(mid(payload, 17, 1)[0])))) {
+    std::string& record = rec.record;
+    record.reserve(positionRecordWidth);
+    record.assign(rl.paddedCall);
     record += kivo.core.dtgPadded;
     record += payload;
     record.resize(positionRecordWidth, ' ');
-    r.commentPrefix.assign(leftView(payload, 7));
-    r.commentPrefix += '/';
-    r.commentStart = midView(payload, 31, 1) == "/" ? 36 : 28;
+    rec.commentPrefix.assign(leftView(payload, 7));
+    rec.commentPrefix += '/';
+    rec.commentStart = midView(payload, 31, 1) == "/" ? 36 : 28;
   }
-  if (!rtrimView(r.recordBuffer).empty()) FinishPositionRecord(kivo);
+  if (rtrimView(rec.record).empty()) return false;
+  rec.killMarker = t == '-';
+  return FinishPositionRecord(kivo, rl, rec);
 }
 
-void DecodeBangPosition(Kivo& kivo, int bang) {
-  Reception& r = kivo.reception;
-  const std::string& line = kivo.reception.lineText;
-  if (bang < 1) return;
-  r.commentStart = bang - 1 == r.colonPosition ? 21 : r.colonPosition - bang + 2;
-  r.colonPosition = bang - 1;
-  // Built in the buffer's own storage: this runs for most received lines.
-  std::string& record = r.recordBuffer;
-  record.assign(r.paddedCall);
+bool DecodeBangPosition(Kivo& kivo, ReceivedLine& rl, int bang) {
+  const std::string& line = rl.text;
+  if (bang < 1) return false;
+  PositionRecord rec;
+  rec.commentStart = bang - 1 == rl.colonPosition ? 21 : rl.colonPosition - bang + 2;
+  rl.colonPosition = bang - 1;
+  std::string& record = rec.record;
+  record.reserve(positionRecordWidth);
+  record.assign(rl.paddedCall);
   record += kivo.core.dtgPadded;
   record += "!******/";
   record += midView(line, bang + 1);
   record.resize(positionRecordWidth, ' ');
-  r.commentPrefix.clear();
-  FinishPositionRecord(kivo);
+  rec.killMarker = rl.typeCharacter == '-';
+  return FinishPositionRecord(kivo, rl, rec);
 }
 
 }  // namespace kivo

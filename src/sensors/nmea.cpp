@@ -275,7 +275,7 @@ char SymbolForStation(Kivo& kivo, const std::string& owner, int index) {
   char symbol = '/';
   for (const auto& row : table)
     if (ssid == row.ssid) symbol = row.symbol;
-  int li = kivo.reception.latestIndex;
+  int li = kivo.sensors.nmeaOwnerLatest;
   if (li > 0 && li <= kivo.lists.latestLast()) {
     const std::string& text = kivo.lists.latest[static_cast<size_t>(li)];
     if (mid(text, 18, 1) == "{" && mid(text, 20, 1) == "}") symbol = charAt(text, 19);
@@ -357,7 +357,8 @@ void HandleVtg(Kivo& kivo, const std::string& rawLine, int cursor, const std::st
   CommitPendingFix(kivo);
 }
 
-std::string ParseNmeaSentence(Kivo& kivo, const std::string& rawLine, int offset, const std::string& owner) {
+std::string ParseNmeaSentence(Kivo& kivo, const std::string& rawLine, int offset, const std::string& owner,
+                              int ownerLatest) {
   Sensors& g = kivo.sensors;
   CoreState& c = kivo.core;
   std::string line = printableText(rawLine);
@@ -369,6 +370,7 @@ std::string ParseNmeaSentence(Kivo& kivo, const std::string& rawLine, int offset
   }
   g.nmeaOffset = offset;
   g.nmeaOwner = padTo(owner, 10);
+  g.nmeaOwnerLatest = ownerLatest;
   std::string name = mid(line, offset + 4, 3);
   g.nmeaCursor = offset + 7;
   if (name != "VTG" && !soundSentence(line, offset)) {

@@ -10,8 +10,10 @@ struct Kivo;
 // station `owner` (padded call). Returns the 3-letter sentence name ("LOR"
 // for a LORAN-C GLL), from which the classifier makes the receive tag.
 // Offset 1 is the sensor port, 0 a single-port line on the TNC port (both
-// start a fresh read), anything else the colon of a received packet.
-std::string ParseNmeaSentence(Kivo& kivo, const std::string& line, int offset, const std::string& owner);
+// start a fresh read), anything else the colon of a received packet, whose
+// sender's LATEST index is `ownerLatest`.
+std::string ParseNmeaSentence(Kivo& kivo, const std::string& line, int offset, const std::string& owner,
+                              int ownerLatest = -1);
 // Adds course and speed from a VTG sentence to the pending fix.
 void HandleVtg(Kivo& kivo, const std::string& line, int cursor, const std::string& owner);
 
@@ -29,8 +31,9 @@ void ParseNmeaLatLon(Kivo& kivo, const std::string& line, int& cursor, std::stri
 void HandleGga(Kivo& kivo, const std::string& line);
 void HandleGll(Kivo& kivo, const std::string& line);
 void HandleRmc(Kivo& kivo, const std::string& line);
-// The symbol of a fix: from the call's SSID, a "{x}" beacon, or for the own
-// station (index 0) its configured symbol.
+// The symbol of a fix: from the call's SSID, a "{x}" beacon of the packet's
+// sender (sensors.nmeaOwnerLatest), or for the own station (index 0) its
+// configured symbol.
 char SymbolForStation(Kivo& kivo, const std::string& owner, int index);
 
 // Received text made fit for a record: control characters and bytes above

@@ -15,6 +15,7 @@ struct Sensors {
   int nmeaOffset = 0;   // column just before the sentence's "$"
   int nmeaCursor = 0;   // parse cursor, 1-based column of the line
   std::string nmeaOwner;  // padded call of the station the sentence belongs to
+  int nmeaOwnerLatest = -1;  // its LATEST index when the sentence came in a packet
   bool positionSentenceSeen = false;  // GGA, GLL or RMC handled in this read
   bool fixTaken = false;  // a complete fix was taken; ends the port read
   std::string altitudeText;  // "'545.4 Altitude" from the last GGA carrying one

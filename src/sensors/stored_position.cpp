@@ -75,7 +75,7 @@ void showStoredPosition(Kivo& kivo, const StoredPosition& stored) {
   if (stored.writeStreets) WriteStreetsFile(kivo);
 }
 
-void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& kind, int index) {
+void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& kind, int index, bool repeated) {
   Screen& s = kivo.dev.screen;
   const std::string& screen = kivo.core.screenName;
   bool latestUp = screen == screenLatest && kind == "Bcn";
@@ -91,9 +91,8 @@ void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& k
     }
     return;
   }
-  if (kivo.reception.sameText) return;
-  std::string& echo = kivo.reception.echoText;
-  echo.assign(kind);
+  if (repeated) return;
+  std::string echo = kind;
   echo += ':';
   echo += leftView(text, 75);
   s.printFramedRow(24, echo, colours::lightGreen);

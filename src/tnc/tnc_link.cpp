@@ -249,13 +249,6 @@ void clearTncLine(Kivo& kivo) { kivo.tnc.lineText.clear(); }
 
 void setTncCall(Kivo& kivo, const std::string& call) { kivo.tnc.myCall = call; }
 
-void takeTncLine(Kivo& kivo) {
-  TncLink& t = kivo.tnc;
-  t.lastLineTime = now(kivo);
-  readTncLine(kivo, 1);
-  ++t.linesClassified;
-}
-
 bool tncLineWaiting(const Kivo& kivo) {
   const std::string& b = kivo.tnc.lineBuffer;
   size_t lead = b.find_first_not_of('\n');
@@ -313,6 +306,14 @@ void readTncLine(Kivo& kivo, double timeout) {
   size_t lead = 0;
   while (lead < t.lineText.size() && static_cast<unsigned char>(t.lineText[lead]) < 32) ++lead;
   t.lineText.erase(0, lead);
+}
+
+const std::string& readMonitoredLine(Kivo& kivo) {
+  TncLink& t = kivo.tnc;
+  t.lastLineTime = now(kivo);
+  readTncLine(kivo, 1);
+  ++t.linesClassified;
+  return t.lineText;
 }
 
 void initTnc(Kivo& kivo) {

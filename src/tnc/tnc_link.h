@@ -16,6 +16,9 @@ void flushTnc(Kivo& kivo);
 // Next line into kivo.tnc.lineText; lineTimedOut when it ran out of time.
 // CR, LF or CR LF ends a line.
 void readTncLine(Kivo& kivo, double timeout);
+// The next monitored line for the classifier (readTncLine with its second),
+// noting when it came and counting it.
+const std::string& readMonitoredLine(Kivo& kivo);
 // The TNC's answer to a command into kivo.tnc.lineText: the next line that
 // is not a monitored frame, or at the timeout what waits without a line end
 // (the "cmd:" prompt has none). Monitored frames read meanwhile, and one
@@ -30,9 +33,6 @@ void endTncExchange(Kivo& kivo);
 // After the background step: a TNC held in command mode by a dialogue is
 // put back there if the step sent anything.
 void leaveTncCommandMode(Kivo& kivo);
-// The next received line for the classifier, as readTncLine with a second
-// to come in, counted and its time kept.
-void takeTncLine(Kivo& kivo);
 // The last line read (or typed answer) and whether its read ran out of
 // time: work that reads lines of its own puts them back afterwards.
 struct TncLineMark {

@@ -157,9 +157,14 @@ TEST_F(Classifier, SourceCallKeepsNineCharactersAndLosesItsStar) {
 
 TEST_F(Classifier, AeaPathTakesTheDestinationAfterTheLastArrow) {
   k.settings.tncIsAea = -1;
-  hear("W1AW>RELAY>WIDE>APRS:hello there");
-  EXPECT_EQ(k.reception.destinationPrefix, "AP");
-  EXPECT_EQ(k.reception.headerEnd, 15);
+  ReceivedLine line;
+  line.text = "W1AW>RELAY>WIDE>APRS:hello there";
+  line.length = static_cast<int>(line.text.size());
+  ASSERT_TRUE(ParseMonitorHeader(k, line));
+  EXPECT_EQ(line.destinationPrefix, "AP");
+  EXPECT_EQ(line.headerEnd, 15);
+  EXPECT_EQ(line.colonPosition, 21);
+  hear(line.text);
   EXPECT_EQ(latestText("W1AW"), "hello there");
   // Without the AEA switch the destination is RELAY: filtered out.
   k.settings.tncIsAea = 0;

@@ -76,13 +76,14 @@ struct DxStation : TestStation {
   }
   // Hands a monitored frame to the spot parser as the classifier does.
   void frame(const std::string& source, const std::string& path, const std::string& payload) {
-    kivo->reception.lineText = source + ">" + path + ":" + payload;
-    kivo->reception.colonPosition = static_cast<int>(source.size() + path.size()) + 2;
-    kivo->reception.pathText = path;
-    kivo->reception.payload = payload;
-    kivo->reception.sourceCall = source;
-    kivo->reception.paddedCall = padTo(source, 9) + " ";
-    ParseDxSpot(*kivo);
+    ReceivedLine line;
+    line.text = source + ">" + path + ":" + payload;
+    line.colonPosition = static_cast<int>(source.size() + path.size()) + 2;
+    line.pathText = path;
+    line.payload = payload;
+    line.sourceCall = source;
+    line.paddedCall = padTo(source, 9) + " ";
+    ParseDxSpot(*kivo, line);
   }
   void spot(const std::string& payload) { frame("K1TTT-5", "DX", payload); }
   int pIndex(const std::string& name) {
@@ -474,8 +475,7 @@ std::string mailLine(int number, const std::string& subject) {
 }
 
 void mail(TestStation& st, const std::string& line, int offset = 0) {
-  st.kivo->reception.lineText = line;
-  ParseDxMailLine(*st.kivo, offset);
+  ParseDxMailLine(*st.kivo, line, offset);
 }
 
 TEST(DxMail, AddsNewDirectoryLinesOnceAndDropsTheOldestAtTheSixtieth) {
@@ -529,19 +529,21 @@ TEST(DxMail, SortsNewestFirst) {
 
 // ----------------------------------------------------- talk and user info
 
-void talk(TestStation& st, const std::string& line) {
-  st.kivo->reception.lineText = line;
-  st.kivo->reception.colonPosition = instr(line, ":");
-  st.kivo->reception.sourceCall = left(line, instr(line, ">") - 1);
-  ParseClusterTalk(*st.kivo);
+// The sender as the talk line leaves it: its TO call.
+std::string talk(TestStation& st, const std::string& text) {
+  ReceivedLine line;
+  line.text = text;
+  line.colonPosition = instr(text, ":");
+  line.sourceCall = left(text, instr(text, ">") - 1);
+  ParseClusterTalk(*st.kivo, line);
+  return line.sourceCall;
 }
 
 TEST(DxTalk, TalkLinesGoIntoTheMailLogAsToAndFrom) {
   TestStation st;
-  talk(st, "K1TTT-5>DX:W1AW de KA1ABC: see you on 20m\a\a");
+  EXPECT_EQ(talk(st, "K1TTT-5>DX:W1AW de KA1ABC: see you on 20m\a\a"), "W1AW");
   ASSERT_EQ(st.kivo->messages.mailCursor, 1);
   EXPECT_EQ(rtrim(st.kivo->messages.mailLog[1]), "W1AW>1ABC: see you on 20m");
-  EXPECT_EQ(st.kivo->reception.sourceCall, "W1AW");
   // The same text again is a repeat.
   talk(st, "K1TTT-5>DX:W1AW de KA1ABC: see you on 20m");
   EXPECT_EQ(st.kivo->messages.mailCursor, 1);
@@ -554,19 +556,20 @@ TEST(DxTalk, TalkLinesGoIntoTheMailLogAsToAndFrom) {
   EXPECT_EQ(st.kivo->messages.mailCursor, 1);
 }
 
-void userInfo(TestStation& st, const std::string& payload, int kind) {
-  st.kivo->reception.lineText = "K1TTT-5>DX:" + payload;
-  st.kivo->reception.colonPosition = 11;
-  ParseClusterUserInfo(*st.kivo, kind);
+// The position string stored for the user, empty when none.
+std::string userInfo(TestStation& st, const std::string& payload, int kind) {
+  ReceivedLine line;
+  line.text = "K1TTT-5>DX:" + payload;
+  line.colonPosition = 11;
+  return ParseClusterUserInfo(*st.kivo, line, kind);
 }
 
 TEST(DxUserInfo, AUserReplyThenALocationReplyPlacesTheUser) {
   TestStation st;
-  userInfo(st, padTo("User", 15) + "K1ABC John Smith", 0);
+  EXPECT_EQ(userInfo(st, padTo("User", 15) + "K1ABC John Smith", 0), "");
   EXPECT_EQ(st.kivo->dx.userCall, "K1ABC");
-  userInfo(st, padTo("Location", 15) + "42 21 N 071 03 W", 1);
+  EXPECT_EQ(userInfo(st, padTo("Location", 15) + "42 21 N 071 03 W", 1), "/4221.  N/07103.  W");
   EXPECT_EQ(st.kivo->dx.userCall, "xxxx");
-  EXPECT_EQ(st.kivo->reception.positionString, "/4221.  N/07103.  W");
   ASSERT_EQ(st.kivo->lists.pCount, 1);
   const std::string& rec = st.kivo->lists.pList[1];
   EXPECT_EQ(left(rec, 10), "K1ABC     ");
@@ -575,9 +578,8 @@ TEST(DxUserInfo, AUserReplyThenALocationReplyPlacesTheUser) {
   EXPECT_EQ(rtrim(mid(rec, 44)), "? From Cluster Database");
 
   // A second location without a new user reply is ignored.
-  userInfo(st, padTo("Location", 15) + "10 00 S 020 00 E", 1);
+  EXPECT_EQ(userInfo(st, padTo("Location", 15) + "10 00 S 020 00 E", 1), "");
   EXPECT_EQ(st.kivo->lists.pCount, 1);
-  EXPECT_EQ(st.kivo->reception.positionString, "");
 }
 
 TEST(DxUserInfo, ALocationWithoutUserOrWithoutHemispheresIsIgnored) {

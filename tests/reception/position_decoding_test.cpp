@@ -134,6 +134,15 @@ TEST_F(Decoding, GridBeaconsGiveSpreadPositionsToTheirPrecision) {
   EXPECT_EQ(st.speaker->tones.size(), tones);
 }
 
+TEST_F(Decoding, AGridThatPlacedTheStationIsNotReadAgainAsAReport) {
+  // "@" opens both a grid beacon and a time-stamped report: this comment
+  // has its slashes where a report's position would be.
+  for (int i = 0; i < 2; ++i) {
+    hear("W1AW>APRS:@FN31]a/4000.00N/07000.00W-x");
+    EXPECT_EQ(mid(record("W1AW"), 18, 26), "@FN31]a/4116.  N/07145.  W") << i;
+  }
+}
+
 TEST_F(Decoding, MovementFilter) {
   struct Case {
     int filterOff;

@@ -55,11 +55,12 @@ TEST(UsOverseasSpots, PlacedByTheirOwnRecordsBeforeTheCallArea) {
     Kivo& k = *st.kivo;
     k.settings.dxClusterMode = -1;
     k.settings.quiet = -1;
-    k.reception.lineText = "K1TTT-5>DX:" + spotLine(c.call);
-    k.reception.colonPosition = 11;
-    k.reception.payload = spotLine(c.call);
-    k.reception.pathText = "DX";
-    ParseDxSpot(k);
+    ReceivedLine line;
+    line.text = "K1TTT-5>DX:" + spotLine(c.call);
+    line.colonPosition = 11;
+    line.payload = spotLine(c.call);
+    line.pathText = "DX";
+    ParseDxSpot(k, line);
     ASSERT_EQ(k.lists.pCount, 1);
     const std::string& r = k.lists.pList[1];
     EXPECT_EQ(rtrim(left(r, 10)), c.call);

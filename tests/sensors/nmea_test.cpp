@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "reception/classifier.h"
 #include "sensors/gps.h"
 #include "sensors_fixture.h"
 
@@ -127,11 +128,22 @@ TEST_F(Nmea, NoFixSentencesGiveTheBadLatLonNoticeAndNoFix) {
   EXPECT_EQ(k.sensors.pendingFixTime, 0);
 }
 
+// The own fix owes nothing to the station heard last: neither its "{B}"
+// beacon symbol (which would keep the altitude) nor its beacon heard again
+// (whose echo is held back) carries over to a sentence from the sensor port.
+TEST_F(Nmea, TheOwnFixOwesNothingToTheStationHeardLast) {
+  for (int i = 0; i < 2; ++i) classifyLine(k, "W1AW-9>APRS:{B}Tracker");
+  ASSERT_EQ(mid(k.lists.latest[static_cast<size_t>(LookupLatest(k, "W1AW-9    "))], 18, 3), "{B}");
+  sensor(gga);
+  EXPECT_EQ(rtrim(pending()), "z211235/4807.03N/01131.00E>GGA/NUL/GGA FIX");
+  CommitPendingFix(k);
+  EXPECT_EQ(st.textAt(24, 1, 20), "Pos:" + left(own, 10) + "211200");
+}
+
 TEST_F(Nmea, PacketsBelongToTheirSenderWithSsidSymbolsAltitudeAndBeaconSymbols) {
   // ":" at column 20 of the line; the sentence follows it.
   std::string head = "W1AW-7>GPS,WIDE2-1:";
   int colon = static_cast<int>(head.size());
-  k.reception.latestIndex = -1;
   EXPECT_EQ(ParseNmeaSentence(k, head + gga, colon, "W1AW-7    "), "GGA");
   int p = LookupPosition(k, "W1AW-7    ");
   ASSERT_GT(p, 0);
@@ -153,7 +165,7 @@ TEST_F(Nmea, PacketsBelongToTheirSenderWithSsidSymbolsAltitudeAndBeaconSymbols) 
   std::string tag = "Hrd:";
   int li = AddLatestStation(k, "W1AW-9    ", tag);
   k.lists.latest[static_cast<size_t>(li)] = padTo("W1AW-9    211200 {B}Tracker", 120);
-  k.reception.latestIndex = li;
+  k.sensors.nmeaOwnerLatest = li;
   EXPECT_EQ(SymbolForStation(k, "W1AW-9    ", 5), 'B');
   EXPECT_EQ(SymbolForStation(k, own, 0), '>');
 }
