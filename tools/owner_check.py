@@ -39,8 +39,8 @@ FIELD_OWNERS = {
             'now', 'dtg', 'dtgPadded', 'entryStamp', 'dayNow', 'hourNow', 'minuteNow', 'monthNow',
             # the error trap's record and the stop request (base/error_trap, base/core_fields)
             'currentFileName', 'lastErrorCode', 'errorCount', 'fatalError', 'quitRequested',
-            # the screen on view (base/core_fields)
-            'screenName',
+            # the screen on view and the alarm (base/core_fields)
+            'screenName', 'alarmOn', 'alarmStation',
             # the one-key wait and the key being handled (base/prompts)
             'lastAnswer', 'answered', 'lastKeyTime', 'keyText',
             # the screen a dialogue left, shown while the loop works (base/core_fields)
@@ -66,6 +66,10 @@ def field_owner(part, field):
         if field in fields:
             return folder
     return OWNERS[part]
+
+
+def owners_of(part):
+    return {OWNERS[part]} | set(FIELD_OWNERS.get(part, {}))
 
 
 def code_of(line):
@@ -97,11 +101,14 @@ def scan(root):
                         if part not in OWNERS or const:
                             continue
                         first = fields.split('.')[1] if fields else None
-                        owner = field_owner(part, first) if first else OWNERS[part]
-                        if owner != folder:
-                            found.append(('A', folder, part, path, number, raw.strip()))
-                        elif not fields:
+                        if first:
+                            if field_owner(part, first) != folder:
+                                found.append(('A', folder, part, path, number, raw.strip()))
+                        elif folder in owners_of(part):
+                            # checked field by field below
                             aliases[m.group(3)] = part
+                        else:
+                            found.append(('A', folder, part, path, number, raw.strip()))
                     for alias, part in aliases.items():
                         for m in re.finditer(NAME_WRITE.replace('@', alias), line):
                             field = m.group(1) or m.group(2)

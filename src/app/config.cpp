@@ -11,11 +11,13 @@
 #include "app/station.h"
 #include "app/station_file.h"
 #include "app/station_links.h"
+#include "base/core_fields.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "map/projection.h"
 #include "stations/lists.h"
 #include "base/position_text.h"
+#include "map/view.h"
 
 namespace kivo {
 
@@ -77,7 +79,7 @@ int continuingFileError(int code, bool reading) {
 
 void applyLine(Kivo& kivo, int n, const std::string& line) {
   Settings& st = kivo.settings;
-  MapView& map = kivo.map;
+  const MapView& map = kivo.map;
   switch (n) {
     case 1: {
       std::string& own = ownStationRecord(kivo);
@@ -94,9 +96,9 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
     case 7: readNumber(line, st.tncEnabled); break;
     case 8: st.tncBaud = textField(line); break;
     case 9: readNumber(line, st.port2At600Baud); break;
-    case 10: readNumber(line, map.centerLat); break;
-    case 11: readNumber(line, map.centerLon); break;
-    case 12: readNumber(line, map.range); break;
+    case 10: if (hasNumber(line)) centreOn(kivo.map, val(line), map.centerLon); break;
+    case 11: if (hasNumber(line)) centreOn(kivo.map, map.centerLat, val(line)); break;
+    case 12: if (hasNumber(line)) setView(kivo.map, map.centerLat, map.centerLon, val(line)); break;
     case 13:
       readNumber(line, st.maxTxPeriod);  // the text after the comma is a note
       // The station's own floor: a shorter longest period floods the channel.
@@ -264,7 +266,7 @@ int writeConfigFile(Kivo& kivo) {
 
 void readConfig(Kivo& kivo) {
   CoreState& c = kivo.core;
-  c.currentFileName = c.configFileName;
+  setCurrentFile(c, c.configFileName);
   c.configLinesRead = 0;
   c.configDamaged = false;
   TextReader in;
@@ -299,7 +301,7 @@ void readConfig(Kivo& kivo) {
   if (damagedLine) {
     int code = c.lastErrorCode;
     reportConfigDamage(kivo, damagedLine, damage, true);
-    c.lastErrorCode = code;
+    setLastError(c, code);
   }
 }
 
@@ -327,10 +329,10 @@ void saveConfig(Kivo& kivo) {
   Screen& s = kivo.dev.screen;
   std::string name;
   PositionFromRecord(ownStationRecord(kivo), name, kivo.map.cursorLat, kivo.map.cursorLon);
-  c.screenName = screenMap;
+  setScreenName(c, screenMap);
   askConfigExtension(kivo);
 
-  c.currentFileName = c.configFileName;
+  setCurrentFile(c, c.configFileName);
   s.locate(23, 1);
   s.print(" Saving Config to " + c.configFileName + "...", false);
 
@@ -454,7 +456,7 @@ void firstRunDialogue(Kivo& kivo) {
     if (sensor == "S") st.streetsOutput = -1;
   }
 
-  c.screenName = screenMap;
+  setScreenName(c, screenMap);
   DrawCursor(kivo);
 
   // The stamp follows the UTC offset just given.
