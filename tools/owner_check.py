@@ -18,6 +18,7 @@ import argparse
 import collections
 import os
 import re
+import signal
 import sys
 
 OWNERS = {
@@ -46,6 +47,10 @@ FIELD_OWNERS = {
             # the screen a dialogue left, shown while the loop works (base/core_fields)
             'heldScreen', 'screenHeld',
         ],
+        # the ack a received message waits to send (messaging/messages)
+        'messaging': ['pendingAckText', 'pendingAckTime'],
+        # the sensor terminal's hold on the sensor port (tnc/terminal)
+        'tnc': ['sensorPortHeld'],
     },
 }
 
@@ -118,6 +123,7 @@ def scan(root):
 
 
 def main():
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument('root', nargs='?', default=os.path.join(here, '..', 'src'))
