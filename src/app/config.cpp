@@ -40,9 +40,9 @@ bool hasNumber(std::string_view s) {
 // A number line. Text with no number in it leaves the setting at its
 // default rather than zero, so that a mangled line 13 cannot turn the
 // maximum transmit period into "transmit every pass".
-void readNumber(std::string_view field, double& target) {
-  if (hasNumber(field)) target = val(field);
-}
+double numberOr(std::string_view field, double otherwise) { return hasNumber(field) ? val(field) : otherwise; }
+
+void readNumber(std::string_view field, double& target) { target = numberOr(field, target); }
 
 void readNumber(std::string_view field, int& target) {
   if (!hasNumber(field)) return;
@@ -96,9 +96,15 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
     case 7: readNumber(line, st.tncEnabled); break;
     case 8: st.tncBaud = textField(line); break;
     case 9: readNumber(line, st.port2At600Baud); break;
-    case 10: if (hasNumber(line)) centreOn(kivo.map, val(line), map.centerLon); break;
-    case 11: if (hasNumber(line)) centreOn(kivo.map, map.centerLat, val(line)); break;
-    case 12: if (hasNumber(line)) setView(kivo.map, map.centerLat, map.centerLon, val(line)); break;
+    case 10:
+      centreOn(kivo.map, numberOr(line, map.centerLat), map.centerLon);
+      break;
+    case 11:
+      centreOn(kivo.map, map.centerLat, numberOr(line, map.centerLon));
+      break;
+    case 12:
+      setView(kivo.map, map.centerLat, map.centerLon, numberOr(line, map.range));
+      break;
     case 13:
       readNumber(line, st.maxTxPeriod);  // the text after the comma is a note
       // The station's own floor: a shorter longest period floods the channel.
