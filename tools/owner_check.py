@@ -21,6 +21,12 @@ import re
 import signal
 import sys
 
+# A part is owned by the folder whose state header declares its type (read
+# from base/kivo.h and the headers), except these, declared low for the
+# layers but written from above: the application starts the station and
+# keeps its configuration, and the help panel is the help screens' own.
+DECIDED = {'core': 'app', 'settings': 'app', 'keys': 'help'}
+# Used when the tree has no base/kivo.h to read.
 OWNERS = {
     'core': 'app', 'settings': 'app', 'keys': 'help',
     'tnc': 'tnc', 'schedule': 'tnc', 'terminal': 'tnc',
@@ -64,6 +70,26 @@ WRITE = re.compile(
 ALIAS = re.compile(
     r'(?:^|[;({]\s*|\s)(const\s+)?([\w:<>]+)\s*&\s*(\w+)\s*=\s*' + ROOTS + r'\.(\w+)((?:\.\w+)*)\s*;')
 NAME_WRITE = r'(?<![\w.])@\.(\w+)(?:\.\w+|\[[^\]]*\])*\s*(?:' + ASSIGN + r'|\+\+|--)|(?:\+\+|--)\s*@\.(\w+)'
+
+
+def read_owners(root):
+    """Part name -> owning folder, from the station value's declaration."""
+    kivo_h = os.path.join(root, 'base', 'kivo.h')
+    if not os.path.exists(kivo_h):
+        return dict(OWNERS)
+    body = open(kivo_h, errors='replace').read()
+    body = body[body.index('struct Kivo'):]
+    members = re.findall(r'^\s+(\w+)\s+(\w+);', body, re.M)
+    declared = {}
+    for top, _, files in os.walk(root):
+        for name in files:
+            if name.endswith('.h'):
+                path = os.path.join(top, name)
+                for t in re.findall(r'^struct (\w+) \{', open(path, errors='replace').read(), re.M):
+                    declared[t] = os.path.relpath(path, root).split(os.sep)[0]
+    owners = {part: declared[t] for t, part in members if t in declared}
+    owners.update({part: folder for part, folder in DECIDED.items() if part in owners})
+    return owners
 
 
 def field_owner(part, field):
@@ -130,6 +156,8 @@ def main():
     ap.add_argument('--max', type=int, default=None, help='fail when more than this many are found')
     ap.add_argument('--list', action='store_true', help='print every place found')
     args = ap.parse_args()
+    OWNERS.clear()
+    OWNERS.update(read_owners(args.root))
     found = scan(args.root)
     counts = collections.Counter((kind, folder, part) for kind, folder, part, *_ in found)
     kinds = collections.Counter(kind for kind, *_ in found)

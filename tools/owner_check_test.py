@@ -79,6 +79,18 @@ class OwnerCheck(unittest.TestCase):
             ('W', 'help', 'plot', 5),
         ])
 
+    def test_a_part_belongs_to_the_folder_of_its_state_header_unless_decided(self):
+        with tempfile.TemporaryDirectory() as root:
+            for name, text in {
+                'base/kivo.h': 'struct Kivo {\n  Devices& dev;\n  CoreState core;\n  Foo foo;\n};\n',
+                'base/core_state.h': 'struct CoreState {\n};\n',
+                'bar/foo_state.h': 'struct Foo {\n};\n',
+            }.items():
+                os.makedirs(os.path.join(root, os.path.dirname(name)), exist_ok=True)
+                with open(os.path.join(root, name), 'w') as f:
+                    f.write(text)
+            self.assertEqual(owner_check.read_owners(root), {'core': 'app', 'foo': 'bar'})
+
 
 if __name__ == '__main__':
     unittest.main()
