@@ -270,6 +270,10 @@ int writeConfigFile(Kivo& kivo) {
   return err;
 }
 
+void transmitOnlyWithTnc(Settings& st) {
+  if (!st.tncEnabled) st.txEnabled = 0;
+}
+
 void readConfig(Kivo& kivo) {
   CoreState& c = kivo.core;
   setCurrentFile(c, c.configFileName);
@@ -334,7 +338,9 @@ void saveConfig(Kivo& kivo) {
   CoreState& c = kivo.core;
   Screen& s = kivo.dev.screen;
   std::string name;
-  PositionFromRecord(ownStationRecord(kivo), name, kivo.map.cursorLat, kivo.map.cursorLon);
+  double lat = kivo.map.cursorLat, lon = kivo.map.cursorLon;  // kept when the record has no hemisphere
+  PositionFromRecord(ownStationRecord(kivo), name, lat, lon);
+  placeCursor(kivo.map, lat, lon);
   setScreenName(c, screenMap);
   askConfigExtension(kivo);
 

@@ -162,6 +162,7 @@ std::string controlsMenu(Kivo& kivo) {
     st.dxClusterMode = 0;
   } else if (a == "T") {
     toggle(st.txEnabled);
+    transmitOnlyWithTnc(st);
   } else if (a == "U") {
     toggle(st.uplinksEnabled);
   } else if (a == "W") {

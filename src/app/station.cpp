@@ -185,6 +185,7 @@ bool startUp(Kivo& kivo) {
     setLastError(c, 0);
     firstRunDialogue(kivo);
   }
+  transmitOnlyWithTnc(st);
   // The command line wins over the file, before the TNC is set up.
   if (c.modernFormatsSwitch) st.modernFormats = -1;
   // The file may have turned today's formats on after the title went up.
