@@ -100,7 +100,7 @@ void drawStatusLine(Kivo& kivo) {
   // Without a TNC nothing can be transmitted (transmitOnlyWithTnc).
   line += st.txEnabled && st.tncEnabled ? "| XMT " : "| xmt ";
   line += st.uplinksEnabled ? "| UP " : "| up ";
-  line += st.drEnabled ? "| DR " : "| dr ";
+  line += st.drEnabled && !kivo.plot.deadReckoningHeld ? "| DR " : "| dr ";
   line += st.logEnabled ? "| LOG " : "| log ";
   line += st.filterOff ? "|filter" : "| FLTR ";
   line += st.dxClusterMode ? "| *DX* " : st.beaconsOnly ? "| BCNS " : "| othr ";
