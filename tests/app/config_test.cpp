@@ -650,11 +650,11 @@ TEST(TransmitSwitch, StaysOffWithoutATnc) {
   st.dir.write("CFIG506.KVO", text);
   Kivo& k = *st.kivo;
   ASSERT_TRUE(startUp(k));
-  EXPECT_EQ(k.settings.tncEnabled, 0);
-  EXPECT_EQ(k.settings.txEnabled, 0);
+  EXPECT_FALSE(k.settings.tncEnabled);
+  EXPECT_FALSE(k.settings.txEnabled);
   st.type("CT");
   for (int i = 0; i < 2; ++i) mainLoopStep(k);
-  EXPECT_EQ(k.settings.txEnabled, 0);
+  EXPECT_FALSE(k.settings.txEnabled);
   EXPECT_EQ(st.textAt(24, 12, 6), "| xmt ");
 }
 

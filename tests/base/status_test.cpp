@@ -146,8 +146,8 @@ TEST_F(StatusFixture, TheStatusLineHasOneLabelPerSwitch) {
 // Drawing changes no setting: without a TNC the transmit switch shows off
 // (the configuration code turns it off, TransmitSwitch.StaysOffWithoutATnc).
 TEST_F(StatusFixture, WithoutATncTransmittingShowsOff) {
-  k.settings.tncEnabled = 0;
-  k.settings.txEnabled = -1;
+  k.settings.tncEnabled = false;
+  k.settings.txEnabled = true;
   const Settings before = k.settings;
   drawStatusLine(k);
   EXPECT_EQ(st.textAt(24, 12, 6), "| xmt ");
