@@ -413,12 +413,11 @@ int main(int argc, char** argv) {
   installStopSignals();
   Kivo kivo(dev);
   // Only the switch counts: paths given to other options may hold "/" too.
-  kivo.core.commandLine = opt.configSwitch;
-  kivo.core.modernFormatsSwitch = opt.modernFormats;
+  takeCommandLine(kivo, opt.configSwitch, opt.modernFormats);
 
   if (startUp(kivo)) {
     // After the station file, which may hold its own.
-    if (opt.listCapacity > 0) kivo.settings.listCapacity = opt.listCapacity;
+    if (opt.listCapacity > 0) takeListCapacity(kivo, opt.listCapacity);
     // An APRS-IS link asks the server for the traffic around the own
     // position, as far as the map shows; until the position is set, for
     // 100 km around the map's centre.

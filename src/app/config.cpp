@@ -11,12 +11,14 @@
 #include "app/station.h"
 #include "app/station_file.h"
 #include "app/station_links.h"
+#include "base/core_fields.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "map/projection.h"
 #include "stations/lists.h"
 #include "tnc/scheduler.h"
 #include "base/position_text.h"
+#include "map/view.h"
 
 namespace kivo {
 
@@ -39,9 +41,9 @@ bool hasNumber(std::string_view s) {
 // A number line. Text with no number in it leaves the setting at its
 // default rather than zero, so that a mangled line 13 cannot turn the
 // maximum transmit period into "transmit every pass".
-void readNumber(std::string_view field, double& target) {
-  if (hasNumber(field)) target = val(field);
-}
+double numberOr(std::string_view field, double otherwise) { return hasNumber(field) ? val(field) : otherwise; }
+
+void readNumber(std::string_view field, double& target) { target = numberOr(field, target); }
 
 void readNumber(std::string_view field, int& target) {
   if (!hasNumber(field)) return;
@@ -78,7 +80,7 @@ int continuingFileError(int code, bool reading) {
 
 void applyLine(Kivo& kivo, int n, const std::string& line) {
   Settings& st = kivo.settings;
-  MapView& map = kivo.map;
+  const MapView& map = kivo.map;
   switch (n) {
     case 1: {
       std::string& own = ownStationRecord(kivo);
@@ -95,9 +97,15 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
     case 7: readNumber(line, st.tncEnabled); break;
     case 8: st.tncBaud = textField(line); break;
     case 9: readNumber(line, st.port2At600Baud); break;
-    case 10: readNumber(line, map.centerLat); break;
-    case 11: readNumber(line, map.centerLon); break;
-    case 12: readNumber(line, map.range); break;
+    case 10:
+      centreOn(kivo.map, numberOr(line, map.centerLat), map.centerLon);
+      break;
+    case 11:
+      centreOn(kivo.map, map.centerLat, numberOr(line, map.centerLon));
+      break;
+    case 12:
+      setView(kivo.map, map.centerLat, map.centerLon, numberOr(line, map.range));
+      break;
     case 13:
       readNumber(line, st.maxTxPeriod);  // the text after the comma is a note
       // The station's own floor: a shorter longest period floods the channel.
@@ -263,9 +271,13 @@ int writeConfigFile(Kivo& kivo) {
   return err;
 }
 
+void transmitOnlyWithTnc(Settings& st) {
+  if (!st.tncEnabled) st.txEnabled = 0;
+}
+
 void readConfig(Kivo& kivo) {
   CoreState& c = kivo.core;
-  c.currentFileName = c.configFileName;
+  setCurrentFile(c, c.configFileName);
   c.configLinesRead = 0;
   c.configDamaged = false;
   TextReader in;
@@ -300,7 +312,7 @@ void readConfig(Kivo& kivo) {
   if (damagedLine) {
     int code = c.lastErrorCode;
     reportConfigDamage(kivo, damagedLine, damage, true);
-    c.lastErrorCode = code;
+    setLastError(c, code);
   }
 }
 
@@ -327,11 +339,13 @@ void saveConfig(Kivo& kivo) {
   CoreState& c = kivo.core;
   Screen& s = kivo.dev.screen;
   std::string name;
-  PositionFromRecord(ownStationRecord(kivo), name, kivo.map.cursorLat, kivo.map.cursorLon);
-  c.screenName = screenMap;
+  double lat = kivo.map.cursorLat, lon = kivo.map.cursorLon;  // kept when the record has no hemisphere
+  PositionFromRecord(ownStationRecord(kivo), name, lat, lon);
+  placeCursor(kivo.map, lat, lon);
+  setScreenName(c, screenMap);
   askConfigExtension(kivo);
 
-  c.currentFileName = c.configFileName;
+  setCurrentFile(c, c.configFileName);
   s.locate(23, 1);
   s.print(" Saving Config to " + c.configFileName + "...", false);
 
@@ -455,7 +469,7 @@ void firstRunDialogue(Kivo& kivo) {
     if (sensor == "S") st.streetsOutput = -1;
   }
 
-  c.screenName = screenMap;
+  setScreenName(c, screenMap);
   DrawCursor(kivo);
 
   // The stamp follows the UTC offset just given.

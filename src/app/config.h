@@ -3,6 +3,7 @@
 namespace kivo {
 
 struct Kivo;
+struct Settings;
 
 // Reads configFileName; leaves lastErrorCode 53 when missing, 62 when short.
 // A damaged file (cut short, a line that does not hold what it should) is
@@ -10,6 +11,9 @@ struct Kivo;
 // to NAME.DAMAGED before anything can overwrite it; every line that did
 // read keeps its value.
 void readConfig(Kivo& kivo);
+// Without a TNC nothing can be transmitted: the transmit switch goes off
+// whenever it is set or the TNC switch is read.
+void transmitOnlyWithTnc(Settings& st);
 // True when the file read gave too little to run on (missing, or cut
 // before the TNC's lines): the first-run dialogue is then asked.
 bool configNeedsFirstRun(const Kivo& kivo);

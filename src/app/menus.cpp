@@ -6,6 +6,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "app/station.h"
+#include "base/core_fields.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "datafiles/backup.h"
@@ -20,6 +21,7 @@
 #include "sensors/weather.h"
 #include "screens/list_screens.h"
 #include "stations/lists.h"
+#include "stations/list_edits.h"
 #include "tnc/scheduler.h"
 #include "tnc/terminal.h"
 #include "tnc/tnc_link.h"
@@ -44,7 +46,7 @@ void dosShell(Kivo& kivo) {
   if (kivo.core.screenType == "EGA") s.setMode(ScreenMode::Ega640x350);
   else s.setMode(kivo.core.monoFallback ? ScreenMode::Mono640x200 : ScreenMode::Cga640x200);
   s.clear();
-  kivo.core.screenName = screenOther;
+  setScreenName(kivo.core, screenOther);
   drawStatusBox(kivo);
   if (!ran) showNotice(kivo, left(notice.empty() ? std::string("No shell") : notice, 20));
 }
@@ -160,6 +162,7 @@ std::string controlsMenu(Kivo& kivo) {
     st.dxClusterMode = 0;
   } else if (a == "T") {
     toggle(st.txEnabled);
+    transmitOnlyWithTnc(st);
   } else if (a == "U") {
     toggle(st.uplinksEnabled);
   } else if (a == "W") {

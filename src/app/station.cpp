@@ -12,6 +12,7 @@
 #include "app/link_status.h"
 #include "app/station_file.h"
 #include "app/station_links.h"
+#include "base/core_fields.h"
 #include "base/prompts.h"
 #include "base/status.h"
 #include "base/text.h"
@@ -32,6 +33,8 @@
 #include "tnc/scheduler.h"
 #include "tnc/tnc_link.h"
 #include "base/position_text.h"
+#include "map/view.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -43,7 +46,7 @@ void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep);
 // the first object found from there goes out as a live object.
 void netconCycleStep(Kivo& kivo) {
   CoreState& c = kivo.core;
-  StationLists& lists = kivo.lists;
+  const StationLists& lists = kivo.lists;
   c.netconIndex += 1;
   if (c.netconIndex > lists.pCount) c.netconIndex = 1;
   for (int i = c.netconIndex; i <= lists.pCount && i <= lists.pListLast(); ++i) {
@@ -58,16 +61,15 @@ void netconCycleStep(Kivo& kivo) {
 
 // The alarm station moved: select it and bring it into the middle of the map.
 void selectAlarmStation(Kivo& kivo) {
-  StationLists& lists = kivo.lists;
+  const StationLists& lists = kivo.lists;
   int a = kivo.core.alarmStation;
   if (a < 0 || a > lists.pCount || lists.hookedPosition == a) return;
-  lists.hookedPosition = a;
+  hookPosition(kivo.lists, a);
   std::string name;
   double lat = 0, lon = 0;
   PositionFromRecord(lists.pList[static_cast<size_t>(a)], name, lat, lon);
   if (lat == 0 && lon == 0) return;
-  kivo.map.centerLat = lat;
-  kivo.map.centerLon = lon;
+  centreOn(kivo.map, lat, lon);
   if (kivo.core.screenName == screenMap) SelectMapForView(kivo);
 }
 
@@ -101,9 +103,9 @@ int openPort(Kivo& kivo, int channel, const std::string& paramText, size_t buffe
   if (err != 0) {
     kivo.core.portError[channel] = error;
     std::string saved = kivo.core.currentFileName;
-    kivo.core.currentFileName = left(paramText, 4);
+    setCurrentFile(kivo.core, left(paramText, 4));
     trapError(kivo, err);
-    kivo.core.currentFileName = saved;
+    setCurrentFile(kivo.core, saved);
     reportPortError(kivo, channel);
   }
   return err;
@@ -126,6 +128,13 @@ void showTitle(Kivo& kivo) {
   s.print(titleNotice(kivo.settings.modernFormats != 0 || kivo.core.modernFormatsSwitch), false);
 }
 
+void takeCommandLine(Kivo& kivo, const std::string& configSwitch, bool modernFormats) {
+  kivo.core.commandLine = configSwitch;
+  kivo.core.modernFormatsSwitch = modernFormats;
+}
+
+void takeListCapacity(Kivo& kivo, int capacity) { kivo.settings.listCapacity = capacity; }
+
 bool startUp(Kivo& kivo) {
   CoreState& c = kivo.core;
   c.housekeeping = housekeeping;
@@ -134,7 +143,7 @@ bool startUp(Kivo& kivo) {
   Screen& s = kivo.dev.screen;
 
   s.clear();
-  c.screenName = screenOther;
+  setScreenName(c, screenOther);
   kivo.dev.speaker->setBackground(true);
   c.mapListName = "MAPLIST.kvo";
   c.screenType = "EGA";
@@ -150,8 +159,8 @@ bool startUp(Kivo& kivo) {
   updateClock(kivo);
   showTitle(kivo);
 
-  c.alarmStation = -1;
-  kivo.lists.trackedIndex = -1;
+  setAlarmStation(c, -1);
+  stopTracking(kivo.lists);
   initStationLists(kivo);
   setTxPeriods(kivo.schedule, 120, 30);
   fillKeyLabels(kivo);
@@ -163,7 +172,7 @@ bool startUp(Kivo& kivo) {
   int h = s.cellHeight();
   s.box(0, 24 * h, 639, 25 * h - 1, colours::lightCyan);
   st.linkType = "TNC";
-  c.lastErrorCode = 0;
+  setLastError(c, 0);
   s.locate(22, 3);
   st.sensorPeriod = 30;
   st.sensorTxPeriod = 600;
@@ -172,9 +181,10 @@ bool startUp(Kivo& kivo) {
   readStationSettings(kivo);
   applySavedLinks(kivo);
   if (configNeedsFirstRun(kivo)) {
-    c.lastErrorCode = 0;
+    setLastError(c, 0);
     firstRunDialogue(kivo);
   }
+  transmitOnlyWithTnc(st);
   // The command line wins over the file, before the TNC is set up.
   if (c.modernFormatsSwitch) st.modernFormats = -1;
   // The file may have turned today's formats on after the title went up.
@@ -182,7 +192,7 @@ bool startUp(Kivo& kivo) {
     s.locate(25, 1);
     s.print(titleNotice(st.modernFormats != 0), false);
   }
-  c.lastErrorCode = 0;
+  setLastError(c, 0);
   if (stopRequested(kivo)) return false;
 
   SelectMapForView(kivo);
@@ -194,9 +204,7 @@ bool startUp(Kivo& kivo) {
   ownBeaconRecord(kivo) = padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " +
                                     c.versionText + " on line.",
                                 120);
-  kivo.map.homeLat = kivo.map.centerLat;
-  kivo.map.homeLon = kivo.map.centerLon;
-  kivo.map.homeRange = kivo.map.range;
+  takeHomeView(kivo.map);
 
   if (st.tncEnabled) {
     openPort(kivo, 1, st.tncPort + st.tncBaud + ",N,8,1,CS0,DS0,CD0", 2048);
@@ -225,7 +233,7 @@ bool startUp(Kivo& kivo) {
   // A station-file line that did not read is shown until a key, as a link problem is.
   if (!c.stationFileProblem.empty())
     noteFileProblem(kivo, c.stationFileProblem, "the default is used; correct the line (see the comment above it)");
-  c.currentFileName = "COMM";
+  setCurrentFile(c, "COMM");
   c.running = true;
   return true;
 }
@@ -381,7 +389,7 @@ namespace {
 bool receiveStep(Kivo& kivo) {
   CoreState& c = kivo.core;
   Settings& st = kivo.settings;
-  c.lastErrorCode = 0;
+  setLastError(c, 0);
   double t = now(kivo);
   double sinceHousekeeping = t - c.lastHousekeeping;
   if (sinceHousekeeping < 0) sinceHousekeeping = -sinceHousekeeping;
@@ -457,9 +465,7 @@ void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
   }
   ++c.backgroundDepth;
   Screen& screen = kivo.dev.screen;
-  if (!c.heldScreen) c.heldScreen = std::make_shared<Screen>();
-  *c.heldScreen = screen;
-  c.screenHeld = true;
+  holdScreen(c, screen);
   const Force forceTx = kivo.schedule.forceTx;
   const TncLineMark line = markTncLine(kivo);
   const std::string fileName = c.currentFileName;
@@ -474,11 +480,10 @@ void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
 
   requestTransmit(kivo.schedule, forceTx);
   restoreTncLine(kivo, line);
-  c.currentFileName = fileName;
-  c.lastErrorCode = errorCode;
+  setCurrentFile(c, fileName);
+  setLastError(c, errorCode);
   if (kivo.tnc.linesClassified != linesBefore) c.screenStale = true;
-  if (c.screenHeld) screen = *c.heldScreen;  // (a fatal page lets go of it)
-  c.screenHeld = false;
+  releaseHeldScreen(c, screen);
   --c.backgroundDepth;
   if (!busy && !stopRequested(kivo)) idleWait(kivo, inputSeen, maxSleep);
 }
@@ -530,7 +535,7 @@ std::string runStatistics(Kivo& kivo) {
     SelectMapForView(kivo);
     if (kivo.dev.display) kivo.dev.display->pump(kivo.dev.screen);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    kivo.core.screenName = screen;
+    setScreenName(kivo.core, screen);
     text += "kivo: full map redraw " + std::to_string(ms) + " ms, " + std::to_string(kivo.plot.stationsPlotted) +
             " stations plotted\n";
   }

@@ -8,6 +8,11 @@ namespace kivo {
 
 struct Kivo;
 
+// What the command line says before the station starts: the text of the
+// configuration switch and --modern-formats.
+void takeCommandLine(Kivo& kivo, const std::string& configSwitch, bool modernFormats);
+// --list-capacity, given after the station file, which may hold its own.
+void takeListCapacity(Kivo& kivo, int capacity);
 // Runs the start-up sequence; returns false when the station cannot start.
 bool startUp(Kivo& kivo);
 // The title screen and its bottom line, which tells what the station does

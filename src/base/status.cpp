@@ -88,20 +88,19 @@ void drawStatusBox(Kivo& kivo) {
 }
 
 void drawStatusLine(Kivo& kivo) {
-  Settings& st = kivo.settings;
+  const Settings& st = kivo.settings;
   std::string device = st.wxAttached ? "| wx  " : "| TNC ";
   if (st.dfAttached) device = "| df  ";
   if (st.spmMode) device = "| spm ";
   if (st.hspMode) device = "| hsp ";
   if (st.gpsAttached) device = "| gps ";
   if (st.streetsOutput) device = "|strts";
-  // Without a TNC nothing can be transmitted.
-  if (!st.tncEnabled) st.txEnabled = 0;
 
   std::string line = (st.modernFormats ? "MODRN" : repeat(' ', 5)) + upper(device);
-  line += st.txEnabled ? "| XMT " : "| xmt ";
+  // Without a TNC nothing can be transmitted (transmitOnlyWithTnc).
+  line += st.txEnabled && st.tncEnabled ? "| XMT " : "| xmt ";
   line += st.uplinksEnabled ? "| UP " : "| up ";
-  line += st.drEnabled ? "| DR " : "| dr ";
+  line += st.drEnabled && !kivo.plot.deadReckoningHeld ? "| DR " : "| dr ";
   line += st.logEnabled ? "| LOG " : "| log ";
   line += st.filterOff ? "|filter" : "| FLTR ";
   line += st.dxClusterMode ? "| *DX* " : st.beaconsOnly ? "| BCNS " : "| othr ";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/colours.h"
+#include "base/core_fields.h"
 #include "base/error_trap.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
@@ -17,6 +18,7 @@
 #include "screens/list_screens.h"
 #include "stations/lists.h"
 #include "base/screen_draw.h"
+#include "map/view.h"
 
 namespace kivo {
 
@@ -214,7 +216,7 @@ void printFileNames(Kivo& kivo, const std::vector<std::string>& names) {
 void LoadBackup(Kivo& kivo, const std::string& key) {
   Screen& s = kivo.dev.screen;
   s.clear();
-  kivo.core.screenName = screenOther;
+  setScreenName(kivo.core, screenOther);
   s.print("");
   s.print("The following backup files are available.  Typically you save files for special");
   s.print("events and for each frequency you monitor.  To facilitate reloading frequency ");
@@ -242,7 +244,7 @@ void LoadBackup(Kivo& kivo, const std::string& key) {
   if (left(name, 4) == "FREQ" || left(name, 2) == "HF") kivo.datafiles.lastLoadedName = name;
 
   const std::string path = PrefixPath(name, "BAKS");
-  kivo.core.currentFileName = name;
+  setCurrentFile(kivo.core, name);
   TextReader file;
   if (int e = kivo.dev.files->openRead(path, file, static_cast<long long>(maxBackupBytes(kivo)))) {
     trapError(kivo, e);
@@ -313,9 +315,7 @@ bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
     if (!in.number(x, "the map view")) return false;
   in.endLine();
   if (finiteIn(view[0], -90, 90) && finiteIn(view[1], -360, 360) && finiteIn(view[2], 1e-6, 1e7)) {
-    kivo.map.centerLat = view[0];
-    kivo.map.centerLon = view[1];
-    kivo.map.range = view[2];
+    setView(kivo.map, view[0], view[1], view[2]);
   }
 
   std::string text;
@@ -418,9 +418,7 @@ bool ReadBackup(Kivo& kivo, TextReader& file, const std::string& key, std::strin
   }
   kivo.lists = before;
   kivo.messages = messagesBefore;
-  kivo.map.centerLat = viewBefore[0];
-  kivo.map.centerLon = viewBefore[1];
-  kivo.map.range = viewBefore[2];
+  setView(kivo.map, viewBefore[0], viewBefore[1], viewBefore[2]);
   if (why) *why = in.why;
   return false;
 }
@@ -452,7 +450,7 @@ void SaveBackupAs(Kivo& kivo, const std::string& proposed) {
   s.print("SAVING BACKUP=" + name, false);
 
   const std::string path = PrefixPath(name, "BAKS");
-  kivo.core.currentFileName = name;
+  setCurrentFile(kivo.core, name);
   kivo.datafiles.lastSaveError = 0;
   TextWriter file;
   if (int e = kivo.dev.files->openWrite(path, file)) {
@@ -581,7 +579,7 @@ void noteLogWrite(Kivo& kivo, int error) {
   if (error == errDiskFull) {
     d.diskFullDtg = kivo.core.dtg;
     if (!d.diskFullTold) trapError(kivo, error);
-    else kivo.core.lastErrorCode = error;
+    else setLastError(kivo.core, error);
     d.diskFullTold = true;
     return;
   }
@@ -591,28 +589,6 @@ void noteLogWrite(Kivo& kivo, int error) {
     return;
   }
   trapError(kivo, error);
-}
-
-void ZeroLists(Kivo& kivo) {
-  StationLists& l = kivo.lists;
-  const int latestCount = std::clamp(l.latestCount, 0, l.heardLastRow());
-  const int hourColumn = std::clamp(l.hourColumn, 0, heardLastHour);
-  for (int i = 1; i <= latestCount; ++i) {
-    l.latest[i].assign(latestRecordWidth, ' ');
-    for (int h = 1; h <= hourColumn; ++h) l.heard[h][i] = 0;
-  }
-  l.latestCount = 0;
-  const int pCount = std::clamp(l.pCount, 0, l.pListLast());
-  for (int i = 1; i <= pCount; ++i) {
-    l.pList[i].assign(positionRecordWidth, ' ');
-    l.markFlags[i] = 0;
-  }
-  l.pCount = 0;
-  kivo.core.alarmStation = -1;
-  l.trackedIndex = -1;
-  l.allCount = 0;
-  l.hourColumn = 0;
-  restartHeardOrder(kivo);
 }
 
 }  // namespace kivo

@@ -56,10 +56,6 @@ void saveQuitBackup(Kivo& kivo);
 bool logWritesPaused(const Kivo& kivo);
 void noteLogWrite(Kivo& kivo, int error);
 
-// FILE menu ZeroMem: empties the LATEST, P-list and ALL lists and the heard
-// counts; the own entries, the track memory and the messages stay.
-void ZeroLists(Kivo& kivo);
-
 // Lists the files matching a DOS pattern in rows of names, for the choice
 // of a file to load or replay.
 void listFileNames(Kivo& kivo, const std::string& pattern);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/core_fields.h"
 #include "base/error_trap.h"
 #include "base/kivo.h"
 #include "base/text.h"
@@ -11,10 +12,10 @@
 namespace kivo {
 
 void WriteBeaconLog(Kivo& kivo) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   DataFiles& d = kivo.datafiles;
   const std::string name = "BL" + kivo.core.dtg + ".LOG";
-  kivo.core.currentFileName = name;
+  setCurrentFile(kivo.core, name);
   // The force is for this one write, whatever becomes of it.
   const bool forced = d.logForce != 0;
   d.logForce = 0;

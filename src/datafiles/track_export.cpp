@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/core_fields.h"
 #include "base/error_trap.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
@@ -213,7 +214,7 @@ void ExportTracks(Kivo& kivo) {
     if (!call.empty()) onScreen.insert(call);
   }
   const Tracks tracks = collectTracks(kivo, &onScreen);
-  kivo.core.currentFileName = name;
+  setCurrentFile(kivo.core, name);
   TextWriter out;
   int e = kivo.dev.files->openWrite(name, out);
   if (e == 0) {

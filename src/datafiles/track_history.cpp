@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/core_fields.h"
 #include "base/error_trap.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
@@ -9,14 +10,15 @@
 #include "datafiles/backup.h"
 #include "datafiles/log_folders.h"
 #include "map/tracks.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
 void WriteTrackHistory(Kivo& kivo) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   DataFiles& d = kivo.datafiles;
   const std::string name = "TK" + kivo.core.dtg + ".HST";
-  kivo.core.currentFileName = name;
+  setCurrentFile(kivo.core, name);
   const bool forced = d.logForce != 0;
   d.logForce = 0;
   const int count = std::clamp(l.historyCount, 0, historyLastIndex);
@@ -48,14 +50,7 @@ void WriteTrackHistory(Kivo& kivo) {
     if (e) return;
     keepLogBudget(kivo, bytes);
   }
-  // The memory starts again from where every station is now. With
-  // today's list sizes that would leave no room for the moves, so the
-  // memory then starts empty (each station's last place is in the file).
-  int pCount = std::clamp(l.pCount, 0, std::min(l.pListLast(), historyLastIndex));
-  if (kivo.settings.modernFormats && pCount > historyWriteCount / 2) pCount = 0;
-  const StationLists& held = l;
-  for (int i = 1; i <= pCount; ++i) l.history[i] = held.pList[i];
-  l.historyCount = pCount;
+  restartTrackMemory(kivo);
   kivo.dev.speaker->beep();
 }
 
@@ -75,10 +70,10 @@ void ChooseHistoryFile(Kivo& kivo) {
 
   std::string name = trim(askOnPromptRow(kivo, "Enter Filename desired"));
   if (instr(2, name, ".") == 0) name += ".HST";
-  kivo.core.currentFileName = name;
+  setCurrentFile(kivo.core, name);
   TextReader file;
   const int e = kivo.dev.files->openRead(historyFilePath(kivo, name), file);
-  kivo.core.screenName = screenNone;
+  setScreenName(kivo.core, screenNone);
   if (e) {
     trapError(kivo, e);
     s.locate(23, 1);

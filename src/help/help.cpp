@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/colours.h"
+#include "base/core_fields.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/text.h"
@@ -174,7 +175,7 @@ const std::vector<std::string>& helpPageLines(char letter, bool modern) {
 
 bool showHelpPage(Kivo& kivo, char letter) {
   if (letter == 'S') {
-    kivo.core.screenName = screenOther;
+    setScreenName(kivo.core, screenOther);
     DrawSymbolChart(kivo);
     return true;
   }
@@ -182,7 +183,7 @@ bool showHelpPage(Kivo& kivo, char letter) {
   if (lines.empty()) return false;
   Screen& s = kivo.dev.screen;
   s.clear();
-  kivo.core.screenName = screenOther;
+  setScreenName(kivo.core, screenOther);
   messageWindowGone(kivo);
   int h = s.cellHeight();
   s.box(0, 0, 639, 2 * h + h / 2, colours::lightCyan);

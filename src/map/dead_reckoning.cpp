@@ -47,7 +47,7 @@ void panelBox(Kivo& kivo, double x1, double y1, double x2, double y2, int colour
 
 void DrawHookMarker(Kivo& kivo, int colour) {
   MapView& m = kivo.map;
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   PlotState& p = kivo.plot;
   Screen& s = kivo.dev.screen;
   const int index = std::clamp(l.hookedPosition, 0, l.pListLast());

@@ -5,6 +5,7 @@
 #include "base/colours.h"
 #include "base/kivo.h"
 #include "base/clock_fields.h"
+#include "base/core_fields.h"
 #include "base/text.h"
 #include "map/map_values.h"
 #include "map/plotting.h"
@@ -183,7 +184,7 @@ void EnsureMapLoaded(Kivo& kivo, int listIndex) {
   std::string problem;
   readMapFile(lines, kivo.core.verticalScale, slot, problem);
   if (!problem.empty()) {
-    kivo.core.currentFileName = path;
+    setCurrentFile(kivo.core, path);
     if (map.lastMapProblem.empty()) map.lastMapProblem = problem;
   }
   slot.slotName = name;

@@ -6,6 +6,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
+#include "base/core_fields.h"
 #include "base/text.h"
 #include "map/map_files.h"
 #include "map/map_values.h"
@@ -67,12 +68,12 @@ void readMapList(const std::vector<std::string>& lines, MapView& map) {
 void LoadMapList(Kivo& kivo) {
   Screen& screen = kivo.dev.screen;
   std::vector<std::string> lines;
-  kivo.core.currentFileName = kivo.core.mapListName;
+  setCurrentFile(kivo.core, kivo.core.mapListName);
   if (!kivo.dev.files || kivo.dev.files->readLines(kivo.core.mapListName, lines) != 0) {
     screen.clear();
     screen.print("Can't run without " + kivo.core.mapListName + " file!");
     kivo.map.fatalText = "MAPLIST";
-    kivo.core.quitRequested = true;
+    requestQuit(kivo.core);
     return;
   }
   readMapList(lines, kivo.map);
@@ -128,7 +129,7 @@ bool showChosenMap(Kivo& kivo) {
 
 void SelectMapForView(Kivo& kivo) {
   MapView& map = kivo.map;
-  kivo.core.screenName = screenMap;
+  setScreenName(kivo.core, screenMap);
   map.cosLat = std::cos(map.centerLat / 57.296);
   chooseMapIndex(map);
   showChosenMap(kivo);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/colours.h"
+#include "base/core_fields.h"
 #include "base/error_trap.h"
 #include "base/kivo.h"
 #include "base/text.h"
@@ -111,13 +112,13 @@ void DrawCapGrid(Kivo& kivo) {
     std::vector<std::string> lines;
     int err = kivo.dev.files ? kivo.dev.files->readLines("CAPGRID.dat", lines) : errFileNotFound;
     if (err != 0) {
-      kivo.core.currentFileName = "CAPGRID.dat";
+      setCurrentFile(kivo.core, "CAPGRID.dat");
       trapError(kivo, err);
     } else {
       for (int k = 0; k < capChartCount; ++k)
         m.capCharts[k] = k < static_cast<int>(lines.size()) ? padTo(lines[k], 24) : std::string();
       if (static_cast<int>(lines.size()) < capChartCount) {
-        kivo.core.currentFileName = "CAPGRID.dat";
+        setCurrentFile(kivo.core, "CAPGRID.dat");
         trapError(kivo, errPastEnd);
       }
     }

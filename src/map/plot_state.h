@@ -47,6 +47,9 @@ struct PlotState {
   double replayDelay = 0.4;   // seconds between shown entries
   bool replayPaused = false;
   bool replayRunning = false;
+  // The replay holds dead reckoning off while it runs, whatever the
+  // operator's switch says: the tracks show where the reports were.
+  bool deadReckoningHeld = false;
   int replayNext = 0;         // memory index last fetched
 };
 

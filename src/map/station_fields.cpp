@@ -128,7 +128,7 @@ PlotResult PlotStation(Kivo& kivo, const StationFields& f, int colour) {
   double x = ScreenX(kivo, f.lon), y = ScreenY(kivo, f.lat);
   if (!std::isfinite(x) || !std::isfinite(y)) return out;
 
-  if (kivo.settings.drEnabled && f.speed != 0 && f.course != 0 && f.symbol != '_') {
+  if (kivo.settings.drEnabled && !kivo.plot.deadReckoningHeld && f.speed != 0 && f.course != 0 && f.symbol != '_') {
     DeadReckonStation(kivo, f, x, y);
     colour = colours::lightCyan;
   }

@@ -82,8 +82,6 @@ bool replayKey(Kivo& kivo, const StationFields& fields) {
 
 void ReplayTracks(Kivo& kivo) {
   PlotState& p = kivo.plot;
-  Settings& st = kivo.settings;
-  const int drWas = st.drEnabled;
 
   openPrompt(kivo);
   p.replayFilter = upper(inputLine(kivo, "Enter one unit callsign, or RETURN to see all"));
@@ -94,7 +92,7 @@ void ReplayTracks(Kivo& kivo) {
   p.replayPaused = false;
   p.replayNext = 0;
   if (p.replaySource == ReplaySource::Memory) p.replayDelay = 0.4;
-  st.drEnabled = 0;
+  p.deadReckoningHeld = true;
   replayBanner(kivo);
 
   std::string entry;
@@ -132,7 +130,7 @@ void ReplayTracks(Kivo& kivo) {
   m.cursorLat = m.centerLat;
   m.cursorLon = m.centerLon;
   DrawCursor(kivo);
-  st.drEnabled = drWas;
+  p.deadReckoningHeld = false;
 }
 
 void replayTrackFile(Kivo& kivo, TextReader file) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "base/text.h"
 #include "stations/lists.h"
 #include "support/station.h"
+#include "../map/map_fixture.h"
 
 #ifndef KIVO_SOURCE_FALLBACK
 #define KIVO_SOURCE_FALLBACK ".."
@@ -629,6 +631,31 @@ TEST(StartUpConfig, AShortFileRunsTheFirstRunDialogue) {
   ASSERT_TRUE(startUp(*whole.kivo));
   EXPECT_EQ(whole.kivo->core.newUser, 0);
   EXPECT_EQ(whole.kivo->settings.myCallPadded, "W3XYZ-9  ");
+}
+
+// Without a TNC nothing is transmitted: a configuration without one starts
+// the station with the switch off, and CONTROLS T cannot turn it on.
+TEST(TransmitSwitch, StaysOffWithoutATnc) {
+  TestStation st;
+  st.dir.write("MAPLIST.kvo", test::mapListText(39, 76.5, 64, {"TEST.MAP,39,76.5,900"}));
+  st.dir.write("MAPS/TEST.MAP", test::mapFileText(39, 76.5, 60, {{2, 10, 10, 50, 50}}));
+  std::ifstream in(std::string(KIVO_TEST_SOURCE_DIR) + "/data/demo/CFIG506.KVO", std::ios::binary);
+  std::stringstream demo;
+  demo << in.rdbuf();
+  std::string text = demo.str();
+  size_t at = 0;
+  for (int line = 1; line < 7; ++line) at = text.find('\n', at) + 1;  // line 7: the TNC switch
+  ASSERT_EQ(text.substr(at, 2), "-1");
+  text.replace(at, 2, " 0");
+  st.dir.write("CFIG506.KVO", text);
+  Kivo& k = *st.kivo;
+  ASSERT_TRUE(startUp(k));
+  EXPECT_FALSE(k.settings.tncEnabled);
+  EXPECT_FALSE(k.settings.txEnabled);
+  st.type("CT");
+  for (int i = 0; i < 2; ++i) mainLoopStep(k);
+  EXPECT_FALSE(k.settings.txEnabled);
+  EXPECT_EQ(st.textAt(24, 12, 6), "| xmt ");
 }
 
 }  // namespace

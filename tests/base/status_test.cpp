@@ -143,10 +143,15 @@ TEST_F(StatusFixture, TheStatusLineHasOneLabelPerSwitch) {
   }
 }
 
-TEST_F(StatusFixture, WithoutATncTransmittingIsSwitchedOff) {
-  k.settings.tncEnabled = 0;
+// Drawing changes no setting: without a TNC the transmit switch shows off
+// (the configuration code turns it off, TransmitSwitch.StaysOffWithoutATnc).
+TEST_F(StatusFixture, WithoutATncTransmittingShowsOff) {
+  k.settings.tncEnabled = false;
+  k.settings.txEnabled = true;
+  const Settings before = k.settings;
   drawStatusLine(k);
-  EXPECT_EQ(k.settings.txEnabled, 0);
+  EXPECT_EQ(st.textAt(24, 12, 6), "| xmt ");
+  EXPECT_EQ(k.settings.txEnabled, before.txEnabled);
 }
 
 TEST_F(StatusFixture, TheSettingsLine) {

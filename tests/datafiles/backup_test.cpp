@@ -9,6 +9,7 @@
 #include "datafiles_fixture.h"
 #include "app/keys.h"
 #include "platform/signals.h"
+#include "stations/list_edits.h"
 
 namespace kivo::test {
 namespace {

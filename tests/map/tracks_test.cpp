@@ -170,7 +170,8 @@ TEST(Replay, MemoryOldestFirstWithFilterAndDelays) {
   EXPECT_EQ(rtrim(f.st.row(25)), rtrim(k.lists.history[4]));  // the newest last
   EXPECT_EQ(f.st.row(24), std::string(80, ' '));
   EXPECT_EQ(k.dev.screen.point(0, 23 * 14 + 5), 0);  // its box erased
-  EXPECT_EQ(k.settings.drEnabled, -1);               // restored
+  EXPECT_TRUE(k.settings.drEnabled);                 // the operator's switch untouched
+  EXPECT_FALSE(k.plot.deadReckoningHeld);            // and dead reckoning back
   EXPECT_EQ(k.map.cursorLat, k.map.centerLat);
 
   // "n3" matches N3MOB twice and N3MOB-2.
