@@ -11,6 +11,7 @@
 #include "app/station.h"
 #include "app/station_file.h"
 #include "app/station_links.h"
+#include "base/record_layout.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "map/projection.h"
@@ -82,7 +83,7 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
     case 1: {
       std::string& own = ownStationRecord(kivo);
       own = padTo(line, 80);
-      setMid(own, 11, kivo.core.dtg);
+      setField(own, plist::received, kivo.core.dtg);
       st.myCallPadded = left(own, 9);
       break;
     }

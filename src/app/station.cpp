@@ -13,6 +13,7 @@
 #include "app/station_file.h"
 #include "app/station_links.h"
 #include "base/prompts.h"
+#include "base/record_layout.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "datafiles/log_folders.h"
@@ -47,7 +48,7 @@ void netconCycleStep(Kivo& kivo) {
   c.netconIndex += 1;
   if (c.netconIndex > lists.pCount) c.netconIndex = 1;
   for (int i = c.netconIndex; i <= lists.pCount && i <= lists.pListLast(); ++i) {
-    if (mid(lists.pList[static_cast<size_t>(i)], 18, 1) == "*") {
+    if (field(lists.pList[static_cast<size_t>(i)], plist::type) == "*") {
       kivo.schedule.forceTx = "X";
       objectStepFor(kivo, i, '+');
       kivo.schedule.forceTx.clear();
