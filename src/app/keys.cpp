@@ -210,14 +210,14 @@ void gridKey(Kivo& kivo) {
       m.cursorLat = lat;
       m.cursorLon = lon;
     }
-    kivo.settings.beaconsOnly = 0;
+    kivo.settings.beaconsOnly = false;
     gridSquareReadout(kivo);
     const std::string report = gridReportText(kivo, m.cursorLat, m.cursorLon);
     setMid(beacon, 18, report);
     setMid(own, 18, report);
     setMid(own, 45, mid(beacon, 26));
   } else {
-    kivo.settings.beaconsOnly = -1;
+    kivo.settings.beaconsOnly = true;
     setMid(beacon, 18, kivo.core.entryStamp + "/");
     setMid(own, 18, kivo.core.entryStamp + "/");
   }

@@ -86,7 +86,7 @@ void selectScreenMode(Kivo& kivo) {
   c.verticalCenter = 100;
   c.verticalScale = 0.571429;
   if (s.setMode(ScreenMode::Cga640x200)) return;
-  c.monoFallback = -1;
+  c.monoFallback = true;
   s.setMode(ScreenMode::Mono640x200);
 }
 
@@ -143,9 +143,9 @@ bool startUp(Kivo& kivo) {
   c.verticalScale = 1;
   selectScreenMode(kivo);
 
-  st.txEnabled = st.uplinksEnabled = st.beaconsOnly = st.drEnabled = st.logEnabled = -1;
-  st.filterOff = 0;
-  st.hfBand = 0;
+  st.txEnabled = st.uplinksEnabled = st.beaconsOnly = st.drEnabled = st.logEnabled = true;
+  st.filterOff = false;
+  st.hfBand = false;
   st.unprotoPath = "RELAY";
   if (st.maxTxPeriod < 300) st.maxTxPeriod = 750;
   updateClock(kivo);
@@ -178,7 +178,7 @@ bool startUp(Kivo& kivo) {
     firstRunDialogue(kivo);
   }
   // The command line wins over the file, before the TNC is set up.
-  if (c.modernFormatsSwitch) st.modernFormats = -1;
+  if (c.modernFormatsSwitch) st.modernFormats = true;
   // The file may have turned today's formats on after the title went up.
   if (s.textAt(25, 1, 79) == titleNotice(false)) {
     s.locate(25, 1);
@@ -464,7 +464,7 @@ void backgroundStep(Kivo& kivo, uint64_t inputSeen, double maxSleep) {
   c.screenHeld = true;
   const std::string forceTx = kivo.schedule.forceTx;
   const std::string lineText = kivo.tnc.lineText;
-  const int lineTimedOut = kivo.tnc.lineTimedOut;
+  const bool lineTimedOut = kivo.tnc.lineTimedOut;
   const std::string fileName = c.currentFileName;
   const int errorCode = c.lastErrorCode;
   const uint64_t linesBefore = kivo.tnc.linesClassified;

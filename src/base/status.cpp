@@ -96,7 +96,7 @@ void drawStatusLine(Kivo& kivo) {
   if (st.gpsAttached) device = "| gps ";
   if (st.streetsOutput) device = "|strts";
   // Without a TNC nothing can be transmitted.
-  if (!st.tncEnabled) st.txEnabled = 0;
+  if (!st.tncEnabled) st.txEnabled = false;
 
   std::string line = (st.modernFormats ? "MODRN" : repeat(' ', 5)) + upper(device);
   line += st.txEnabled ? "| XMT " : "| xmt ";

@@ -471,11 +471,11 @@ void SaveBackupAs(Kivo& kivo, const std::string& proposed) {
   }
 
   if (!endsWith(upper(path), "BACKUP.BK")) {
-    kivo.datafiles.logForce = -1;
+    kivo.datafiles.logForce = true;
     WriteTrackHistory(kivo);
-    kivo.datafiles.logForce = -1;
+    kivo.datafiles.logForce = true;
     WriteBeaconLog(kivo);
-    kivo.datafiles.logForce = 0;
+    kivo.datafiles.logForce = false;
   }
 }
 

@@ -17,7 +17,7 @@ void WriteBeaconLog(Kivo& kivo) {
   kivo.core.currentFileName = name;
   // The force is for this one write, whatever becomes of it.
   const bool forced = d.logForce != 0;
-  d.logForce = 0;
+  d.logForce = false;
   const int count = std::clamp(l.allCount, 0, allLastIndex);
   if (count < 1) return;
   if (kivo.settings.logEnabled || forced) {

@@ -18,7 +18,7 @@ void WriteTrackHistory(Kivo& kivo) {
   const std::string name = "TK" + kivo.core.dtg + ".HST";
   kivo.core.currentFileName = name;
   const bool forced = d.logForce != 0;
-  d.logForce = 0;
+  d.logForce = false;
   const int count = std::clamp(l.historyCount, 0, historyLastIndex);
   if (count < 1) return;
   if (kivo.settings.logEnabled || forced) {

@@ -83,7 +83,7 @@ bool replayKey(Kivo& kivo, const StationFields& fields) {
 void ReplayTracks(Kivo& kivo) {
   PlotState& p = kivo.plot;
   Settings& st = kivo.settings;
-  const int drWas = st.drEnabled;
+  const bool drWas = st.drEnabled;
 
   openPrompt(kivo);
   p.replayFilter = upper(inputLine(kivo, "Enter one unit callsign, or RETURN to see all"));
@@ -94,7 +94,7 @@ void ReplayTracks(Kivo& kivo) {
   p.replayPaused = false;
   p.replayNext = 0;
   if (p.replaySource == ReplaySource::Memory) p.replayDelay = 0.4;
-  st.drEnabled = 0;
+  st.drEnabled = false;
   replayBanner(kivo);
 
   std::string entry;

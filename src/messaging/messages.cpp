@@ -251,7 +251,7 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
   if (addressee != upper(myCall(kivo))) {
     if (left(addressee, 3) == "BLN") {
       StoreBulletin(kivo, line, c, addressee, sender);
-      m.newBulletin = -1;
+      m.newBulletin = true;
     } else {
       LogMonitoredTraffic(kivo, line, c, addressee, sender);
     }
@@ -621,7 +621,7 @@ void ShowBulletins(Kivo& kivo) {
     if (i > 1) s.print("");  // next row; a full page scrolls up by one
     s.print(rtrim(m.bulletins[static_cast<size_t>(i)]), false);
   }
-  m.newBulletin = 0;
+  m.newBulletin = false;
 }
 
 void sendTrafficCommand(Kivo& kivo) {

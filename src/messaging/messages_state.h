@@ -70,7 +70,7 @@ struct Messages {
   // Bulletins 1..bulletinCount in text order, and the scratch record.
   std::array<std::string, bulletinScratch + 1> bulletins;
   int bulletinCount = 0;
-  int newBulletin = 0;  // -1: a bulletin arrived since the B page was shown
+  bool newBulletin = false;  // a bulletin arrived since the B page was shown
 
   bool windowShown = false;  // the message window is on the screen
 

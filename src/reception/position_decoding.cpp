@@ -70,7 +70,7 @@ double PositionMoved(Kivo& kivo, int index, const std::string& record) {
   const std::string& old = (p >= 0 && p <= kivo.lists.pListLast()) ? kivo.lists.pList[p] : record;
   if (std::fabs(val(midView(record, 26, 7)) - val(midView(old, 26, 7))) > threshold) result = 2;
   if (std::fabs(val(midView(record, 35, 8)) - val(midView(old, 35, 8))) > threshold) result = 2;
-  if (p == kivo.core.alarmStation && result == 2) kivo.core.alarmOn = -1;
+  if (p == kivo.core.alarmStation && result == 2) kivo.core.alarmOn = true;
   return result;
 }
 

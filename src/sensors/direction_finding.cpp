@@ -180,7 +180,7 @@ void BeamHeadingEntry(Kivo& kivo, std::string& record) {
     closePrompt(kivo);
   }
   if (kivo.settings.wxAttached) {
-    kivo.settings.wxAttached = 0;  // the own symbol is no longer the weather symbol
+    kivo.settings.wxAttached = false;  // the own symbol is no longer the weather symbol
     kivo.dev.speaker->beep();
     promptRowText(kivo, "Your WX reporting is NOW OFF.  You must ReSTART KIVO to resume WX reporting...");
     kivo.dev.speaker->beep();

@@ -115,8 +115,8 @@ void WriteStreetsFile(Kivo& kivo) {
   if (e != 0) trapError(kivo, e);
 }
 
-void toggleInfoGga(Kivo& kivo) { kivo.sensors.infoGgaEnabled = kivo.sensors.infoGgaEnabled ? 0 : -1; }
+void toggleInfoGga(Kivo& kivo) { kivo.sensors.infoGgaEnabled = !kivo.sensors.infoGgaEnabled; }
 
-void requestGpsTimeSync(Kivo& kivo) { kivo.sensors.timeSyncRequested = -1; }
+void requestGpsTimeSync(Kivo& kivo) { kivo.sensors.timeSyncRequested = true; }
 
 }  // namespace kivo

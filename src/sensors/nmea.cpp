@@ -153,7 +153,7 @@ void lockClockToGps(Kivo& kivo, const std::string& timeField) {
     if (best < 0 || std::fabs(candidate - t) < std::fabs(best - t)) best = candidate;
   }
   if (best < 0 || !clock.setTimeOfDay(best)) return;
-  kivo.sensors.timeSyncRequested = 0;
+  kivo.sensors.timeSyncRequested = false;
   now(kivo);
   updateClock(kivo);
   Screen& s = kivo.dev.screen;
@@ -391,7 +391,7 @@ std::string ParseNmeaSentence(Kivo& kivo, const std::string& rawLine, int offset
     if (g.positionSentenceSeen) g.fixTaken = true;
   }
   if (g.positionSentenceSeen) {
-    c.newUser = 0;
+    c.newUser = false;
     c.lastSensorPoll = now(kivo);
   }
   if (kivo.settings.spmMode) {

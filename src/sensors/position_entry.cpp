@@ -50,7 +50,7 @@ void storeAsMoved(Kivo& kivo, int index, const std::string& buffer) {
   std::string& stored = kivo.lists.pList[static_cast<size_t>(index)];
   stored = padTo(stored, positionRecordWidth);
   setMid(stored, 26, val(midView(buffer, 26, 7)) > 4000 ? "0000.00" : "9000.00");
-  int alarm = kivo.core.alarmOn;
+  bool alarm = kivo.core.alarmOn;
   StorePositionRecord(kivo, index, buffer);
   kivo.core.alarmOn = alarm;
 }
@@ -65,7 +65,7 @@ bool PromptPosition(Kivo& kivo) {
     std::string lon = inputLine(kivo, "Longitude (DDDmm.xxW)? ");
     std::string text = upper("/" + lat + "/" + lon);
     if (text.size() == 19 || text.size() == 2) {
-      kivo.core.newUser = 0;
+      kivo.core.newUser = false;
       if (text.size() == 2) {
         closePrompt(kivo);
         return false;
@@ -193,7 +193,7 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
     l.objectDue[static_cast<size_t>(index)] = t;
   }
   if (c.newUser) {
-    c.newUser = 0;
+    c.newUser = false;
     drawStatusLine(kivo);
   }
 }

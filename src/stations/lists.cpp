@@ -310,7 +310,7 @@ NewObject AddObject(Kivo& kivo, const std::string& cursorPositionText, const std
                                   [&](int j) { return operatorHolds(kivo, j); });
     if (i > 0) {
       const bool hooked = l.hooked;
-      const int alarm = kivo.core.alarmOn;
+      const bool alarm = kivo.core.alarmOn;
       DeletePositionEntry(kivo, i);
       // The deletion unhooks; the held indices and the marks past it move
       // down with their stations.
@@ -442,7 +442,7 @@ void OrderLists(Kivo& kivo) {
 
 void Unhook(Kivo& kivo) {
   kivo.lists.hooked = false;
-  kivo.core.alarmOn = 0;
+  kivo.core.alarmOn = false;
 }
 
 char positionMarkLetter(Kivo& kivo, int index) {
@@ -485,7 +485,7 @@ char positionHookedChange(Kivo& kivo, int index, char command) {
     case 'A':
       if (kivo.core.alarmStation == index) {
         kivo.core.alarmStation = -1;
-        kivo.core.alarmOn = 0;
+        kivo.core.alarmOn = false;
         return ' ';
       }
       kivo.core.alarmStation = index;

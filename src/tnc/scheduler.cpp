@@ -192,7 +192,7 @@ void sendObject(Kivo& kivo, int index, char mark) {
 void objectStepFor(Kivo& kivo, int index, char mark) {
   Schedule& sc = kivo.schedule;
   if (index < 1 || index > positionCount(kivo)) return;
-  sc.objectsPresent = -1;
+  sc.objectsPresent = true;
   double t = now(kivo);
   double due = objectDue(kivo, index);
   double d = due - t;
@@ -206,7 +206,7 @@ void objectStepFor(Kivo& kivo, int index, char mark) {
 void objectStep(Kivo& kivo) {
   Schedule& sc = kivo.schedule;
   sc.nextObjectWake = now(kivo) + 600;
-  sc.objectsPresent = 0;
+  sc.objectsPresent = false;
   if (!kivo.settings.uplinksEnabled) return;
   for (int i = 1; i <= positionCount(kivo); ++i) {
     std::string m = mid(positionRecord(kivo, i), 18, 1);
@@ -218,7 +218,7 @@ bool messageStepOver(Kivo& kivo, OutgoingQueue& q) {
   Schedule& sc = kivo.schedule;
   const std::string& force = sc.forceTx;
   sc.nextMessageWake = now(kivo) + 750;
-  sc.messagesPending = 0;
+  sc.messagesPending = false;
   std::vector<std::string> seen;
   size_t slots = std::min({q.lines.size(), q.due.size(), q.period.size()});
   const bool limited = q.tryLimit > 0 && q.tries.size() >= slots;
@@ -241,7 +241,7 @@ bool messageStepOver(Kivo& kivo, OutgoingQueue& q) {
     }
     // Later messages to the same station wait for the first one's ack.
     if (std::find(seen.begin(), seen.end(), recipient) != seen.end()) continue;
-    sc.messagesPending = -1;
+    sc.messagesPending = true;
     double t = now(kivo);
     double d = q.due[k] - t;
     if (d > 0 && d < sc.nextMessageWake - t) sc.nextMessageWake = t + d;

@@ -173,7 +173,7 @@ void flushTnc(Kivo& kivo) {
 void readTncReply(Kivo& kivo, double timeout) {
   TncLink& t = kivo.tnc;
   double start = now(kivo);
-  t.lineTimedOut = 0;
+  t.lineTimedOut = false;
   auto outOfTime = [&] {
     double elapsed = now(kivo) - start;
     if (elapsed < 0) elapsed = -elapsed;
@@ -210,7 +210,7 @@ void readTncReply(Kivo& kivo, double timeout) {
   }
   // Out of time: what waits without a line end is the answer, unless it is
   // the start of a frame still coming in; whole lines wait for the next read.
-  t.lineTimedOut = -1;
+  t.lineTimedOut = true;
   t.lineText.clear();
   std::string rest = t.lineBuffer;
   dropLeadingControls(rest);
@@ -261,7 +261,7 @@ void takeTncOverflow(Kivo& kivo) {
 void readTncLine(Kivo& kivo, double timeout) {
   TncLink& t = kivo.tnc;
   double start = now(kivo);
-  t.lineTimedOut = 0;
+  t.lineTimedOut = false;
   SerialPort* port = tncPort(kivo);
   while (true) {
     double elapsed = now(kivo) - start;
@@ -269,7 +269,7 @@ void readTncLine(Kivo& kivo, double timeout) {
     if (elapsed >= timeout) {
       t.lineText = t.lineBuffer;
       t.lineBuffer.clear();
-      t.lineTimedOut = -1;
+      t.lineTimedOut = true;
       break;
     }
     size_t cr = lineEnd(t.lineBuffer);
@@ -302,7 +302,7 @@ void initTnc(Kivo& kivo) {
   TncLink& t = kivo.tnc;
   Screen& s = kivo.dev.screen;
   std::string date = kivo.dev.clock->dateText();
-  t.afterCutover = (date.substr(0, 2) > "07" || date.substr(date.size() - 1) > "4") ? -1 : 0;
+  t.afterCutover = date.substr(0, 2) > "07" || date.substr(date.size() - 1) > "4";
 
   showNotice(kivo, " * Initializing TNC *", colours::yellow);
   auto pace = [&] { pacedWait(kivo, 0.02); };
