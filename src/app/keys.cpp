@@ -9,6 +9,7 @@
 #include "app/menus.h"
 #include "base/prompts.h"
 #include "app/station.h"
+#include "base/record_layout.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "datafiles/backup.h"
@@ -213,13 +214,13 @@ void gridKey(Kivo& kivo) {
     kivo.settings.beaconsOnly = false;
     gridSquareReadout(kivo);
     const std::string report = gridReportText(kivo, m.cursorLat, m.cursorLon);
-    setMid(beacon, 18, report);
-    setMid(own, 18, report);
-    setMid(own, 45, mid(beacon, 26));
+    setFieldOn(beacon, latestRecord::text, report);
+    setFieldOn(own, plist::type, report);
+    setFieldOn(own, plist::course, fieldOn(beacon, latestRecord::beaconText));
   } else {
     kivo.settings.beaconsOnly = true;
-    setMid(beacon, 18, kivo.core.entryStamp + "/");
-    setMid(own, 18, kivo.core.entryStamp + "/");
+    setField(beacon, span(latestRecord::stamp, latestRecord::stampSeparator), kivo.core.entryStamp + "/");
+    setField(own, span(plist::type, plist::enteredSlash), kivo.core.entryStamp + "/");
   }
   kivo.lists.positionTop = 0;
   ShowPositionList(kivo);

@@ -48,6 +48,8 @@ constexpr Field course{45, 3};
 constexpr Field courseSlash{48, 1};   // "/" when course and speed are there
 constexpr Field speed{49, 3};
 constexpr Field comment{52, 29};
+// "WIDE" over course and speed while the own station is a WIDE digipeater.
+constexpr Field wideNote{45, 4};
 // Inside the comment of a DF report: "/bbb/qqq/...", the frequency at its end.
 constexpr Field dfBearing{53, 3};
 constexpr Field dfQuality{57, 3};
@@ -67,6 +69,10 @@ constexpr Field call{1, 9};
 constexpr Field paddedCall{1, 10};
 constexpr Field received{11, 6};  // DDHHMM of the last receipt
 constexpr Field text{18, 103};    // the last beacon text
+// The own beacon record (entry 0): the entry stamp, "/" or ":", the text.
+constexpr Field stamp{18, 7};
+constexpr Field stampSeparator{25, 1};
+constexpr Field beaconText{26, 95};
 }  // namespace latestRecord
 
 // Record access by field. A record shorter than the field gives what is

@@ -55,7 +55,7 @@ ColourAndAge StationColour(const Kivo& kivo, const std::string& record) {
   if (type == '_') c.colour = colours::brown;
   if (c.symbol == '_') c.colour = colours::lightBlue;
   if (type == '-') c.symbol = ' ';
-  if (upper(mid(r, plist::course.first, 4)) == "WIDE") c.colour = colours::lightGreen;
+  if (upper(field(r, plist::wideNote)) == "WIDE") c.colour = colours::lightGreen;
   if (AgeHours(kivo, field(r, span(plist::callGap, plist::received))) > 2) c.colour = colours::darkGrey;
   if (type == '+') c.colour = colours::yellow;
   // A report without its own time ("******") is as old as its receipt;

@@ -8,6 +8,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
+#include "base/record_layout.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "platform/signals.h"
@@ -368,7 +369,7 @@ void initTnc(Kivo& kivo) {
 
   // The alias is no longer WIDE once the TNC has been set up again.
   std::string& own = ownStationRecord(kivo);
-  if (upper(mid(own, 45, 4)) == "WIDE") setMid(own, 45, "....");
+  if (upper(field(own, plist::wideNote)) == "WIDE") setField(own, plist::wideNote, "....");
   (void)s;
 }
 
@@ -436,7 +437,7 @@ void setAliasWide(Kivo& kivo) {
   sendTnc(kivo, "conv");
   pacedWait(kivo, 0.02);
   showNotice(kivo, repeat(' ', 20));
-  setMid(ownStationRecord(kivo), 45, "WIDE area APRS digi (manually set) ");
+  setFieldOn(ownStationRecord(kivo), plist::wideNote, "WIDE area APRS digi (manually set) ");
   kivo.tnc.myAlias = "WIDE";
 }
 
