@@ -91,7 +91,7 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
       std::string& own = ownStationRecord(kivo);
       own = padTo(line, 80);
       setField(own, plist::received, kivo.core.dtg);
-      st.myCallPadded = left(own, 9);
+      st.myCallPadded = field(own, plist::call);
       break;
     }
     case 2: ownBeaconRecord(kivo) = padTo(line, 120); break;

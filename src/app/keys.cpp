@@ -92,7 +92,7 @@ void viewMode(Kivo& kivo) {
 
 namespace {
 
-std::string recordName(const std::string& record) { return left(record, 9); }
+std::string recordName(const std::string& record) { return field(record, plist::call); }
 
 // Enter on the map: unhook, or hook the first station near the cursor.
 void mapEnter(Kivo& kivo) {

@@ -192,7 +192,7 @@ bool startUp(Kivo& kivo) {
   c.courseEntryStation = 0;
   s.locate(25, 1);
 
-  if (st.linkType == "TNC") kivo.tnc.myCall = rtrim(left(ownStationRecord(kivo), 9));
+  if (st.linkType == "TNC") kivo.tnc.myCall = rtrim(field(ownStationRecord(kivo), plist::call));
   ownBeaconRecord(kivo) = padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " +
                                     c.versionText + " on line.",
                                 120);

@@ -31,6 +31,7 @@ constexpr Field receivedGap{17, 1};   // blank
 constexpr Field type{18, 1};          // report type or object state
 constexpr Field entered{19, 6};       // DDHHMM the report gave, "******" without one
 constexpr Field enteredSlash{25, 1};  // "/"
+constexpr Field enteredHourMinute{21, 4};  // HHMM of the entered DDHHMM
 constexpr Field position{26, 18};     // DDMM.mmN/DDDMM.mmW
 constexpr Field latitude{26, 8};      // DDMM.mmN
 constexpr Field latNumber{26, 7};     // DDMM.mm
@@ -56,6 +57,7 @@ constexpr Field dfQuality{57, 3};
 constexpr Field dfFrequency{71, 10};
 // A weather report from the symbol on: "_ddd/sss/Tttt", then the rest.
 constexpr Field weather{44, 37};
+constexpr Field weatherData{45, 36};  // after the weather symbol
 constexpr Field weatherRest{57, 24};
 }  // namespace plist
 
@@ -71,6 +73,7 @@ constexpr Field received{11, 6};  // DDHHMM of the last receipt
 constexpr Field text{18, 103};    // the last beacon text
 // The own beacon record (entry 0): the entry stamp, "/" or ":", the text.
 constexpr Field stamp{18, 7};
+constexpr Field stampHourMinute{21, 4};  // HHMM of the stamp's DDHHMM
 constexpr Field stampSeparator{25, 1};
 constexpr Field beaconText{26, 95};
 }  // namespace latestRecord

@@ -210,7 +210,7 @@ void ExportTracks(Kivo& kivo) {
   std::set<std::string> onScreen;
   const int pCount = std::clamp(kivo.lists.pCount, 0, pListLastIndex);
   for (int i = 1; i <= pCount; ++i) {
-    const std::string call = rtrim(left(kivo.lists.pList[i], 9));
+    const std::string call = rtrim(field(kivo.lists.pList[i], plist::call));
     if (!call.empty()) onScreen.insert(call);
   }
   const Tracks tracks = collectTracks(kivo, &onScreen);

@@ -7,6 +7,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "map/map_list.h"
 #include "messaging/incoming.h"
@@ -322,12 +323,12 @@ void classifyLine(Kivo& kivo, const std::string& received) {
   SerialPort* port = kivo.dev.channel[1];
   if (length > 12 && port && (port->readModemControl() & mcrDtr)) ShowStatusRow(kivo, 5, line);
   if (st.spmMode && leftView(line, 1) == "$" && midView(line, 7, 1) == ",") {
-    ParseNmeaSentence(kivo, line, 0, left(l.pList[0], 10));
+    ParseNmeaSentence(kivo, line, 0, field(l.pList[0], plist::paddedCall));
     return finish();
   }
   if (leftView(line, 6) == "$GPVTG") {
     r.receiveTag = "LN2:";
-    HandleVtg(kivo, line, 7, left(l.pList[0], 10));
+    HandleVtg(kivo, line, 7, field(l.pList[0], plist::paddedCall));
     return finish();
   }
   if (midView(line, 46, 2) == "Z ") {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/kivo.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "datafiles/logs.h"
 #include "map/map_list.h"
@@ -64,12 +65,12 @@ bool applyTrackingRule(Kivo& kivo, double lat, double lon) {
 double PositionMoved(Kivo& kivo, int index, const std::string& record) {
   double threshold = kivo.settings.filterOff ? 0.005 : 0.04;
   double result = threshold;
-  std::string_view symbol = midView(record, 44, 1);
+  std::string_view symbol = fieldView(record, plist::symbol);
   if (kivo.settings.filterOff && (symbol == "_" || symbol == "\\")) result = 2;
   int p = index;
   const std::string& old = (p >= 0 && p <= kivo.lists.pListLast()) ? kivo.lists.pList[p] : record;
-  if (std::fabs(val(midView(record, 26, 7)) - val(midView(old, 26, 7))) > threshold) result = 2;
-  if (std::fabs(val(midView(record, 35, 8)) - val(midView(old, 35, 8))) > threshold) result = 2;
+  if (std::fabs(val(fieldView(record, plist::latNumber)) - val(fieldView(old, plist::latNumber))) > threshold) result = 2;
+  if (std::fabs(val(fieldView(record, plist::lonNumber)) - val(fieldView(old, plist::lonNumber))) > threshold) result = 2;
   if (p == kivo.core.alarmStation && result == 2) kivo.core.alarmOn = true;
   return result;
 }
@@ -143,7 +144,7 @@ void FinishPositionRecord(Kivo& kivo) {
     r.recordBuffer.assign(positionRecordWidth, ' ');
   }
   int n = r.commentLength;
-  if (rightView(rtrimView(latest), n) == rightView(r.commentText, n)) setMid(latest, 11, kivo.core.dtg);
+  if (rightView(rtrimView(latest), n) == rightView(r.commentText, n)) setField(latest, latestRecord::received, kivo.core.dtg);
 }
 
 void StoreDerivedPosition(Kivo& kivo, const std::string& positionString, const std::string& enteredField,
@@ -222,8 +223,8 @@ void DecodePositionReport(Kivo& kivo) {
   if (n == 14 && (t == '*' || t == '#')) {
     std::string weather = ParseSensorData(kivo, ":" + payload, 99);
     int p = LookupPosition(kivo, r.paddedCall);
-    if (p > 0 && mid(l.pList[p], 44, 1) == "_" && left(weather, 1) == "_") {
-      r.recordBuffer = record80(r.paddedCall + kivo.core.dtgPadded + std::string(1, t) + mid(l.pList[p], 19, 25) + weather);
+    if (p > 0 && field(l.pList[p], plist::symbol) == "_" && left(weather, 1) == "_") {
+      r.recordBuffer = record80(r.paddedCall + kivo.core.dtgPadded + std::string(1, t) + field(l.pList[p], span(plist::entered, plist::position)) + weather);
       r.commentPrefix.clear();
       r.commentStart = 1;
     }

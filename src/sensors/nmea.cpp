@@ -9,6 +9,7 @@
 #include "base/colours.h"
 #include "base/kivo.h"
 #include "base/clock_fields.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "reception/position_decoding.h"
 #include "sensors/gps.h"
@@ -281,7 +282,7 @@ char SymbolForStation(Kivo& kivo, const std::string& owner, int index) {
     if (mid(text, 18, 1) == "{" && mid(text, 20, 1) == "}") symbol = charAt(text, 19);
   }
   if (symbol != '\'' && symbol != 'B' && symbol != 'o') kivo.sensors.altitudeText.clear();
-  if (index == 0) symbol = charAt(kivo.lists.pList[0], 44);
+  if (index == 0) symbol = charAt(kivo.lists.pList[0], plist::symbol.first);
   if (static_cast<unsigned char>(symbol) < 32 || static_cast<unsigned char>(symbol) > 126) symbol = ' ';
   return symbol;
 }
@@ -353,7 +354,7 @@ void HandleVtg(Kivo& kivo, const std::string& rawLine, int cursor, const std::st
   std::string speed = wholeField(line, cursor);
   std::string courseSpeed = error ? "VTG/ERR" : course + "/" + speed;
   g.pendingFix = padTo(g.pendingFix, positionRecordWidth);
-  setMid(g.pendingFix, 45, courseSpeed);
+  setFieldOn(g.pendingFix, plist::course, courseSpeed);
   CommitPendingFix(kivo);
 }
 

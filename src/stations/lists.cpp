@@ -11,6 +11,7 @@
 #include "base/colours.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "datafiles/logs.h"
 #include "map/plotting.h"
@@ -154,7 +155,7 @@ namespace {
 bool operatorHolds(const Kivo& kivo, int i) {
   const StationLists& l = kivo.lists;
   const std::string& r = l.pList[static_cast<size_t>(i)];
-  const char kind = r.size() > 17 ? r[17] : ' ';
+  const char kind = fieldChar(r, plist::type);
   const bool ownObject =
       kind == '+' || (kind == '_' && static_cast<size_t>(i) < l.objectDue.size() && l.objectDue[static_cast<size_t>(i)] != 0);
   return (l.hooked && i == l.hookedPosition) || i == l.trackedIndex || i == kivo.core.alarmStation ||
@@ -358,7 +359,7 @@ namespace {
 std::vector<uint32_t> byReceiveTime(const RecordTable& table, int count) {
   std::vector<uint32_t> from(table.size());
   for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<uint32_t>(i);
-  auto stamp = [&](uint32_t i) { return midView(table[i], 11, 6); };
+  auto stamp = [&](uint32_t i) { return fieldView(table[i], plist::received); };
   std::stable_sort(from.begin() + 1, from.begin() + 1 + count,
                    [&](uint32_t a, uint32_t b) { return stamp(a) < stamp(b); });
   return from;
@@ -416,7 +417,7 @@ void OrderLists(Kivo& kivo) {
   int hours = clampCount(l.hourColumn, heardLastHour);
   for (int i = 1; i <= lc; ++i)
     for (int j = i + 1; j <= lc; ++j)
-      if (mid(l.latest[j], 11, 6) < mid(l.latest[i], 11, 6)) {
+      if (field(l.latest[j], latestRecord::received) < field(l.latest[i], latestRecord::received)) {
         std::swap(l.latest[i], l.latest[j]);
         if (!kivo.settings.dxClusterMode) std::swap(l.rawHeaders[i], l.rawHeaders[j]);
         if (j <= l.heardLastRow())
@@ -430,7 +431,7 @@ void OrderLists(Kivo& kivo) {
   };
   for (int i = 1; i <= pc; ++i)
     for (int j = i + 1; j <= pc; ++j)
-      if (mid(l.pList[j], 11, 6) < mid(l.pList[i], 11, 6)) {
+      if (field(l.pList[j], plist::received) < field(l.pList[i], plist::received)) {
         std::swap(l.pList[i], l.pList[j]);
         std::swap(l.markFlags[i], l.markFlags[j]);
         std::swap(l.objectDue[i], l.objectDue[j]);
@@ -461,11 +462,11 @@ char positionHookedChange(Kivo& kivo, int index, char command) {
   bool objectSlot = index < l.pListLast();
   switch (command) {
     case 'Q':
-      if (mid(r, 18, 1) == "+") setMid(r, 18, "*");
+      if (field(r, plist::type) == "+") setField(r, plist::type, "*");
       return ' ';
     case 'K':
-      if (mid(r, 18, 1) == "+") {
-        setMid(r, 18, "_");
+      if (field(r, plist::type) == "+") {
+        setField(r, plist::type, "_");
         if (objectSlot) {
           l.objectDecay[index] = 8;
           l.objectDue[index] = kivo.core.now;
@@ -473,7 +474,7 @@ char positionHookedChange(Kivo& kivo, int index, char command) {
       }
       return ' ';
     case 'U':
-      setMid(r, 18, "+");
+      setField(r, plist::type, "+");
       if (kivo.settings.uplinksEnabled && objectSlot) {
         l.objectDecay[index] = 8;
         l.objectDue[index] = kivo.core.now;
@@ -508,11 +509,11 @@ void stationLatLon(std::string_view record, double& lat, double& lon) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(record.size() >= column ? record[column - 1] : ' ')));
   };
   lat = 0;
-  const double la = val(midView(record, 26, 2)) + val(midView(record, 28, 5)) / 60;
-  if (upperAt(33) == 'N') lat = la;
-  else if (upperAt(33) == 'S') lat = -la;
-  lon = val(midView(record, 35, 3)) + val(midView(record, 38, 5)) / 60;
-  if (upperAt(43) == 'E') lon = -lon;
+  const double la = val(fieldView(record, plist::latDegrees)) + val(fieldView(record, plist::latMinutes)) / 60;
+  if (upperAt(plist::latHemisphere.first) == 'N') lat = la;
+  else if (upperAt(plist::latHemisphere.first) == 'S') lat = -la;
+  lon = val(fieldView(record, plist::lonDegrees)) + val(fieldView(record, plist::lonMinutes)) / 60;
+  if (upperAt(plist::lonHemisphere.first) == 'E') lon = -lon;
 }
 
 void selectOnMap(Kivo& kivo, int index, bool hooked) {
@@ -525,7 +526,7 @@ void selectOnMap(Kivo& kivo, int index, bool hooked) {
     kivo.map.cursorLat = lat;
     kivo.map.cursorLon = lon;
   }
-  int colour = hooked ? 14 : (mid(l.pList[static_cast<size_t>(index)], 44, 1) == "_" ? 9 : 10);
+  int colour = hooked ? 14 : (field(l.pList[static_cast<size_t>(index)], plist::symbol) == "_" ? 9 : 10);
   // The marker also draws the station's panel on rows 22-25.
   DrawHookMarker(kivo, colour);
 }
