@@ -196,7 +196,7 @@ void CancelOldBeamHeading(Kivo& kivo) {
   if (elapsed < 0) elapsed += 86400;
   if (elapsed <= 10800) return;
   std::string& own = kivo.lists.pList[0];
-  own = padTo(left(own, 44) + "Beam heading canceled after 3 hours", positionRecordWidth);
+  own = padTo(field(own, span(plist::call, plist::symbol)) + "Beam heading canceled after 3 hours", positionRecordWidth);
   g.beamHeadingTime = 0;
 }
 

@@ -83,7 +83,7 @@ std::string positionRowText(Kivo& kivo, int index) {
   return field(r, plist::call) + std::string(1, positionMarkLetter(kivo, index)) + field(r, span(plist::received, plist::comment));
 }
 
-std::string name9(const std::string& record) { return left(record, 9); }
+std::string name9(const std::string& record) { return field(record, plist::call); }
 
 void printAllEntriesFrom(Kivo& kivo, const std::string& name, bool trimmed) {
   Screen& s = kivo.dev.screen;
@@ -216,7 +216,7 @@ void ShowHeardLog(Kivo& kivo) {
   }
   s.locate(row, 1);
   for (int i = first; i <= l.latestBottom; ++i) {
-    std::string line = left(l.latest[static_cast<size_t>(i)], 10);
+    std::string line = field(l.latest[static_cast<size_t>(i)], latestRecord::paddedCall);
     for (int c = h; c >= oldest; --c) {
       int n = l.heard[static_cast<size_t>(c)][static_cast<size_t>(i)];
       // Counts stop at 99; a larger one (a damaged backup) shows as 99.
