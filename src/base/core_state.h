@@ -90,7 +90,7 @@ struct CoreState {
   // the dispatcher last looked: after a menu, the answer is the command.
   std::string lastAnswer;
   bool answered = false;
-  bool newUser = false;         // the first-run dialogue ran at this start
+  bool newUser = false;       // the first-run dialogue ran at this start
   int promptFrameColour = 0;  // colour of the row-23 box when no prompt is open
   int fatalError = 0;         // set when the fatal page ended the run
   int diagLatest = 0, diagPosition = 0;  // list indices in use, for the fatal page

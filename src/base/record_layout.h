@@ -23,30 +23,30 @@ constexpr Field span(Field from, Field to) { return {from.first, to.last() - fro
 // P-list station record.
 namespace plist {
 constexpr int width = 80;
-constexpr Field call{1, 9};           // station or object name
-constexpr Field paddedCall{1, 10};    // the name and its blank: the key of the lists
-constexpr Field callGap{10, 1};       // blank
-constexpr Field received{11, 6};      // DDHHMM of the last receipt (RECVED)
-constexpr Field receivedGap{17, 1};   // blank
-constexpr Field type{18, 1};          // report type or object state
-constexpr Field entered{19, 6};       // DDHHMM the report gave, "******" without one
-constexpr Field enteredSlash{25, 1};  // "/"
+constexpr Field call{1, 9};                // station or object name
+constexpr Field paddedCall{1, 10};         // the name and its blank: the key of the lists
+constexpr Field callGap{10, 1};            // blank
+constexpr Field received{11, 6};           // DDHHMM of the last receipt (RECVED)
+constexpr Field receivedGap{17, 1};        // blank
+constexpr Field type{18, 1};               // report type or object state
+constexpr Field entered{19, 6};            // DDHHMM the report gave, "******" without one
+constexpr Field enteredSlash{25, 1};       // "/"
 constexpr Field enteredHourMinute{21, 4};  // HHMM of the entered DDHHMM
-constexpr Field position{26, 18};     // DDMM.mmN/DDDMM.mmW
-constexpr Field latitude{26, 8};      // DDMM.mmN
-constexpr Field latNumber{26, 7};     // DDMM.mm
+constexpr Field position{26, 18};          // DDMM.mmN/DDDMM.mmW
+constexpr Field latitude{26, 8};           // DDMM.mmN
+constexpr Field latNumber{26, 7};          // DDMM.mm
 constexpr Field latDegrees{26, 2};
 constexpr Field latMinutes{28, 5};
 constexpr Field latHemisphere{33, 1};
 constexpr Field positionSlash{34, 1};
-constexpr Field longitude{35, 9};     // DDDMM.mmW
-constexpr Field lonNumber{35, 8};     // DDDMM.mm
+constexpr Field longitude{35, 9};  // DDDMM.mmW
+constexpr Field lonNumber{35, 8};  // DDDMM.mm
 constexpr Field lonDegrees{35, 3};
 constexpr Field lonMinutes{38, 5};
 constexpr Field lonHemisphere{43, 1};
 constexpr Field symbol{44, 1};
 constexpr Field course{45, 3};
-constexpr Field courseSlash{48, 1};   // "/" when course and speed are there
+constexpr Field courseSlash{48, 1};  // "/" when course and speed are there
 constexpr Field speed{49, 3};
 constexpr Field comment{52, 29};
 // "WIDE" over course and speed while the own station is a WIDE digipeater.

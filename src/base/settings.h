@@ -20,19 +20,19 @@ struct Settings {
   bool tncIsKam = false;
   bool tncEnabled = false;
   std::string tncBaud;        // "9600", ... (first run: "9600")
-  bool port2At600Baud = false;     // sensor port at 600 baud as a position source
+  bool port2At600Baud = false;  // sensor port at 600 baud as a position source
   double maxTxPeriod = 750;   // seconds, longest period between own packets
   std::string unprotoPath = "RELAY";  // digipeater path after "VIA"
   bool hfBand = false;
   bool gpsAttached = false;
   std::string port2Name;      // "COM1:", "COM2:" or "NONE" (first run: "COM2:")
-  bool spmMode = false;            // single port: NMEA arrives on the TNC port
-  bool hspMode = false;            // hybrid single port: DTR switches the cable
+  bool spmMode = false;       // single port: NMEA arrives on the TNC port
+  bool hspMode = false;       // hybrid single port: DTR switches the cable
   std::string port2Baud;      // first run: "4800", "2400" or "300" by device
   bool wxAttached = false;
   int rainGaugeUnits = 0;     // 100, 10 or 0 (none)
   int dfAttached = 0;         // -1 X9DFU, 99 Doppler Systems, 0 none
-  bool streetsOutput = false;      // write STREETS.GPS
+  bool streetsOutput = false;  // write STREETS.GPS
   double sensorPeriod = 30;   // sensor poll and refresh, seconds
   double sensorTxPeriod = 600;  // sensor packet period, never below 10
   bool dgpsEnabled = false;

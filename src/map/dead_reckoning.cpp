@@ -83,8 +83,9 @@ void DrawHookMarker(Kivo& kivo, int colour) {
             s.background());
   s.printAt(23, 1, padTo("Pos:" + fieldOn(record, plist::type), 80), s.foreground(), s.background());
   const int latest = LookupLatest(kivo, padTo(field(record, plist::call), 10));
-  const std::string beacon =
-      latest >= 0 && latest <= l.latestLast() ? "Bcn:" + mid(l.latest[static_cast<size_t>(latest)], latestRecord::text.first, 75) : "";
+  const std::string beacon = latest >= 0 && latest <= l.latestLast()
+                                 ? "Bcn:" + mid(l.latest[static_cast<size_t>(latest)], latestRecord::text.first, 75)
+                                 : "";
   s.printAt(24, 1, padTo(beacon, 80), s.foreground(), s.background());
   panelBox(kivo, 0, 21 * rh, 128, 22 * rh, colour);
   panelBox(kivo, 0, 22 * rh, 639, 24 * rh - 1, colour);

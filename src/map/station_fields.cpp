@@ -61,7 +61,7 @@ ColourAndAge StationColour(const Kivo& kivo, const std::string& record) {
   // A report without its own time ("******") is as old as its receipt;
   // read as a time it would always count as 48 hours old.
   c.age = allDigits(field(r, plist::entered)) ? AgeHours(kivo, field(r, span(plist::type, plist::entered)))
-                                            : AgeHours(kivo, field(r, span(plist::callGap, plist::received)));
+                                              : AgeHours(kivo, field(r, span(plist::callGap, plist::received)));
   return c;
 }
 

@@ -69,8 +69,10 @@ double PositionMoved(Kivo& kivo, int index, const std::string& record) {
   if (kivo.settings.filterOff && (symbol == "_" || symbol == "\\")) result = 2;
   int p = index;
   const std::string& old = (p >= 0 && p <= kivo.lists.pListLast()) ? kivo.lists.pList[p] : record;
-  if (std::fabs(val(fieldView(record, plist::latNumber)) - val(fieldView(old, plist::latNumber))) > threshold) result = 2;
-  if (std::fabs(val(fieldView(record, plist::lonNumber)) - val(fieldView(old, plist::lonNumber))) > threshold) result = 2;
+  if (std::fabs(val(fieldView(record, plist::latNumber)) - val(fieldView(old, plist::latNumber))) > threshold)
+    result = 2;
+  if (std::fabs(val(fieldView(record, plist::lonNumber)) - val(fieldView(old, plist::lonNumber))) > threshold)
+    result = 2;
   if (p == kivo.core.alarmStation && result == 2) kivo.core.alarmOn = true;
   return result;
 }
@@ -144,7 +146,8 @@ void FinishPositionRecord(Kivo& kivo) {
     r.recordBuffer.assign(positionRecordWidth, ' ');
   }
   int n = r.commentLength;
-  if (rightView(rtrimView(latest), n) == rightView(r.commentText, n)) setField(latest, latestRecord::received, kivo.core.dtg);
+  if (rightView(rtrimView(latest), n) == rightView(r.commentText, n))
+    setField(latest, latestRecord::received, kivo.core.dtg);
 }
 
 void StoreDerivedPosition(Kivo& kivo, const std::string& positionString, const std::string& enteredField,
@@ -224,7 +227,8 @@ void DecodePositionReport(Kivo& kivo) {
     std::string weather = ParseSensorData(kivo, ":" + payload, 99);
     int p = LookupPosition(kivo, r.paddedCall);
     if (p > 0 && field(l.pList[p], plist::symbol) == "_" && left(weather, 1) == "_") {
-      r.recordBuffer = record80(r.paddedCall + kivo.core.dtgPadded + std::string(1, t) + field(l.pList[p], span(plist::entered, plist::position)) + weather);
+      r.recordBuffer = record80(r.paddedCall + kivo.core.dtgPadded + std::string(1, t) +
+                                field(l.pList[p], span(plist::entered, plist::position)) + weather);
       r.commentPrefix.clear();
       r.commentStart = 1;
     }

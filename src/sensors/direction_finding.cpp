@@ -146,8 +146,9 @@ void ReadDfUnit(Kivo& kivo) {
 
 void BeamHeadingOwn(Kivo& kivo) {
   const std::string own = padTo(kivo.lists.pList[0], positionRecordWidth);
-  std::string buffer = padTo(field(own, plist::paddedCall) + kivo.core.dtgPadded + "+" + kivo.core.dtg + fieldOn(own, plist::enteredSlash),
-                             positionRecordWidth);
+  std::string buffer = padTo(
+      field(own, plist::paddedCall) + kivo.core.dtgPadded + "+" + kivo.core.dtg + fieldOn(own, plist::enteredSlash),
+      positionRecordWidth);
   BeamHeadingEntry(kivo, buffer);
   StorePositionRecord(kivo, 0, buffer);
 }
@@ -196,7 +197,8 @@ void CancelOldBeamHeading(Kivo& kivo) {
   if (elapsed < 0) elapsed += 86400;
   if (elapsed <= 10800) return;
   std::string& own = kivo.lists.pList[0];
-  own = padTo(field(own, span(plist::call, plist::symbol)) + "Beam heading canceled after 3 hours", positionRecordWidth);
+  own =
+      padTo(field(own, span(plist::call, plist::symbol)) + "Beam heading canceled after 3 hours", positionRecordWidth);
   g.beamHeadingTime = 0;
 }
 

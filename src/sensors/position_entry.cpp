@@ -110,9 +110,11 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
   std::string type = "+";  // an own object
   if (index == 0) type = kivo.settings.utcOffset == 0 ? "Z" : "@";
   std::string position = mode == "MOVE" ? kivo.map.cursorPositionText : g.entryPositionText;
-  if (position.size() != 19) position = field(entry, span(plist::enteredSlash, plist::position));  // no usable position given: keep it
-  std::string buffer = padTo(field(entry, plist::paddedCall) + c.dtgPadded + type + c.dtg + position + fieldOn(entry, plist::symbol),
-                             positionRecordWidth);
+  if (position.size() != 19)
+    position = field(entry, span(plist::enteredSlash, plist::position));  // no usable position given: keep it
+  std::string buffer =
+      padTo(field(entry, plist::paddedCall) + c.dtgPadded + type + c.dtg + position + fieldOn(entry, plist::symbol),
+            positionRecordWidth);
   showEntry(kivo, buffer);
 
   std::string symbol = ChooseSymbol(kivo);

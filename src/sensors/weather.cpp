@@ -177,7 +177,8 @@ void LoadNwsStations(Kivo& kivo) {
     std::string record = padTo(left(line, 5), 10) + c.dtgPadded + "*" + c.dtg + "/" + lat + ".  N/" + lon +
                          ".  W_NWS in " + mid(line, 20);
     l.pList[static_cast<size_t>(l.pCount)] = padTo(record, positionRecordWidth);
-    l.latest[static_cast<size_t>(l.latestCount)] = padTo(field(record, span(plist::call, plist::enteredSlash)) + mid(line, 20), latestRecordWidth);
+    l.latest[static_cast<size_t>(l.latestCount)] =
+        padTo(field(record, span(plist::call, plist::enteredSlash)) + mid(line, 20), latestRecordWidth);
   }
   blankRow25(kivo);
   if (c.screenName == screenMap) PlotAllStations(kivo);
@@ -235,7 +236,8 @@ void LoadNwsData(Kivo& kivo) {
         std::string& entry = l.latest[static_cast<size_t>(j)];
         if (left(entry, 4) != id) continue;
         setField(entry, latestRecord::beaconText, padTo(mid(line, 5, 3) + mid(line, 13), latestRecordWidth - 25));
-        setField(entry, latestRecord::stampHourMinute, field(l.pList[static_cast<size_t>(lastMatch)], plist::enteredHourMinute));
+        setField(entry, latestRecord::stampHourMinute,
+                 field(l.pList[static_cast<size_t>(lastMatch)], plist::enteredHourMinute));
       }
     }
   }

@@ -80,7 +80,8 @@ void positionHeader(Kivo& kivo) {
 
 std::string positionRowText(Kivo& kivo, int index) {
   const std::string& r = kivo.lists.pList[static_cast<size_t>(index)];
-  return field(r, plist::call) + std::string(1, positionMarkLetter(kivo, index)) + field(r, span(plist::received, plist::comment));
+  return field(r, plist::call) + std::string(1, positionMarkLetter(kivo, index)) +
+         field(r, span(plist::received, plist::comment));
 }
 
 std::string name9(const std::string& record) { return field(record, plist::call); }

@@ -154,9 +154,9 @@ void positionStep(Kivo& kivo) {
     if (st.gpsAttached || st.port2At600Baud || st.spmMode) sc.positionPeriod = st.sensorTxPeriod;
     sc.pendingTncCommand = "BT /" + rtrim(mid(text, 2));
     if (st.modernFormats) {
-      std::string standard = kivo.map.gridMode
-                                 ? standardFrame(FrameKind::GridPosition, rtrim(fieldOn(own, plist::type)), sendClockOf(kivo))
-                                 : standardFrame(FrameKind::TncBeacon, text, sendClockOf(kivo));
+      std::string standard = kivo.map.gridMode ? standardFrame(FrameKind::GridPosition,
+                                                               rtrim(fieldOn(own, plist::type)), sendClockOf(kivo))
+                                               : standardFrame(FrameKind::TncBeacon, text, sendClockOf(kivo));
       if (!standard.empty()) sc.pendingTncCommand = "BT " + standard;
     }
   } else {

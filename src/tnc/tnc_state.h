@@ -39,8 +39,8 @@ struct Schedule {
   double nextPositionTime = 0;
   double nextObjectWake = 0;   // earliest future due time of any object
   double nextMessageWake = 0;  // earliest future due time of any message
-  bool objectsPresent = false;      // at least one object is being transmitted
-  bool messagesPending = false;     // at least one message awaits its ack
+  bool objectsPresent = false;    // at least one object is being transmitted
+  bool messagesPending = false;   // at least one message awaits its ack
   std::string lastPositionText;   // the last own position report built
   std::string pendingTncCommand;  // sent in command mode with the next beacon
   double lastScheduleCheck = 0;   // clock at the previous pass (midnight test)

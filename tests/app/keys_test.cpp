@@ -81,11 +81,11 @@ TEST(Controls, LowerCaseLettersActAsCapitalsAndEachLetterSetsItsSwitch) {
     bool Settings::*field;
     bool expected;
   } cases[] = {
-      {"cd", &Settings::drEnabled, false},     {"cf", &Settings::filterOff, true},
-      {"cg", &Settings::logEnabled, false},    {"ct", &Settings::txEnabled, false},
+      {"cd", &Settings::drEnabled, false},      {"cf", &Settings::filterOff, true},
+      {"cg", &Settings::logEnabled, false},     {"ct", &Settings::txEnabled, false},
       {"cu", &Settings::uplinksEnabled, false}, {"cw", &Settings::cwIdEnabled, true},
-      {"co", &Settings::beaconsOnly, false},   {"COCB", &Settings::beaconsOnly, true},
-      {"CTCT", &Settings::txEnabled, true},  {"cz", &Settings::txEnabled, true},
+      {"co", &Settings::beaconsOnly, false},    {"COCB", &Settings::beaconsOnly, true},
+      {"CTCT", &Settings::txEnabled, true},     {"cz", &Settings::txEnabled, true},
       {"c{Enter}", &Settings::txEnabled, true},
   };
   for (const auto& c : cases) {

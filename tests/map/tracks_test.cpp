@@ -170,7 +170,7 @@ TEST(Replay, MemoryOldestFirstWithFilterAndDelays) {
   EXPECT_EQ(rtrim(f.st.row(25)), rtrim(k.lists.history[4]));  // the newest last
   EXPECT_EQ(f.st.row(24), std::string(80, ' '));
   EXPECT_EQ(k.dev.screen.point(0, 23 * 14 + 5), 0);  // its box erased
-  EXPECT_TRUE(k.settings.drEnabled);               // restored
+  EXPECT_TRUE(k.settings.drEnabled);                 // restored
   EXPECT_EQ(k.map.cursorLat, k.map.centerLat);
 
   // "n3" matches N3MOB twice and N3MOB-2.

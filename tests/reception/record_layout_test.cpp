@@ -13,10 +13,10 @@ using RecordLayout = test::ReceptionFixture;
 // The top-level fields of a record follow each other without a gap or an
 // overlap and end at the record's width; the parts lie inside their field.
 TEST(RecordLayoutTable, FieldsTileTheRecordsAndPartsLieInsideTheirField) {
-  const std::vector<Field> pFields{plist::call,     plist::callGap,       plist::received,  plist::receivedGap,
-                                   plist::type,     plist::entered,       plist::enteredSlash, plist::latitude,
-                                   plist::positionSlash, plist::longitude, plist::symbol,   plist::course,
-                                   plist::courseSlash, plist::speed,       plist::comment};
+  const std::vector<Field> pFields{plist::call,          plist::callGap,   plist::received,     plist::receivedGap,
+                                   plist::type,          plist::entered,   plist::enteredSlash, plist::latitude,
+                                   plist::positionSlash, plist::longitude, plist::symbol,       plist::course,
+                                   plist::courseSlash,   plist::speed,     plist::comment};
   const std::vector<Field> lFields{latestRecord::call, {10, 1}, latestRecord::received, {17, 1}, latestRecord::text};
   for (const auto& [fields, width] : {std::pair{pFields, plist::width}, std::pair{lFields, latestRecord::width}}) {
     int next = 1;
@@ -29,15 +29,24 @@ TEST(RecordLayoutTable, FieldsTileTheRecordsAndPartsLieInsideTheirField) {
   struct Part {
     Field part, whole;
   } parts[] = {
-      {plist::latNumber, plist::latitude},   {plist::latDegrees, plist::latitude},
-      {plist::latMinutes, plist::latitude},  {plist::latHemisphere, plist::latitude},
-      {plist::lonNumber, plist::longitude},  {plist::lonDegrees, plist::longitude},
-      {plist::lonMinutes, plist::longitude}, {plist::lonHemisphere, plist::longitude},
-      {plist::latitude, plist::position},    {plist::longitude, plist::position},
-      {plist::enteredHourMinute, plist::entered}, {plist::dfBearing, plist::comment},
-      {plist::dfQuality, plist::comment},    {plist::dfFrequency, plist::comment},
-      {plist::weatherRest, plist::weather},  {plist::weatherData, plist::weather},
-      {latestRecord::stamp, latestRecord::text}, {latestRecord::beaconText, latestRecord::text},
+      {plist::latNumber, plist::latitude},
+      {plist::latDegrees, plist::latitude},
+      {plist::latMinutes, plist::latitude},
+      {plist::latHemisphere, plist::latitude},
+      {plist::lonNumber, plist::longitude},
+      {plist::lonDegrees, plist::longitude},
+      {plist::lonMinutes, plist::longitude},
+      {plist::lonHemisphere, plist::longitude},
+      {plist::latitude, plist::position},
+      {plist::longitude, plist::position},
+      {plist::enteredHourMinute, plist::entered},
+      {plist::dfBearing, plist::comment},
+      {plist::dfQuality, plist::comment},
+      {plist::dfFrequency, plist::comment},
+      {plist::weatherRest, plist::weather},
+      {plist::weatherData, plist::weather},
+      {latestRecord::stamp, latestRecord::text},
+      {latestRecord::beaconText, latestRecord::text},
       {latestRecord::stampHourMinute, latestRecord::stamp},
   };
   for (const Part& p : parts) {

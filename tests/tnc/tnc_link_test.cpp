@@ -89,7 +89,7 @@ TEST_F(TncFixture, CutoverFollowsTheDateText) {
     const char* start;
     bool after;
   } cases[] = {{"1994-07-31 10:00:00", false}, {"1994-08-01 10:00:00", true}, {"1994-01-01 10:00:00", false},
-               {"1995-01-01 10:00:00", true}, {"2026-12-21 10:00:00", true}, {"2020-03-01 10:00:00", false}};
+               {"1995-01-01 10:00:00", true},  {"2026-12-21 10:00:00", true}, {"2020-03-01 10:00:00", false}};
   for (const auto& c : cases) {
     TestStation s2(c.start);
     std::string error;
