@@ -159,7 +159,8 @@ PlotResult PlotStation(Kivo& kivo, const StationFields& f, int colour) {
 
   // An overlay (table character "A"-"Z" or "0"-"9" in column 34) is written
   // beside the call; the symbol is the primary one of the same character.
-  const char table = f.record.size() >= 34 ? f.record[33] : '/';
+  const char table =
+      fieldView(f.record, plist::positionSlash).empty() ? '/' : fieldChar(f.record, plist::positionSlash);
   const bool overlay = (table >= 'A' && table <= 'Z') || (table >= '0' && table <= '9');
   if (m.showCalls) DrawStationLabel(kivo, x, y, f.symbol, f.age, overlay ? f.call + " " + table : f.call);
 

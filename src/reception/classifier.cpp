@@ -104,8 +104,7 @@ void handleOtherPayload(Kivo& kivo) {
   if (leftView(r.payload, 6) == "Ping! ") return;
 
   int li = r.latestIndex;
-  std::string_view stored =
-      li >= 0 && l.latest[li].size() >= 18 ? rtrimView(std::string_view(l.latest[li]).substr(17)) : std::string_view();
+  std::string_view stored = li >= 0 ? rtrimView(fieldOnView(l.latest[li], latestRecord::text)) : std::string_view();
   int n = static_cast<int>(line.size()) - r.colonPosition;
   r.sameText = li >= 0 && rightView(r.payload, n) == rightView(stored, n);
   int c = r.colonPosition;
