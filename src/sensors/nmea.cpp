@@ -279,7 +279,8 @@ char SymbolForStation(Kivo& kivo, const std::string& owner, int index) {
   int li = kivo.reception.latestIndex;
   if (li > 0 && li <= kivo.lists.latestLast()) {
     const std::string& text = kivo.lists.latest[static_cast<size_t>(li)];
-    if (mid(text, 18, 1) == "{" && mid(text, 20, 1) == "}") symbol = charAt(text, 19);
+    const std::string o = field(text, latestRecord::symbolOverride);
+    if (o.size() == 3 && o[0] == '{' && o[2] == '}') symbol = o[1];
   }
   if (symbol != '\'' && symbol != 'B' && symbol != 'o') kivo.sensors.altitudeText.clear();
   if (index == 0) symbol = charAt(kivo.lists.pList[0], plist::symbol.first);

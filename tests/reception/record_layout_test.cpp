@@ -48,6 +48,7 @@ TEST(RecordLayoutTable, FieldsTileTheRecordsAndPartsLieInsideTheirField) {
       {latestRecord::stamp, latestRecord::text},
       {latestRecord::beaconText, latestRecord::text},
       {latestRecord::stampHourMinute, latestRecord::stamp},
+      {latestRecord::symbolOverride, latestRecord::text},
   };
   for (const Part& p : parts) {
     EXPECT_GE(p.part.first, p.whole.first) << p.part.first;
