@@ -17,7 +17,8 @@ TEST(RecordLayoutTable, FieldsTileTheRecordsAndPartsLieInsideTheirField) {
                                    plist::type,          plist::entered,   plist::enteredSlash, plist::latitude,
                                    plist::positionSlash, plist::longitude, plist::symbol,       plist::course,
                                    plist::courseSlash,   plist::speed,     plist::comment};
-  const std::vector<Field> lFields{latestRecord::call, {10, 1}, latestRecord::received, {17, 1}, latestRecord::text};
+  const std::vector<Field> lFields{latestRecord::call, latestRecord::callGap, latestRecord::received,
+                                   latestRecord::receivedGap, latestRecord::text};
   for (const auto& [fields, width] : {std::pair{pFields, plist::width}, std::pair{lFields, latestRecord::width}}) {
     int next = 1;
     for (const Field& f : fields) {
