@@ -39,8 +39,8 @@ struct ClassifierRig {
   void freshStation(bool modernFormats = false) {
     kivo = std::make_unique<Kivo>(dev);
     Kivo& k = *kivo;
-    k.settings.tncEnabled = -1;
-    k.settings.modernFormats = modernFormats ? -1 : 0;
+    k.settings.tncEnabled = true;
+    k.settings.modernFormats = modernFormats;
     k.tnc.myCall = "N0CALL";
     k.core.screenName = "OTHR";
     updateClock(k);

@@ -50,7 +50,7 @@ void BM_LogFolders(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     rig.freshStation(true);
-    rig.kivo->settings.logEnabled = -1;
+    rig.kivo->settings.logEnabled = true;
     keepLogBudget(*rig.kivo, 0);
     if (heapStart < 0) heapStart = heapKb();
     state.ResumeTiming();

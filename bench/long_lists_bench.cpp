@@ -107,7 +107,7 @@ void BM_LongListsRedraw(benchmark::State& state) {
   }
   dev.ownedKeyboards.push_back(std::move(keys));
   Kivo k(dev);
-  k.settings.modernFormats = -1;
+  k.settings.modernFormats = true;
   k.settings.listCapacity = total + 1;
   updateClock(k);
   LoadMapList(k);

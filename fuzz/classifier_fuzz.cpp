@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   k.settings.spmMode = (flags & 64) ? -1 : 0;
   k.settings.filterOff = (flags & 128) ? -1 : 0;
   k.settings.modernFormats = (data[1] & 1) ? -1 : 0;
-  k.settings.tncEnabled = -1;
+  k.settings.tncEnabled = true;
   k.tnc.myCall = "N0CALL";
   updateClock(k);
   initStationLists(k);

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   switch (flags & 7) {
     case 0:
-      k.settings.gpsAttached = -1;
+      k.settings.gpsAttached = true;
       rig.fakes.com2->receive(bytes);
       ReadGpsPort(k);
       if (k.sensors.pendingFixTime != 0) CommitPendingFix(k);
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       DfResult(k, bytes);
       break;
     case 6:
-      k.settings.wxAttached = -1;
+      k.settings.wxAttached = true;
       rig.fakes.com2->receive(bytes);
       ReadWeatherStation(k);
       break;

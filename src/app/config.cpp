@@ -12,6 +12,7 @@
 #include "app/station_file.h"
 #include "app/station_links.h"
 #include "base/core_fields.h"
+#include "base/record_layout.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "map/projection.h"
@@ -51,6 +52,13 @@ void readNumber(std::string_view field, int& target) {
   target = static_cast<int>(std::trunc(v));
 }
 
+// A switch line: -1 on, 0 off; any number that is not 0 counts as on.
+void readNumber(std::string_view field, bool& target) {
+  int n = target ? -1 : 0;
+  readNumber(field, n);
+  target = n != 0;
+}
+
 // A text field: up to the first comma, surrounding blanks removed.
 std::string textField(std::string_view line) {
   size_t comma = line.find(',');
@@ -85,8 +93,8 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
     case 1: {
       std::string& own = ownStationRecord(kivo);
       own = padTo(line, 80);
-      setMid(own, 11, kivo.core.dtg);
-      st.myCallPadded = left(own, 9);
+      setField(own, plist::received, kivo.core.dtg);
+      st.myCallPadded = field(own, plist::call);
       break;
     }
     case 2: ownBeaconRecord(kivo) = padTo(line, 120); break;
@@ -195,41 +203,42 @@ std::string configLine(Kivo& kivo, int n) {
   const Settings& st = kivo.settings;
   const MapView& map = kivo.map;
   auto num = [](double x) { return numberText(x); };
+  auto flag = [](bool on) { return numberText(on ? -1 : 0); };
   switch (n) {
     case 1: return rtrim(ownStationRecord(kivo));
     case 2: return rtrim(ownBeaconRecord(kivo));
     case 3: return st.tncPort;
     case 4: return st.linkType;
-    case 5: return num(st.tncIsAea);
-    case 6: return num(st.tncIsKam);
-    case 7: return num(st.tncEnabled);
+    case 5: return flag(st.tncIsAea);
+    case 6: return flag(st.tncIsKam);
+    case 7: return flag(st.tncEnabled);
     case 8: return st.tncBaud;
-    case 9: return num(st.port2At600Baud);
+    case 9: return flag(st.port2At600Baud);
     case 10: return num(map.centerLat);
     case 11: return num(map.centerLon);
     case 12: return num(map.range);
     case 13: return num(st.maxTxPeriod) + ", Maximum time period between packets";
     case 14: return st.unprotoPath;
     case 15: return "";
-    case 16: return num(st.hfBand);
-    case 17: return num(st.gpsAttached);
+    case 16: return flag(st.hfBand);
+    case 17: return flag(st.gpsAttached);
     case 18: return st.port2Name;
-    case 19: return num(st.spmMode);
-    case 20: return num(st.hspMode);
+    case 19: return flag(st.spmMode);
+    case 20: return flag(st.hspMode);
     case 21: return st.port2Baud;
-    case 22: return num(st.wxAttached);
+    case 22: return flag(st.wxAttached);
     case 23: return num(st.rainGaugeUnits);
     case 24: return num(st.dfAttached);
-    case 25: return num(st.streetsOutput);
+    case 25: return flag(st.streetsOutput);
     case 26: return num(st.sensorPeriod);
     case 27: return num(st.sensorTxPeriod);
-    case 28: return num(st.dgpsEnabled);
-    case 29: return num(st.modernFormats);
+    case 28: return flag(st.dgpsEnabled);
+    case 29: return flag(st.modernFormats);
     case 30: return num(st.utcOffset);
-    case 31: return num(st.beaconsOnly);
-    case 32: return num(st.quiet);
-    case 33: return num(st.screenSaverEnabled);
-    case 34: return num(st.dxClusterMode);
+    case 31: return flag(st.beaconsOnly);
+    case 32: return flag(st.quiet);
+    case 33: return flag(st.screenSaverEnabled);
+    case 34: return flag(st.dxClusterMode);
     default: {
       const MapViewSlot& v = st.savedViews[static_cast<size_t>(n - 35)];
       return numberDigits(v.lat) + "," + numberDigits(v.lon) + "," + numberDigits(v.range);
@@ -272,7 +281,7 @@ int writeConfigFile(Kivo& kivo) {
 }
 
 void transmitOnlyWithTnc(Settings& st) {
-  if (!st.tncEnabled) st.txEnabled = 0;
+  if (!st.tncEnabled) st.txEnabled = false;
 }
 
 void readConfig(Kivo& kivo) {
@@ -390,11 +399,11 @@ void firstRunDialogue(Kivo& kivo) {
   if (read < 3) st.tncPort = "COM1:";
   if (read < 18) st.port2Name = "COM2:";
   if (read < 14) st.unprotoPath = "WIDE1-1,WIDE2-1";
-  if (read < 29) st.modernFormats = -1;
+  if (read < 29) st.modernFormats = true;
 
   std::string tnc = upper(trim(ask(kivo, "COM(1), COM(2), or (N)one for TNC (1)", 10)));
   if (left(tnc, 1) != "N") {
-    st.tncEnabled = -1;
+    st.tncEnabled = true;
     if (tnc == "2") st.tncPort = "COM2:";
     const std::string portName = left(st.tncPort, 4);
     askLinkDevice(kivo, portName, true, false);
@@ -408,19 +417,19 @@ void firstRunDialogue(Kivo& kivo) {
     if (upper(left(device, 7)) != "APRSIS:") {
       std::string band = upper(trim(ask(kivo, "Band HF or VHF (VHF)", 10)));
       if (left(band, 1) == "H") {
-        st.hfBand = -1;
+        st.hfBand = true;
         st.unprotoPath = "NONE";
       }
     }
     if (!emulated) {
       std::string type = upper(trim(ask(kivo, "Type of TNC (AEA, KAM or TAPR)", 10)));
-      if (left(type, 1) == "A") st.tncIsAea = -1;
-      if (left(type, 1) == "K") st.tncIsKam = -1;
+      if (left(type, 1) == "A") st.tncIsAea = true;
+      if (left(type, 1) == "K") st.tncIsKam = true;
     }
   } else {
-    st.tncEnabled = 0;
+    st.tncEnabled = false;
     st.tncPort = "NONE";
-    st.txEnabled = 0;
+    st.txEnabled = false;
   }
 
   st.utcOffset = -5;
@@ -437,7 +446,7 @@ void firstRunDialogue(Kivo& kivo) {
           kivo, "(W)eather station, (D)opplerDF or (G)PS/LORAN connected to " + st.port2Name, 10)));
       if (left(kind, 1) == "W" || left(kind, 1) == "D") askLinkDevice(kivo, left(st.port2Name, 4), false, false);
       if (left(kind, 1) == "W") {
-        st.wxAttached = -1;
+        st.wxAttached = true;
         st.port2Baud = "2400";
         st.sensorPeriod = 20;
         std::string rain = trim(ask(kivo, "RainGuage in 100ths, 10ths or none (100,10, or 0)", 10));
@@ -452,7 +461,7 @@ void firstRunDialogue(Kivo& kivo) {
           st.dfAttached = 99;
         }
       } else {
-        st.gpsAttached = -1;
+        st.gpsAttached = true;
         st.sensorTxPeriod = 300;
         const std::string device = askLinkDevice(kivo, left(st.port2Name, 4), false, true);
         if (upper(left(device, 4)) == "GPSD") {
@@ -466,7 +475,7 @@ void firstRunDialogue(Kivo& kivo) {
     }
   } else {
     st.port2Name = "NONE";
-    if (sensor == "S") st.streetsOutput = -1;
+    if (sensor == "S") st.streetsOutput = true;
   }
 
   setScreenName(c, screenMap);
@@ -476,7 +485,7 @@ void firstRunDialogue(Kivo& kivo) {
   updateClock(kivo);
   ownStationRecord(kivo) =
       padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/0000.00N/00000.00W/NewUser", 80);
-  c.newUser = -1;
+  c.newUser = true;
   // The answers are kept at once: a station stopped before SETUP SAVE
   // does not ask them all again.
   int err = writeConfigFile(kivo);

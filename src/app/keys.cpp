@@ -9,6 +9,7 @@
 #include "app/menus.h"
 #include "base/prompts.h"
 #include "app/station.h"
+#include "base/record_layout.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "datafiles/backup.h"
@@ -92,7 +93,7 @@ void viewMode(Kivo& kivo) {
 
 namespace {
 
-std::string recordName(const std::string& record) { return left(record, 9); }
+std::string recordName(const std::string& record) { return field(record, plist::call); }
 
 // Enter on the map: unhook, or hook the first station near the cursor.
 void mapEnter(Kivo& kivo) {
@@ -211,16 +212,16 @@ void gridKey(Kivo& kivo) {
       m.cursorLat = lat;
       m.cursorLon = lon;
     }
-    kivo.settings.beaconsOnly = 0;
+    kivo.settings.beaconsOnly = false;
     gridSquareReadout(kivo);
     const std::string report = gridReportText(kivo, m.cursorLat, m.cursorLon);
-    setMid(beacon, 18, report);
-    setMid(own, 18, report);
-    setMid(own, 45, mid(beacon, 26));
+    setFieldOn(beacon, latestRecord::text, report);
+    setFieldOn(own, plist::type, report);
+    setFieldOn(own, plist::course, fieldOn(beacon, latestRecord::beaconText));
   } else {
-    kivo.settings.beaconsOnly = -1;
-    setMid(beacon, 18, kivo.core.entryStamp + "/");
-    setMid(own, 18, kivo.core.entryStamp + "/");
+    kivo.settings.beaconsOnly = true;
+    setField(beacon, span(latestRecord::stamp, latestRecord::stampSeparator), kivo.core.entryStamp + "/");
+    setField(own, span(plist::type, plist::enteredSlash), kivo.core.entryStamp + "/");
   }
   kivo.lists.positionTop = 0;
   ShowPositionList(kivo);

@@ -30,7 +30,7 @@ namespace kivo {
 
 namespace {
 
-void toggle(int& flag) { flag = flag ? 0 : -1; }
+void toggle(bool& flag) { flag = !flag; }
 
 }  // namespace
 
@@ -54,7 +54,7 @@ void dosShell(Kivo& kivo) {
 std::string fileMenu(Kivo& kivo) {
   // Today's mode adds Export (the tracks as GPX or KML); the row has room
   // for it only with ReplayFile said shorter.
-  const bool modern = kivo.settings.modernFormats != 0;
+  const bool modern = kivo.settings.modernFormats;
   std::string a = menuPrompt(kivo, modern ? "FILE CMDs: Append, DOS, Export, Load, OrderLists, Replay, Save, ZeroMem"
                                           : "FILE CMDs: Append, DOS, Load, OrderLists, ReplayFile, Save, ZeroMem");
   if (a == "E" && modern) {
@@ -149,8 +149,8 @@ std::string controlsMenu(Kivo& kivo) {
                                        ? "CONTROLS: Bcns, DR, Fltr, HF, loG, Other, Txmt, Uplnk, VHF, cW, dX, Modern"
                                        : "CONTROLS:   Bcns, DR, Filter, HF, loG, Other, Txmt, Uplinks, VHF, cW, dX");
   if (a == "B") {
-    st.beaconsOnly = -1;
-    st.dxClusterMode = 0;
+    st.beaconsOnly = true;
+    st.dxClusterMode = false;
   } else if (a == "D") {
     toggle(st.drEnabled);
   } else if (a == "F") {
@@ -158,8 +158,8 @@ std::string controlsMenu(Kivo& kivo) {
   } else if (a == "G") {
     toggle(st.logEnabled);
   } else if (a == "O") {
-    st.beaconsOnly = 0;
-    st.dxClusterMode = 0;
+    st.beaconsOnly = false;
+    st.dxClusterMode = false;
   } else if (a == "T") {
     toggle(st.txEnabled);
     transmitOnlyWithTnc(st);
@@ -173,21 +173,21 @@ std::string controlsMenu(Kivo& kivo) {
     if (st.tncEnabled && kivo.dev.channel[1]) setTncDestination(kivo);
   } else if (a == "X") {
     if (st.dxClusterMode) {
-      st.dxClusterMode = 0;
-      st.beaconsOnly = -1;
+      st.dxClusterMode = false;
+      st.beaconsOnly = true;
       setDxView(kivo, false);
     } else {
-      st.dxClusterMode = -1;
-      st.beaconsOnly = 0;
+      st.dxClusterMode = true;
+      st.beaconsOnly = false;
       setDxView(kivo, true);
     }
   } else if (a == "H" || a == "V") {
     std::string before = st.unprotoPath;
     if (a == "H") {
-      st.hfBand = -1;
+      st.hfBand = true;
       if (st.unprotoPath.rfind("RELAY", 0) == 0) st.unprotoPath = "NONE";
     } else {
-      st.hfBand = 0;
+      st.hfBand = false;
       if (st.unprotoPath.rfind("NONE", 0) == 0) st.unprotoPath = "RELAY";
     }
     if (st.unprotoPath != before || st.tncIsKam) initTnc(kivo);
@@ -206,10 +206,10 @@ std::string gpsOptionsMenu(Kivo& kivo) {
   } else if (a == "T") {
     requestGpsTimeSync(kivo);
   } else if (a == "H") {
-    st.hspMode = -1;
-    st.spmMode = -1;
+    st.hspMode = true;
+    st.spmMode = true;
   } else if (a == "S") {
-    st.spmMode = -1;
+    st.spmMode = true;
   }
   return a;
 }

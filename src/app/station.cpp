@@ -14,6 +14,7 @@
 #include "app/station_links.h"
 #include "base/core_fields.h"
 #include "base/prompts.h"
+#include "base/record_layout.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "datafiles/log_folders.h"
@@ -50,7 +51,7 @@ void netconCycleStep(Kivo& kivo) {
   c.netconIndex += 1;
   if (c.netconIndex > lists.pCount) c.netconIndex = 1;
   for (int i = c.netconIndex; i <= lists.pCount && i <= lists.pListLast(); ++i) {
-    if (mid(lists.pList[static_cast<size_t>(i)], 18, 1) == "*") {
+    if (field(lists.pList[static_cast<size_t>(i)], plist::type) == "*") {
       objectStepFor(kivo, i, '+', Force::All);
       // The forced send spends an X a menu asked for, as a pass would.
       requestTransmit(kivo.schedule, Force::None);
@@ -87,7 +88,7 @@ void selectScreenMode(Kivo& kivo) {
   c.verticalCenter = 100;
   c.verticalScale = 0.571429;
   if (s.setMode(ScreenMode::Cga640x200)) return;
-  c.monoFallback = -1;
+  c.monoFallback = true;
   s.setMode(ScreenMode::Mono640x200);
 }
 
@@ -125,7 +126,7 @@ void showTitle(Kivo& kivo) {
   DrawTitleScreen(kivo);
   Screen& s = kivo.dev.screen;
   s.locate(25, 1);
-  s.print(titleNotice(kivo.settings.modernFormats != 0 || kivo.core.modernFormatsSwitch), false);
+  s.print(titleNotice(kivo.settings.modernFormats || kivo.core.modernFormatsSwitch), false);
 }
 
 void takeCommandLine(Kivo& kivo, const std::string& configSwitch, bool modernFormats) {
@@ -151,9 +152,9 @@ bool startUp(Kivo& kivo) {
   c.verticalScale = 1;
   selectScreenMode(kivo);
 
-  st.txEnabled = st.uplinksEnabled = st.beaconsOnly = st.drEnabled = st.logEnabled = -1;
-  st.filterOff = 0;
-  st.hfBand = 0;
+  st.txEnabled = st.uplinksEnabled = st.beaconsOnly = st.drEnabled = st.logEnabled = true;
+  st.filterOff = false;
+  st.hfBand = false;
   st.unprotoPath = "RELAY";
   if (st.maxTxPeriod < 300) st.maxTxPeriod = 750;
   updateClock(kivo);
@@ -186,11 +187,11 @@ bool startUp(Kivo& kivo) {
   }
   transmitOnlyWithTnc(st);
   // The command line wins over the file, before the TNC is set up.
-  if (c.modernFormatsSwitch) st.modernFormats = -1;
+  if (c.modernFormatsSwitch) st.modernFormats = true;
   // The file may have turned today's formats on after the title went up.
   if (s.textAt(25, 1, 79) == titleNotice(false)) {
     s.locate(25, 1);
-    s.print(titleNotice(st.modernFormats != 0), false);
+    s.print(titleNotice(st.modernFormats), false);
   }
   setLastError(c, 0);
   if (stopRequested(kivo)) return false;
@@ -200,7 +201,7 @@ bool startUp(Kivo& kivo) {
   c.courseEntryStation = 0;
   s.locate(25, 1);
 
-  if (st.linkType == "TNC") setTncCall(kivo, rtrim(left(ownStationRecord(kivo), 9)));
+  if (st.linkType == "TNC") setTncCall(kivo, rtrim(field(ownStationRecord(kivo), plist::call)));
   ownBeaconRecord(kivo) = padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " +
                                     c.versionText + " on line.",
                                 120);

@@ -31,7 +31,7 @@ constexpr std::string_view screenNone = "none";
 struct CoreState {
   std::string versionText = "5.06a";
   std::string screenType = "EGA";  // "EGA" or "CGA"
-  int monoFallback = 0;
+  bool monoFallback = false;
   double verticalCenter = 175;
   double verticalScale = 1;
   std::string screenName{screenOther};
@@ -67,7 +67,7 @@ struct CoreState {
   int netconIndex = 0;
   double netconPeriod = 0;
   double lastNetconTime = 0;
-  int alarmOn = 0;
+  bool alarmOn = false;
   int alarmStation = -1;
   std::array<std::string, 3> portError{};  // why a serial channel did not open
   std::array<int, 3> linkState{};  // network link of a channel: 1 up, -1 down, 0 not seen yet
@@ -88,7 +88,7 @@ struct CoreState {
   // the dispatcher last looked: after a menu, the answer is the command.
   std::string lastAnswer;
   bool answered = false;
-  int newUser = 0;         // the first-run dialogue ran at this start
+  bool newUser = false;       // the first-run dialogue ran at this start
   int promptFrameColour = 0;  // colour of the row-23 box when no prompt is open
   int fatalError = 0;         // set when the fatal page ended the run
   int diagLatest = 0, diagPosition = 0;  // list indices in use, for the fatal page

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/record_layout.h"
 #include "base/text.h"
 
 namespace kivo {
@@ -48,13 +49,13 @@ std::string GridSquareOf(double lat, double lon) {
 }
 
 void PositionFromRecord(const std::string& record, std::string& name, double& lat, double& lon) {
-  name = mid(record, 1, 9);
-  std::string ns = upper(mid(record, 33, 1));
-  double la = val(midView(record, 26, 2)) + val(midView(record, 28, 5)) / 60;
+  name = field(record, plist::call);
+  std::string ns = upper(field(record, plist::latHemisphere));
+  double la = val(fieldView(record, plist::latDegrees)) + val(fieldView(record, plist::latMinutes)) / 60;
   if (ns == "N") lat = la;
   else if (ns == "S") lat = -la;
-  lon = val(midView(record, 35, 3)) + val(midView(record, 38, 5)) / 60;
-  if (upper(mid(record, 43, 1)) == "E") lon = -lon;
+  lon = val(fieldView(record, plist::lonDegrees)) + val(fieldView(record, plist::lonMinutes)) / 60;
+  if (upper(field(record, plist::lonHemisphere)) == "E") lon = -lon;
 }
 
 }  // namespace kivo

@@ -1,6 +1,7 @@
 #pragma once
 // The operator's settings that survive a restart (the configuration file).
-// Booleans are numbers: -1 true, 0 false; any non-zero value counts as true.
+// Switches are bool; the configuration file holds them as numbers, -1 on
+// and 0 off (any other number reads as on), and app/config.cpp converts.
 // Defaults are the start-up values; the first-run dialogue sets its own.
 #include <array>
 #include <string>
@@ -15,32 +16,32 @@ struct Settings {
   std::string myCallPadded = "NOCALL   ";  // the callsign padded or cut to 9
   std::string tncPort;        // "COM1:", "COM2:" or "NONE" (first run: "COM1:")
   std::string linkType = "TNC";
-  int tncIsAea = 0;
-  int tncIsKam = 0;
-  int tncEnabled = 0;
+  bool tncIsAea = false;
+  bool tncIsKam = false;
+  bool tncEnabled = false;
   std::string tncBaud;        // "9600", ... (first run: "9600")
-  int port2At600Baud = 0;     // sensor port at 600 baud as a position source
+  bool port2At600Baud = false;  // sensor port at 600 baud as a position source
   double maxTxPeriod = 750;   // seconds, longest period between own packets
   std::string unprotoPath = "RELAY";  // digipeater path after "VIA"
-  int hfBand = 0;
-  int gpsAttached = 0;
+  bool hfBand = false;
+  bool gpsAttached = false;
   std::string port2Name;      // "COM1:", "COM2:" or "NONE" (first run: "COM2:")
-  int spmMode = 0;            // single port: NMEA arrives on the TNC port
-  int hspMode = 0;            // hybrid single port: DTR switches the cable
+  bool spmMode = false;       // single port: NMEA arrives on the TNC port
+  bool hspMode = false;       // hybrid single port: DTR switches the cable
   std::string port2Baud;      // first run: "4800", "2400" or "300" by device
-  int wxAttached = 0;
+  bool wxAttached = false;
   int rainGaugeUnits = 0;     // 100, 10 or 0 (none)
   int dfAttached = 0;         // -1 X9DFU, 99 Doppler Systems, 0 none
-  int streetsOutput = 0;      // write STREETS.GPS
+  bool streetsOutput = false;  // write STREETS.GPS
   double sensorPeriod = 30;   // sensor poll and refresh, seconds
   double sensorTxPeriod = 600;  // sensor packet period, never below 10
-  int dgpsEnabled = 0;
-  int modernFormats = 0;  // also decode today's position formats (line 29)
+  bool dgpsEnabled = false;
+  bool modernFormats = false;  // also decode today's position formats (line 29)
   double utcOffset = 0;       // hours, local minus UTC (first run: -5)
-  int beaconsOnly = -1;
-  int quiet = 0;
-  int screenSaverEnabled = 0;
-  int dxClusterMode = 0;
+  bool beaconsOnly = true;
+  bool quiet = false;
+  bool screenSaverEnabled = false;
+  bool dxClusterMode = false;
   // Numbered map views 3, 5, 7 and 9.
   std::array<MapViewSlot, 4> savedViews{};
 
@@ -57,12 +58,12 @@ struct Settings {
   double diskFloorMb = 200;    // warn when the station disk has less free
 
   // Station switches set at start-up and from the menus (not saved).
-  int txEnabled = -1;
-  int uplinksEnabled = -1;
-  int drEnabled = -1;
-  int logEnabled = -1;
-  int filterOff = 0;
-  int cwIdEnabled = 0;  // announce new entries in Morse
+  bool txEnabled = true;
+  bool uplinksEnabled = true;
+  bool drEnabled = true;
+  bool logEnabled = true;
+  bool filterOff = false;
+  bool cwIdEnabled = false;  // announce new entries in Morse
 };
 
 }  // namespace kivo

@@ -20,9 +20,9 @@ long long secondsUntil(double due, double now) {
 }
 
 bool stationTracked(const Kivo& kivo) { return kivo.lists.trackedIndex >= 0; }
-bool newBulletinArrived(const Kivo& kivo) { return kivo.messages.newBulletin != 0; }
+bool newBulletinArrived(const Kivo& kivo) { return kivo.messages.newBulletin; }
 // The GPS reader waits for the next fix to set the program clock.
-bool gpsTimeSetPending(const Kivo& kivo) { return kivo.sensors.timeSyncRequested != 0; }
+bool gpsTimeSetPending(const Kivo& kivo) { return kivo.sensors.timeSyncRequested; }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "base/error_trap.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "datafiles/logs.h"
 #include "screens/list_screens.h"
@@ -336,7 +337,7 @@ bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
     const int at = positionFrom + i;
     if (at > l.pCount) continue;
     std::string record = padTo(text, positionRecordWidth);
-    if (mid(record, 18, 1) == "+") setMid(record, 18, "*");
+    if (field(record, plist::type) == "+") setField(record, plist::type, "*");
     l.pList[at] = record;
   }
 
@@ -469,11 +470,11 @@ void SaveBackupAs(Kivo& kivo, const std::string& proposed) {
   }
 
   if (!endsWith(upper(path), "BACKUP.BK")) {
-    kivo.datafiles.logForce = -1;
+    kivo.datafiles.logForce = true;
     WriteTrackHistory(kivo);
-    kivo.datafiles.logForce = -1;
+    kivo.datafiles.logForce = true;
     WriteBeaconLog(kivo);
-    kivo.datafiles.logForce = 0;
+    kivo.datafiles.logForce = false;
   }
 }
 

@@ -17,8 +17,8 @@ void WriteBeaconLog(Kivo& kivo) {
   const std::string name = "BL" + kivo.core.dtg + ".LOG";
   setCurrentFile(kivo.core, name);
   // The force is for this one write, whatever becomes of it.
-  const bool forced = d.logForce != 0;
-  d.logForce = 0;
+  const bool forced = d.logForce;
+  d.logForce = false;
   const int count = std::clamp(l.allCount, 0, allLastIndex);
   if (count < 1) return;
   if (kivo.settings.logEnabled || forced) {

@@ -10,7 +10,7 @@ struct DataFiles {
   // "FREQ" or "HF"; FILE-SAVE proposes it again. Empty until then.
   std::string lastLoadedName;
   std::string lastLoggedEntry;  // ALL entry remembered at the last beacon-log write
-  int logForce = 0;             // write the next log even with logging off
+  bool logForce = false;        // write the next log even with logging off
   // A log write that failed for lack of space waits for the next minute
   // (the date-time group it failed in), and the notice is given once.
   std::string diskFullDtg;

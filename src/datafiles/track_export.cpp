@@ -9,6 +9,7 @@
 #include "base/error_trap.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "datafiles/backup.h"
 #include "datafiles/log_folders.h"
@@ -76,8 +77,8 @@ MonthOf monthFor(const Kivo& kivo, const std::string& folderMonth, const std::st
 
 void addRecord(const Kivo& kivo, const std::string& record, const MonthOf& m, Tracks& tracks,
                const std::set<std::string>* only) {
-  const std::string call = rtrim(left(record, 9));
-  const std::string dtg = mid(record, 11, 6);
+  const std::string call = rtrim(field(record, track::call));
+  const std::string dtg = field(record, track::received);
   if (call.empty() || !digits(dtg) || dtg.size() != 6) return;
   if (only && !only->count(call)) return;
   const int day = std::stoi(dtg.substr(0, 2)), hour = std::stoi(dtg.substr(2, 2)), minute = std::stoi(dtg.substr(4, 2));
@@ -210,7 +211,7 @@ void ExportTracks(Kivo& kivo) {
   std::set<std::string> onScreen;
   const int pCount = std::clamp(kivo.lists.pCount, 0, pListLastIndex);
   for (int i = 1; i <= pCount; ++i) {
-    const std::string call = rtrim(left(kivo.lists.pList[i], 9));
+    const std::string call = rtrim(field(kivo.lists.pList[i], plist::call));
     if (!call.empty()) onScreen.insert(call);
   }
   const Tracks tracks = collectTracks(kivo, &onScreen);

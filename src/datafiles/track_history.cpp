@@ -19,8 +19,8 @@ void WriteTrackHistory(Kivo& kivo) {
   DataFiles& d = kivo.datafiles;
   const std::string name = "TK" + kivo.core.dtg + ".HST";
   setCurrentFile(kivo.core, name);
-  const bool forced = d.logForce != 0;
-  d.logForce = 0;
+  const bool forced = d.logForce;
+  d.logForce = false;
   const int count = std::clamp(l.historyCount, 0, historyLastIndex);
   if (count < 1) return;
   if (kivo.settings.logEnabled || forced) {

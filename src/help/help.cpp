@@ -179,7 +179,7 @@ bool showHelpPage(Kivo& kivo, char letter) {
     DrawSymbolChart(kivo);
     return true;
   }
-  const auto& lines = helpPageLines(letter, kivo.settings.modernFormats != 0);
+  const auto& lines = helpPageLines(letter, kivo.settings.modernFormats);
   if (lines.empty()) return false;
   Screen& s = kivo.dev.screen;
   s.clear();

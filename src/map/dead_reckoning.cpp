@@ -5,6 +5,7 @@
 
 #include "base/colours.h"
 #include "base/kivo.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "map/plotting.h"
 #include "map/projection.h"
@@ -78,12 +79,13 @@ void DrawHookMarker(Kivo& kivo, int colour) {
 
   // The station panel on rows 22-25.
   const double rh = rowHeight(kivo);
-  s.printAt(22, 1, padTo((l.hooked ? "Hooked " : "Cursr@ ") + rtrim(mid(record, 1, 9)), 16), s.foreground(),
+  s.printAt(22, 1, padTo((l.hooked ? "Hooked " : "Cursr@ ") + rtrim(field(record, plist::call)), 16), s.foreground(),
             s.background());
-  s.printAt(23, 1, padTo("Pos:" + mid(record, 18, 76), 80), s.foreground(), s.background());
-  const int latest = LookupLatest(kivo, padTo(mid(record, 1, 9), 10));
-  const std::string beacon =
-      latest >= 0 && latest <= l.latestLast() ? "Bcn:" + mid(l.latest[static_cast<size_t>(latest)], 18, 75) : "";
+  s.printAt(23, 1, padTo("Pos:" + fieldOn(record, plist::type), 80), s.foreground(), s.background());
+  const int latest = LookupLatest(kivo, padTo(field(record, plist::call), 10));
+  const std::string beacon = latest >= 0 && latest <= l.latestLast()
+                                 ? "Bcn:" + mid(l.latest[static_cast<size_t>(latest)], latestRecord::text.first, 75)
+                                 : "";
   s.printAt(24, 1, padTo(beacon, 80), s.foreground(), s.background());
   panelBox(kivo, 0, 21 * rh, 128, 22 * rh, colour);
   panelBox(kivo, 0, 22 * rh, 639, 24 * rh - 1, colour);

@@ -6,6 +6,7 @@
 #include "base/colours.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "map/map_files.h"
 #include "map/map_list.h"
@@ -115,8 +116,8 @@ bool fitView(Kivo& kivo, const std::vector<std::string>& records) {
   double maxLat = 0, maxLon = 0, minLat = 60, minLon = 99;
   bool any = false;
   for (const std::string& r : records) {
-    const double lat = val(midView(r, 26, 2)) + val(midView(r, 28, 5)) / 60;
-    const double lon = val(midView(r, 35, 3)) + val(midView(r, 38, 5)) / 60;
+    const double lat = val(fieldView(r, plist::latDegrees)) + val(fieldView(r, plist::latMinutes)) / 60;
+    const double lon = val(fieldView(r, plist::lonDegrees)) + val(fieldView(r, plist::lonMinutes)) / 60;
     if (!(lat > 20 && lon > 63 && lon < 100)) continue;
     any = true;
     maxLat = std::max(maxLat, lat);

@@ -9,6 +9,7 @@
 
 #include "base/colours.h"
 #include "base/kivo.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "map/projection.h"
 #include "map/station_fields.h"
@@ -38,7 +39,7 @@ void PlotAllStations(Kivo& kivo) {
   const int count = std::clamp(l.pCount, 0, l.pListLast());
   // With today's list sizes most of thousands of stations lie off the map:
   // those are passed over before any of their fields are derived.
-  const bool onlyInView = kivo.settings.modernFormats != 0;
+  const bool onlyInView = kivo.settings.modernFormats;
   int drawn = 0;
   for (int i = 0; i <= count; ++i) {
     if (onlyInView && !nearTheView(kivo, l.pList[static_cast<size_t>(i)])) continue;
@@ -114,7 +115,7 @@ void selectOnMap(Kivo& kivo, int index, bool hooked) {
     kivo.map.cursorLat = lat;
     kivo.map.cursorLon = lon;
   }
-  int colour = hooked ? 14 : (mid(l.pList[static_cast<size_t>(index)], 44, 1) == "_" ? 9 : 10);
+  int colour = hooked ? 14 : (field(l.pList[static_cast<size_t>(index)], plist::symbol) == "_" ? 9 : 10);
   // The marker also draws the station's panel on rows 22-25.
   DrawHookMarker(kivo, colour);
 }

@@ -6,6 +6,7 @@
 
 #include "base/colours.h"
 #include "base/kivo.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "map/dead_reckoning.h"
 #include "map/plotting.h"
@@ -44,9 +45,9 @@ double AgeHours(const Kivo& kivo, std::string_view field) {
 
 ColourAndAge StationColour(const Kivo& kivo, const std::string& record) {
   const std::string r = padTo(record, positionRecordWidth);
-  const char type = r[17];
+  const char type = fieldChar(r, plist::type);
   ColourAndAge c;
-  c.symbol = r[43];
+  c.symbol = fieldChar(r, plist::symbol);
   c.colour = colours::lightRed;
   if (type == '@' || type == '!' || type == 'z') c.colour = colours::white;
   if (type == '*') c.colour = colours::lightMagenta;
@@ -54,26 +55,27 @@ ColourAndAge StationColour(const Kivo& kivo, const std::string& record) {
   if (type == '_') c.colour = colours::brown;
   if (c.symbol == '_') c.colour = colours::lightBlue;
   if (type == '-') c.symbol = ' ';
-  if (upper(mid(r, 45, 4)) == "WIDE") c.colour = colours::lightGreen;
-  if (AgeHours(kivo, mid(r, 10, 7)) > 2) c.colour = colours::darkGrey;
+  if (upper(field(r, plist::wideNote)) == "WIDE") c.colour = colours::lightGreen;
+  if (AgeHours(kivo, field(r, span(plist::callGap, plist::received))) > 2) c.colour = colours::darkGrey;
   if (type == '+') c.colour = colours::yellow;
   // A report without its own time ("******") is as old as its receipt;
   // read as a time it would always count as 48 hours old.
-  c.age = allDigits(mid(r, 19, 6)) ? AgeHours(kivo, mid(r, 18, 7)) : AgeHours(kivo, mid(r, 10, 7));
+  c.age = allDigits(field(r, plist::entered)) ? AgeHours(kivo, field(r, span(plist::type, plist::entered)))
+                                              : AgeHours(kivo, field(r, span(plist::callGap, plist::received)));
   return c;
 }
 
 Motion RecordMotion(const std::string& record) {
   Motion m;
-  if (mid(record, 48, 1) == "/") {
-    const std::string course = mid(record, 45, 3), speed = mid(record, 49, 3);
+  if (field(record, plist::courseSlash) == "/") {
+    const std::string course = field(record, plist::course), speed = field(record, plist::speed);
     m.course = instr(course, "%") ? 0 : val(course);
     m.speed = instr(speed, "%") ? 0 : val(speed);
     if (!std::isfinite(m.course)) m.course = 0;
     if (!std::isfinite(m.speed)) m.speed = 0;
   }
-  m.dfBearing = mid(record, 53, 3);
-  m.dfQuality = mid(record, 57, 3);
+  m.dfBearing = field(record, plist::dfBearing);
+  m.dfQuality = field(record, plist::dfQuality);
   return m;
 }
 
@@ -81,7 +83,7 @@ StationFields stationFieldsOf(const Kivo& kivo, const std::string& record, int i
   StationFields f;
   f.index = index;
   f.record = padTo(record, positionRecordWidth);
-  f.call = rtrim(mid(f.record, 1, 9));
+  f.call = rtrim(field(f.record, plist::call));
   const ColourAndAge c = StationColour(kivo, f.record);
   f.colour = c.colour;
   f.age = c.age;
@@ -94,7 +96,7 @@ StationFields stationFieldsOf(const Kivo& kivo, const std::string& record, int i
   f.speed = m.speed;
   f.dfBearing = m.dfBearing;
   f.dfQuality = m.dfQuality;
-  f.comment = mid(f.record, 52, 29);
+  f.comment = field(f.record, plist::comment);
   return f;
 }
 
@@ -157,7 +159,8 @@ PlotResult PlotStation(Kivo& kivo, const StationFields& f, int colour) {
 
   // An overlay (table character "A"-"Z" or "0"-"9" in column 34) is written
   // beside the call; the symbol is the primary one of the same character.
-  const char table = f.record.size() >= 34 ? f.record[33] : '/';
+  const char table =
+      fieldView(f.record, plist::positionSlash).empty() ? '/' : fieldChar(f.record, plist::positionSlash);
   const bool overlay = (table >= 'A' && table <= 'Z') || (table >= '0' && table <= '9');
   if (m.showCalls) DrawStationLabel(kivo, x, y, f.symbol, f.age, overlay ? f.call + " " + table : f.call);
 

@@ -165,7 +165,7 @@ OutgoingQueue outgoingQueue(Kivo& kivo) {
 bool messageStepOver(Kivo& kivo, OutgoingQueue& q, Force force) {
   Messages& m = kivo.messages;
   m.nextMessageWake = now(kivo) + 750;
-  m.messagesPending = 0;
+  m.messagesPending = false;
   std::vector<std::string> seen;
   size_t slots = std::min({q.lines.size(), q.due.size(), q.period.size()});
   const bool limited = q.tryLimit > 0 && q.tries.size() >= slots;
@@ -188,7 +188,7 @@ bool messageStepOver(Kivo& kivo, OutgoingQueue& q, Force force) {
     }
     // Later messages to the same station wait for the first one's ack.
     if (std::find(seen.begin(), seen.end(), recipient) != seen.end()) continue;
-    m.messagesPending = -1;
+    m.messagesPending = true;
     double t = now(kivo);
     double d = q.due[k] - t;
     if (d > 0 && d < m.nextMessageWake - t) m.nextMessageWake = t + d;
@@ -306,7 +306,7 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
   Messages& m = kivo.messages;
   const int c = colonPosition;
   const std::string sender = padded9(paddedSender);
-  const bool modern = kivo.settings.modernFormats != 0;
+  const bool modern = kivo.settings.modernFormats;
   messageLine = sender + mid(line, c + 10, messageTextLimit);
   std::string text;  // today's text without its "{" and number
   if (modern) {
@@ -328,7 +328,7 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
   if (addressee != upper(myCall(kivo))) {
     if (left(addressee, 3) == "BLN") {
       StoreBulletin(kivo, line, c, addressee, sender);
-      m.newBulletin = -1;
+      m.newBulletin = true;
     } else {
       LogMonitoredTraffic(kivo, line, c, addressee, sender);
     }
@@ -421,7 +421,7 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
 void HandleAck(Kivo& kivo, const std::string& station, const std::string& number, const std::string& kind) {
   Messages& m = kivo.messages;
   const std::string who = padded9(station);
-  const bool modern = kivo.settings.modernFormats != 0;
+  const bool modern = kivo.settings.modernFormats;
   // An acknowledgement without a number matches nothing; today's numbers
   // are matched whole, whatever their length.
   if (modern ? !isStandardId(number) : number.size() != 1) return;
@@ -707,7 +707,7 @@ void ShowBulletins(Kivo& kivo) {
     if (i > 1) s.print("");  // next row; a full page scrolls up by one
     s.print(rtrim(m.bulletins[static_cast<size_t>(i)]), false);
   }
-  m.newBulletin = 0;
+  m.newBulletin = false;
 }
 
 void sendTrafficCommand(Kivo& kivo) {

@@ -55,7 +55,7 @@ struct Messages {
   int outgoingCount = 0;
   int messageNumber = 0;      // last number used: 1-9 then 1 again; today's, 1-99999
   double nextMessageWake = 0;  // earliest future due time of any message
-  int messagesPending = 0;     // at least one message awaits its ack
+  bool messagesPending = false;  // at least one message awaits its ack
   std::string lastAddressee;  // offered as the default by the Send command
 
   // Received messages 1..receivedCount (oldest first): the sender padded to
@@ -72,7 +72,7 @@ struct Messages {
   // Bulletins 1..bulletinCount in text order, and the scratch record.
   std::array<std::string, bulletinScratch + 1> bulletins;
   int bulletinCount = 0;
-  int newBulletin = 0;  // -1: a bulletin arrived since the B page was shown
+  bool newBulletin = false;  // a bulletin arrived since the B page was shown
 
   bool windowShown = false;  // the message window is on the screen
 

@@ -7,6 +7,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "datafiles/beacon_log.h"
 #include "map/map_list.h"
@@ -97,8 +98,7 @@ void handleOtherPayload(Kivo& kivo, ReceivedLine& rl) {
   if (leftView(rl.payload, 6) == "Ping! ") return;
 
   int li = rl.latestIndex;
-  std::string_view stored =
-      li >= 0 && l.latest[li].size() >= 18 ? rtrimView(std::string_view(l.latest[li]).substr(17)) : std::string_view();
+  std::string_view stored = li >= 0 ? rtrimView(fieldOnView(l.latest[li], latestRecord::text)) : std::string_view();
   int n = static_cast<int>(line.size()) - rl.colonPosition;
   // The payload repeats the tail of the stored LATEST text.
   const bool sameText = li >= 0 && rightView(rl.payload, n) == rightView(stored, n);
@@ -279,12 +279,12 @@ void classifyLine(Kivo& kivo, const std::string& received) {
   SerialPort* port = kivo.dev.channel[1];
   if (length > 12 && port && (port->readModemControl() & mcrDtr)) ShowStatusRow(kivo, 5, line);
   if (st.spmMode && leftView(line, 1) == "$" && midView(line, 7, 1) == ",") {
-    ParseNmeaSentence(kivo, line, 0, left(l.pList[0], 10));
+    ParseNmeaSentence(kivo, line, 0, field(l.pList[0], plist::paddedCall));
     return finish();
   }
   if (leftView(line, 6) == "$GPVTG") {
     r.receiveTag = "LN2:";
-    HandleVtg(kivo, line, 7, left(l.pList[0], 10));
+    HandleVtg(kivo, line, 7, field(l.pList[0], plist::paddedCall));
     return finish();
   }
   if (midView(line, 46, 2) == "Z ") {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/kivo.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "morse/morse.h"
 #include "reception/classifier.h"
@@ -66,7 +67,7 @@ bool FinishPositionRecord(Kivo& kivo, ReceivedLine& rl, const PositionRecord& re
     done = false;
   }
   int n = commentLength;
-  if (rightView(rtrimView(latest), n) == rightView(commentText, n)) setMid(latest, 11, kivo.core.dtg);
+  if (rightView(rtrimView(latest), n) == rightView(commentText, n)) setField(latest, latestRecord::received, kivo.core.dtg);
   return done;
 }
 
@@ -140,8 +141,9 @@ bool DecodePositionReport(Kivo& kivo, ReceivedLine& rl) {
   if (n == 14 && (t == '*' || t == '#')) {
     std::string weather = ParseSensorData(kivo, ":" + payload, 99);
     int p = LookupPosition(kivo, rl.paddedCall);
-    if (p > 0 && mid(l.pList[p], 44, 1) == "_" && left(weather, 1) == "_") {
-      rec.record = record80(rl.paddedCall + kivo.core.dtgPadded + std::string(1, t) + mid(l.pList[p], 19, 25) + weather);
+    if (p > 0 && field(l.pList[p], plist::symbol) == "_" && left(weather, 1) == "_") {
+      rec.record = record80(rl.paddedCall + kivo.core.dtgPadded + std::string(1, t) +
+                            field(l.pList[p], span(plist::entered, plist::position)) + weather);
       rec.commentStart = 1;
     }
   } else if (midView(payload, 8, 1) == "/" &&

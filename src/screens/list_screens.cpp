@@ -6,6 +6,7 @@
 #include "base/colours.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "map/map_list.h"
 #include "map/navigation.h"
@@ -63,7 +64,7 @@ void allHeader(Kivo& kivo) {
 }
 
 void positionHeader(Kivo& kivo) {
-  bool off = kivo.settings.filterOff != 0;
+  bool off = kivo.settings.filterOff;
   listHeader(kivo, screenPositions, off ? 1 : 3, 3,
              off ? " P-Filter = 30 ft  (all WX/DF data will be saved) "
                  : " POSITIONS  (80 yard Pos filter is on)  ",
@@ -78,10 +79,11 @@ void positionHeader(Kivo& kivo) {
 
 std::string positionRowText(Kivo& kivo, int index) {
   const std::string& r = kivo.lists.pList[static_cast<size_t>(index)];
-  return left(r, 9) + std::string(1, positionMarkLetter(kivo, index)) + mid(r, 11, 70);
+  return field(r, plist::call) + std::string(1, positionMarkLetter(kivo, index)) +
+         field(r, span(plist::received, plist::comment));
 }
 
-std::string name9(const std::string& record) { return left(record, 9); }
+std::string name9(const std::string& record) { return field(record, plist::call); }
 
 void printAllEntriesFrom(Kivo& kivo, const std::string& name, bool trimmed) {
   Screen& s = kivo.dev.screen;
@@ -214,7 +216,7 @@ void ShowHeardLog(Kivo& kivo) {
   }
   s.locate(row, 1);
   for (int i = first; i <= l.latestBottom; ++i) {
-    std::string line = left(l.latest[static_cast<size_t>(i)], 10);
+    std::string line = field(l.latest[static_cast<size_t>(i)], latestRecord::paddedCall);
     for (int c = h; c >= oldest; --c) {
       int n = l.heard[static_cast<size_t>(c)][static_cast<size_t>(i)];
       // Counts stop at 99; a larger one (a damaged backup) shows as 99.
@@ -278,7 +280,7 @@ void ShowSymbolOnly(Kivo& kivo, char symbol) {
   s.locate(firstListRow, 1);
   int shown = 0;
   for (int i = 0; i <= l.pCount && i <= l.pListLast(); ++i) {
-    if (mid(l.pList[static_cast<size_t>(i)], 44, 1) != std::string(1, symbol)) continue;
+    if (field(l.pList[static_cast<size_t>(i)], plist::symbol) != std::string(1, symbol)) continue;
     // Rows past the selection area would scroll the header away.
     if (firstListRow + shown > lastListRow) break;
     s.print(positionRowText(kivo, i), false);
@@ -410,7 +412,7 @@ namespace {
 // band that suits its symbol.
 void showStationOnMap(Kivo& kivo, int index) {
   const std::string& r = kivo.lists.pList[static_cast<size_t>(index)];
-  std::string symbol = mid(r, 44, 1);
+  std::string symbol = field(r, plist::symbol);
   double lo = 0.125, hi = 8192;
   if (symbol == "c") lo = hi = 1024;
   else if (symbol == "q") lo = 128, hi = 512;
@@ -501,7 +503,7 @@ void PositionHookedCommand(Kivo& kivo, int index) {
     return;
   }
   const std::string& r = l.pList[static_cast<size_t>(index)];
-  printRow(kivo, row, 10, std::string(1, mark) + mid(r, 11, 70));
+  printRow(kivo, row, 10, std::string(1, mark) + field(r, span(plist::received, plist::comment)));
 }
 
 int dxSpotFilter(const Kivo& kivo) { return kivo.dx.spotFilter; }

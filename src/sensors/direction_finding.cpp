@@ -7,6 +7,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "sensors/stored_position.h"
 #include "stations/lists.h"
@@ -104,7 +105,7 @@ std::string DfResult(Kivo& kivo, const std::string& data) {
   int b = static_cast<int>(bearing);
   if (st.gpsAttached) {
     // The unit is relative to the vehicle; the GPS course makes it true.
-    double course = val(midView(kivo.lists.pList[0], 45, 3));
+    double course = val(fieldView(kivo.lists.pList[0], plist::course));
     if (std::isfinite(course) && std::fabs(course) < 1e6) b += static_cast<int>(course);
     while (b > 360) b -= 360;
     while (b < 0) b += 360;
@@ -134,8 +135,8 @@ void ReadDfUnit(Kivo& kivo) {
   std::string tag = kivo.settings.dfAttached == 99 ? "/DSI" : "/X9DFU";
   std::string& own = kivo.lists.pList[0];
   own = padTo(own, positionRecordWidth);
-  setMid(own, 44, "\\");
-  setMid(own, 52, "/" + text + tag + " DF Brg/Qual");
+  setField(own, plist::symbol, "\\");
+  setField(own, plist::comment, "/" + text + tag + " DF Brg/Qual");
   Screen& s = kivo.dev.screen;
   s.locate(1, 17);
   s.print(repeat(' ', 34), false);
@@ -146,8 +147,9 @@ void ReadDfUnit(Kivo& kivo) {
 
 void BeamHeadingOwn(Kivo& kivo) {
   const std::string own = padTo(kivo.lists.pList[0], positionRecordWidth);
-  std::string buffer = padTo(left(own, 10) + kivo.core.dtgPadded + "+" + kivo.core.dtg + mid(own, 25),
-                             positionRecordWidth);
+  std::string buffer = padTo(
+      field(own, plist::paddedCall) + kivo.core.dtgPadded + "+" + kivo.core.dtg + fieldOn(own, plist::enteredSlash),
+      positionRecordWidth);
   BeamHeadingEntry(kivo, buffer);
   StorePositionRecord(kivo, 0, buffer);
 }
@@ -160,7 +162,7 @@ void BeamHeadingEntry(Kivo& kivo, std::string& record) {
   if (upper(right(answer, 1)) != "R") {
     heading = val(answer);
   } else {
-    heading = val(midView(record, 45, 3)) + val(leftView(answer, static_cast<int>(answer.size()) - 1));
+    heading = val(fieldView(record, plist::course)) + val(leftView(answer, static_cast<int>(answer.size()) - 1));
     if (heading > 360) heading -= 360;
   }
   std::string headingText = right("000" + numberDigits(std::fabs(heading)), 3);
@@ -169,18 +171,18 @@ void BeamHeadingEntry(Kivo& kivo, std::string& record) {
     std::string key = waitKey(kivo);
     if (key.empty()) key = "8";
     std::string quality = key.size() == 1 && key[0] >= '1' && key[0] <= '8' ? "90" + key : "000";
-    setMid(record, 44, "\\");
-    setMid(record, 52, "/" + headingText + "/" + quality + "/DF-BRG/QAL");
+    setField(record, plist::symbol, "\\");
+    setField(record, plist::comment, "/" + headingText + "/" + quality + "/DF-BRG/QAL");
     promptRowText(kivo, "(P)ermanent  or  (T)emporary (canceled after 3 hrs)(T)? _");
     if (waitKey(kivo) != "P") kivo.sensors.beamHeadingTime = now(kivo);
     restartPositionReports(kivo.schedule, 5, now(kivo));
     openPrompt(kivo);
     std::string frequency = inputLine(kivo, "What frequency? ", 20);
-    if (!frequency.empty()) setMid(record, 71, " on " + frequency);
+    if (!frequency.empty()) setField(record, plist::dfFrequency, " on " + frequency);
     closePrompt(kivo);
   }
   if (kivo.settings.wxAttached) {
-    kivo.settings.wxAttached = 0;  // the own symbol is no longer the weather symbol
+    kivo.settings.wxAttached = false;  // the own symbol is no longer the weather symbol
     kivo.dev.speaker->beep();
     promptRowText(kivo, "Your WX reporting is NOW OFF.  You must ReSTART KIVO to resume WX reporting...");
     kivo.dev.speaker->beep();
@@ -195,7 +197,8 @@ void CancelOldBeamHeading(Kivo& kivo) {
   if (elapsed < 0) elapsed += 86400;
   if (elapsed <= 10800) return;
   std::string& own = kivo.lists.pList[0];
-  own = padTo(left(own, 44) + "Beam heading canceled after 3 hours", positionRecordWidth);
+  own =
+      padTo(field(own, span(plist::call, plist::symbol)) + "Beam heading canceled after 3 hours", positionRecordWidth);
   g.beamHeadingTime = 0;
 }
 

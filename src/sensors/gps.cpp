@@ -7,6 +7,7 @@
 #include "base/error_trap.h"
 #include "base/kivo.h"
 #include "base/clock_fields.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "sensors/stored_position.h"
 #include "sensors/nmea.h"
@@ -67,7 +68,7 @@ void ReadGpsPort(Kivo& kivo) {
   g.positionSentenceSeen = false;
   double start = now(kivo);
   constexpr double budget = 3;
-  std::string own = left(kivo.lists.pList[0], 10);
+  std::string own = field(kivo.lists.pList[0], plist::paddedCall);
   while (!g.fixTaken && std::fabs(now(kivo) - start) <= budget && sensorWaiting(kivo, port) >= 40) {
     std::string line = readSensorLine(kivo, port, start, budget);
     ParseNmeaSentence(kivo, line, 1, own);
@@ -80,7 +81,7 @@ void CommitPendingFix(Kivo& kivo) {
   g.pendingFixTime = 0;
   // The lists may have moved on since the fix was built (a full P-list drops
   // its oldest entry): the fix goes to its own station or nowhere.
-  int index = LookupPosition(kivo, left(g.pendingFix, 10));
+  int index = LookupPosition(kivo, field(g.pendingFix, plist::paddedCall));
   if (g.pendingFix.empty() || index < 0) return;
   StorePositionRecord(kivo, index, padTo(g.pendingFix, positionRecordWidth));
 }
@@ -107,7 +108,7 @@ void WriteStreetsFile(Kivo& kivo) {
     double lat = 0, lon = 0;
     PositionFromRecord(record, name, lat, lon);
     if (lat == 0 || lon == 0) continue;
-    out.print(zoned(numberText(lat)) + zoned(numberText(lon)) + " Type" + mid(record, 44, 1) + " " +
+    out.print(zoned(numberText(lat)) + zoned(numberText(lon)) + " Type" + field(record, plist::symbol) + " " +
               printableText(left(record, 8)));
   }
   e = out.close();
@@ -115,8 +116,8 @@ void WriteStreetsFile(Kivo& kivo) {
   if (e != 0) trapError(kivo, e);
 }
 
-void toggleInfoGga(Kivo& kivo) { kivo.sensors.infoGgaEnabled = kivo.sensors.infoGgaEnabled ? 0 : -1; }
+void toggleInfoGga(Kivo& kivo) { kivo.sensors.infoGgaEnabled = !kivo.sensors.infoGgaEnabled; }
 
-void requestGpsTimeSync(Kivo& kivo) { kivo.sensors.timeSyncRequested = -1; }
+void requestGpsTimeSync(Kivo& kivo) { kivo.sensors.timeSyncRequested = true; }
 
 }  // namespace kivo

@@ -9,6 +9,7 @@
 #include "base/colours.h"
 #include "base/kivo.h"
 #include "base/clock_fields.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "sensors/stored_position.h"
 #include "sensors/gps.h"
@@ -153,7 +154,7 @@ void lockClockToGps(Kivo& kivo, const std::string& timeField) {
     if (best < 0 || std::fabs(candidate - t) < std::fabs(best - t)) best = candidate;
   }
   if (best < 0 || !clock.setTimeOfDay(best)) return;
-  kivo.sensors.timeSyncRequested = 0;
+  kivo.sensors.timeSyncRequested = false;
   now(kivo);
   updateClock(kivo);
   Screen& s = kivo.dev.screen;
@@ -278,10 +279,11 @@ char SymbolForStation(Kivo& kivo, const std::string& owner, int index) {
   int li = kivo.sensors.nmeaOwnerLatest;
   if (li > 0 && li <= kivo.lists.latestLast()) {
     const std::string& text = kivo.lists.latest[static_cast<size_t>(li)];
-    if (mid(text, 18, 1) == "{" && mid(text, 20, 1) == "}") symbol = charAt(text, 19);
+    const std::string o = field(text, latestRecord::symbolOverride);
+    if (o.size() == 3 && o[0] == '{' && o[2] == '}') symbol = o[1];
   }
   if (symbol != '\'' && symbol != 'B' && symbol != 'o') kivo.sensors.altitudeText.clear();
-  if (index == 0) symbol = charAt(kivo.lists.pList[0], 44);
+  if (index == 0) symbol = charAt(kivo.lists.pList[0], plist::symbol.first);
   if (static_cast<unsigned char>(symbol) < 32 || static_cast<unsigned char>(symbol) > 126) symbol = ' ';
   return symbol;
 }
@@ -353,7 +355,7 @@ void HandleVtg(Kivo& kivo, const std::string& rawLine, int cursor, const std::st
   std::string speed = wholeField(line, cursor);
   std::string courseSpeed = error ? "VTG/ERR" : course + "/" + speed;
   g.pendingFix = padTo(g.pendingFix, positionRecordWidth);
-  setMid(g.pendingFix, 45, courseSpeed);
+  setFieldOn(g.pendingFix, plist::course, courseSpeed);
   CommitPendingFix(kivo);
 }
 
@@ -393,7 +395,7 @@ std::string ParseNmeaSentence(Kivo& kivo, const std::string& rawLine, int offset
     if (g.positionSentenceSeen) g.fixTaken = true;
   }
   if (g.positionSentenceSeen) {
-    c.newUser = 0;
+    c.newUser = false;
     c.lastSensorPoll = now(kivo);
   }
   if (kivo.settings.spmMode) {

@@ -4,6 +4,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
+#include "base/record_layout.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "map/plotting.h"
@@ -50,8 +51,8 @@ std::string ask(Kivo& kivo, const std::string& question, int answerColumn, const
 void storeAsMoved(Kivo& kivo, int index, const std::string& buffer) {
   std::string& stored = kivo.lists.pList[static_cast<size_t>(index)];
   stored = padTo(stored, positionRecordWidth);
-  setMid(stored, 26, val(midView(buffer, 26, 7)) > 4000 ? "0000.00" : "9000.00");
-  int alarm = kivo.core.alarmOn;
+  setField(stored, plist::latNumber, val(fieldView(buffer, plist::latNumber)) > 4000 ? "0000.00" : "9000.00");
+  bool alarm = kivo.core.alarmOn;
   StorePositionRecord(kivo, index, buffer);
   kivo.core.alarmOn = alarm;
 }
@@ -66,7 +67,7 @@ bool PromptPosition(Kivo& kivo) {
     std::string lon = inputLine(kivo, "Longitude (DDDmm.xxW)? ");
     std::string text = upper("/" + lat + "/" + lon);
     if (text.size() == 19 || text.size() == 2) {
-      kivo.core.newUser = 0;
+      kivo.core.newUser = false;
       if (text.size() == 2) {
         closePrompt(kivo);
         return false;
@@ -110,26 +111,28 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
   std::string type = "+";  // an own object
   if (index == 0) type = kivo.settings.utcOffset == 0 ? "Z" : "@";
   std::string position = mode == "MOVE" ? kivo.map.cursorPositionText : g.entryPositionText;
-  if (position.size() != 19) position = mid(entry, 25, 19);  // no usable position given: keep it
-  std::string buffer = padTo(left(entry, 10) + c.dtgPadded + type + c.dtg + position + mid(entry, 44),
-                             positionRecordWidth);
+  if (position.size() != 19)
+    position = field(entry, span(plist::enteredSlash, plist::position));  // no usable position given: keep it
+  std::string buffer =
+      padTo(field(entry, plist::paddedCall) + c.dtgPadded + type + c.dtg + position + fieldOn(entry, plist::symbol),
+            positionRecordWidth);
   showEntry(kivo, buffer);
 
   std::string symbol = ChooseSymbol(kivo);
-  if (!symbol.empty()) setMid(buffer, 44, left(symbol, 1));
+  if (!symbol.empty()) setField(buffer, plist::symbol, symbol);
   showEntry(kivo, buffer);
 
   std::string answer = ask(kivo, "Enter new COURSE (" + g.lastCourse + ")" + repeat(' ', 26), 24, "? ", 40);
   if (!answer.empty()) g.lastCourse = right("000" + answer, 3);
-  setMid(buffer, 45, g.lastCourse + "/");
+  setFieldOn(buffer, plist::course, g.lastCourse + "/");
   showEntry(kivo, buffer);
 
   answer = ask(kivo, "Enter new SPEED  (" + g.lastSpeed + ")" + repeat(' ', 7), 24, "? ", 40);
   if (!answer.empty()) g.lastSpeed = right("000" + answer, 3);
-  setMid(buffer, 48, "/" + g.lastSpeed + "/");
+  setFieldOn(buffer, plist::courseSlash, "/" + g.lastSpeed + "/");
   showEntry(kivo, buffer);
 
-  bool df = mid(buffer, 44, 1) == "\\";
+  bool df = field(buffer, plist::symbol) == "\\";
   if (df) {
     BeamHeadingEntry(kivo, buffer);
     StorePositionRecord(kivo, index, buffer);
@@ -158,7 +161,7 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
   showEntry(kivo, buffer);
 
   answer = ask(kivo, "Enter DAY-TIME (DDHHMM) or CR if now" + repeat(' ', 43), 38, "", 40);
-  if (!answer.empty()) setMid(buffer, 19, right("000000" + answer, 6));
+  if (!answer.empty()) setField(buffer, plist::entered, right("000000" + answer, 6));
   showEntry(kivo, buffer);
 
   while (!stopRequested(kivo)) {
@@ -177,7 +180,7 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
     l.pCount = index;
     l.latestCount = g.entryLatestIndex;
     l.latest[static_cast<size_t>(g.entryLatestIndex)] =
-        padTo(left(buffer, 25) + mid(buffer, column), latestRecordWidth);
+        padTo(field(buffer, span(plist::call, plist::enteredSlash)) + mid(buffer, column), latestRecordWidth);
   }
   storeAsMoved(kivo, index, buffer);
   if (mode != "FIX") {
@@ -193,7 +196,7 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
     l.objectDue[static_cast<size_t>(index)] = t;
   }
   if (c.newUser) {
-    c.newUser = 0;
+    c.newUser = false;
     drawStatusLine(kivo);
   }
 }

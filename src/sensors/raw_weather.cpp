@@ -4,6 +4,7 @@
 
 #include "base/colours.h"
 #include "base/kivo.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "stations/lists.h"
 
@@ -76,12 +77,12 @@ std::string ParseSensorData(Kivo& kivo, const std::string& data, int units) {
 void ShowWeatherLine(Kivo& kivo, int index) {
   if (index < 0 || index > kivo.lists.pListLast()) return;
   const std::string& record = kivo.lists.pList[static_cast<size_t>(index)];
-  std::string w = mid(record, 44);
+  std::string w = fieldOn(record, plist::weather);
   auto at = [&](int from, int len) { return mid(w, from, len); };
   const std::string degree(1, static_cast<char>(248));
   Screen& s = kivo.dev.screen;
   s.locate(1, 17);
-  s.print(" " + left(record, 9), false);
+  s.print(" " + field(record, plist::call), false);
   if (at(2, 3) != "NWS") {
     std::string text = at(2, 3) + ":" + at(7, 2) + " MPH " + at(11, 3) + degree + "F ";
     std::string kind = at(15, 1);

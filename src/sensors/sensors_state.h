@@ -19,8 +19,8 @@ struct Sensors {
   bool positionSentenceSeen = false;  // GGA, GLL or RMC handled in this read
   bool fixTaken = false;  // a complete fix was taken; ends the port read
   std::string altitudeText;  // "'545.4 Altitude" from the last GGA carrying one
-  int infoGgaEnabled = 0;     // echo each GGA on row 24
-  int timeSyncRequested = 0;  // the next GGA or RMC time sets the program clock
+  bool infoGgaEnabled = false;     // echo each GGA on row 24
+  bool timeSyncRequested = false;  // the next GGA or RMC time sets the program clock
   std::string pendingFix;     // fix record waiting for a VTG
   int pendingFixIndex = 0;    // P-list index of its station
   std::string gpsLineBuffer;  // sensor-port characters not yet parsed as a line

@@ -7,6 +7,7 @@
 #include "base/error_trap.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "map/plotting.h"
 #include "map/projection.h"
@@ -78,8 +79,8 @@ void ReadWeatherStation(Kivo& kivo) {
     ShowWeatherLine(kivo, 0);
     std::string& own = kivo.lists.pList[0];
     own = padTo(own, positionRecordWidth);
-    setMid(own, 44, text);
-    if (!kivo.map.gridMode) setMid(own, 19, kivo.core.dtg);
+    setField(own, plist::weather, text);
+    if (!kivo.map.gridMode) setField(own, plist::entered, kivo.core.dtg);
   } else if (!line.empty()) {
     // Shown as it came, cut to what the top line holds.
     s.locate(1, 17);
@@ -95,7 +96,7 @@ void NextWeatherStation(Kivo& kivo) {
   int last = std::min(l.pCount, l.pListLast());
   for (int i = g.weatherDisplayIndex; i <= last; ++i) {
     const std::string& record = l.pList[static_cast<size_t>(i)];
-    if (mid(record, 44, 1) != "_") continue;
+    if (field(record, plist::symbol) != "_") continue;
     g.weatherDisplayIndex = i;
     ShowWeatherLine(kivo, i);
     Unhook(kivo);
@@ -127,14 +128,14 @@ void EnterWeatherReport(Kivo& kivo) {
 
   std::string& own = kivo.lists.pList[0];
   own = padTo(own, positionRecordWidth);
-  setMid(own, 11, c.dtg);
-  setMid(own, 18, c.entryStamp);
-  setMid(own, 44, a + b + t);
-  setMid(own, 57, d + f + e + "/WX rept" + repeat(' ', 26));
+  setField(own, plist::received, c.dtg);
+  setField(own, span(plist::type, plist::entered), c.entryStamp);
+  setField(own, plist::weather, a + b + t);
+  setField(own, plist::weatherRest, d + f + e + "/WX rept" + repeat(' ', 26));
 
   answer = askOnPromptRow(kivo, "Enter any other WX conditions");
   std::string& beacon = kivo.lists.latest[0];
-  beacon = padTo(left(beacon, 10) + c.dtgPadded + "@" + c.dtg + "/" + answer, latestRecordWidth);
+  beacon = padTo(field(beacon, latestRecord::paddedCall) + c.dtgPadded + "@" + c.dtg + "/" + answer, latestRecordWidth);
 
   restartPositionReports(kivo.schedule, 15, c.now);
   restartBeacons(kivo.schedule, 15, c.now);
@@ -173,7 +174,8 @@ void LoadNwsStations(Kivo& kivo) {
     std::string record = padTo(left(line, 5), 10) + c.dtgPadded + "*" + c.dtg + "/" + lat + ".  N/" + lon +
                          ".  W_NWS in " + mid(line, 20);
     l.pList[static_cast<size_t>(l.pCount)] = padTo(record, positionRecordWidth);
-    l.latest[static_cast<size_t>(l.latestCount)] = padTo(left(record, 25) + mid(line, 20), latestRecordWidth);
+    l.latest[static_cast<size_t>(l.latestCount)] =
+        padTo(field(record, span(plist::call, plist::enteredSlash)) + mid(line, 20), latestRecordWidth);
   }
   blankRow25(kivo);
   if (c.screenName == screenMap) PlotAllStations(kivo);
@@ -194,7 +196,7 @@ void LoadNwsData(Kivo& kivo) {
   int count = std::min(l.pCount, l.pListLast());
   int start = 0;
   for (int i = 1; i <= count; ++i)
-    if (mid(l.pList[static_cast<size_t>(i)], 44, 1) == "_") {
+    if (field(l.pList[static_cast<size_t>(i)], plist::symbol) == "_") {
       start = i;
       break;
     }
@@ -208,7 +210,7 @@ void LoadNwsData(Kivo& kivo) {
       std::string& record = l.pList[static_cast<size_t>(i)];
       if (left(record, 4) != id) continue;
       bool garbled = false;
-      setMid(record, 21, padTo(mid(line, 8, 4), 4));
+      setField(record, plist::enteredHourMinute, padTo(mid(line, 8, 4), 4));
       int s1 = instr(line, "/");
       if (s1 != 0) pressure = "/B" + mid(line, s1 - 3, 3);
       int s2 = instr(s1 + 1, line, "/");
@@ -221,7 +223,7 @@ void LoadNwsData(Kivo& kivo) {
       speed = "0" + mid(line, s3 + 3, 2);
       pressure = "/B" + mid(line, s3 + 6, 3);
       std::string text = direction + speed + temperature + dew + pressure + "/NWS data";
-      setMid(record, 45, garbled ? "NWS Wx garbled..." + repeat(' ', 19) : padTo(text, 33));
+      setField(record, plist::weatherData, garbled ? "NWS Wx garbled..." + repeat(' ', 19) : padTo(text, 33));
       lastMatch = i;
       break;
     }
@@ -230,8 +232,9 @@ void LoadNwsData(Kivo& kivo) {
       for (int j = 1; j <= latestCount; ++j) {
         std::string& entry = l.latest[static_cast<size_t>(j)];
         if (left(entry, 4) != id) continue;
-        setMid(entry, 26, padTo(mid(line, 5, 3) + mid(line, 13), latestRecordWidth - 25));
-        setMid(entry, 21, mid(l.pList[static_cast<size_t>(lastMatch)], 21, 4));
+        setField(entry, latestRecord::beaconText, padTo(mid(line, 5, 3) + mid(line, 13), latestRecordWidth - 25));
+        setField(entry, latestRecord::stampHourMinute,
+                 field(l.pList[static_cast<size_t>(lastMatch)], plist::enteredHourMinute));
       }
     }
   }

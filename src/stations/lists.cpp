@@ -11,6 +11,7 @@
 #include "base/colours.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "base/position_text.h"
 
@@ -64,7 +65,7 @@ void shiftPositions(StationLists& l, int first, int last) {
   shiftDown(l.objectDecay.data(), first, last, l.pListLast() - 1);
 }
 
-bool modern(const Kivo& kivo) { return kivo.settings.modernFormats != 0; }
+bool modern(const Kivo& kivo) { return kivo.settings.modernFormats; }
 
 // The table size a count needs: the next index free, grown by doubling so
 // that adding one station at a time costs a constant on average.
@@ -152,7 +153,7 @@ namespace {
 bool operatorHolds(const Kivo& kivo, int i) {
   const StationLists& l = kivo.lists;
   const std::string& r = l.pList[static_cast<size_t>(i)];
-  const char kind = r.size() > 17 ? r[17] : ' ';
+  const char kind = fieldChar(r, plist::type);
   const bool ownObject =
       kind == '+' || (kind == '_' && static_cast<size_t>(i) < l.objectDue.size() && l.objectDue[static_cast<size_t>(i)] != 0);
   return (l.hooked && i == l.hookedPosition) || i == l.trackedIndex || i == kivo.core.alarmStation ||
@@ -296,7 +297,7 @@ NewObject AddObject(Kivo& kivo, const std::string& cursorPositionText, const std
                                   [&](int j) { return operatorHolds(kivo, j); });
     if (i > 0) {
       const bool hooked = l.hooked;
-      const int alarm = kivo.core.alarmOn;
+      const bool alarm = kivo.core.alarmOn;
       DeletePositionEntry(kivo, i);
       // The deletion unhooks; the held indices and the marks past it move
       // down with their stations.
@@ -344,7 +345,7 @@ namespace {
 std::vector<uint32_t> byReceiveTime(const RecordTable& table, int count) {
   std::vector<uint32_t> from(table.size());
   for (size_t i = 0; i < from.size(); ++i) from[i] = static_cast<uint32_t>(i);
-  auto stamp = [&](uint32_t i) { return midView(table[i], 11, 6); };
+  auto stamp = [&](uint32_t i) { return fieldView(table[i], plist::received); };
   std::stable_sort(from.begin() + 1, from.begin() + 1 + count,
                    [&](uint32_t a, uint32_t b) { return stamp(a) < stamp(b); });
   return from;
@@ -402,7 +403,7 @@ void OrderLists(Kivo& kivo) {
   int hours = clampCount(l.hourColumn, heardLastHour);
   for (int i = 1; i <= lc; ++i)
     for (int j = i + 1; j <= lc; ++j)
-      if (mid(l.latest[j], 11, 6) < mid(l.latest[i], 11, 6)) {
+      if (field(l.latest[j], latestRecord::received) < field(l.latest[i], latestRecord::received)) {
         std::swap(l.latest[i], l.latest[j]);
         if (!kivo.settings.dxClusterMode) std::swap(l.rawHeaders[i], l.rawHeaders[j]);
         if (j <= l.heardLastRow())
@@ -416,7 +417,7 @@ void OrderLists(Kivo& kivo) {
   };
   for (int i = 1; i <= pc; ++i)
     for (int j = i + 1; j <= pc; ++j)
-      if (mid(l.pList[j], 11, 6) < mid(l.pList[i], 11, 6)) {
+      if (field(l.pList[j], plist::received) < field(l.pList[i], plist::received)) {
         std::swap(l.pList[i], l.pList[j]);
         std::swap(l.markFlags[i], l.markFlags[j]);
         std::swap(l.objectDue[i], l.objectDue[j]);
@@ -428,7 +429,7 @@ void OrderLists(Kivo& kivo) {
 
 void Unhook(Kivo& kivo) {
   kivo.lists.hooked = false;
-  kivo.core.alarmOn = 0;
+  kivo.core.alarmOn = false;
 }
 
 char positionMarkLetter(Kivo& kivo, int index) {
@@ -447,11 +448,11 @@ char positionHookedChange(Kivo& kivo, int index, char command) {
   bool objectSlot = index < l.pListLast();
   switch (command) {
     case 'Q':
-      if (mid(r, 18, 1) == "+") setMid(r, 18, "*");
+      if (field(r, plist::type) == "+") setField(r, plist::type, "*");
       return ' ';
     case 'K':
-      if (mid(r, 18, 1) == "+") {
-        setMid(r, 18, "_");
+      if (field(r, plist::type) == "+") {
+        setField(r, plist::type, "_");
         if (objectSlot) {
           l.objectDecay[index] = 8;
           l.objectDue[index] = kivo.core.now;
@@ -459,7 +460,7 @@ char positionHookedChange(Kivo& kivo, int index, char command) {
       }
       return ' ';
     case 'U':
-      setMid(r, 18, "+");
+      setField(r, plist::type, "+");
       if (kivo.settings.uplinksEnabled && objectSlot) {
         l.objectDecay[index] = 8;
         l.objectDue[index] = kivo.core.now;
@@ -471,7 +472,7 @@ char positionHookedChange(Kivo& kivo, int index, char command) {
     case 'A':
       if (kivo.core.alarmStation == index) {
         kivo.core.alarmStation = -1;
-        kivo.core.alarmOn = 0;
+        kivo.core.alarmOn = false;
         return ' ';
       }
       kivo.core.alarmStation = index;
@@ -494,11 +495,11 @@ void stationLatLon(std::string_view record, double& lat, double& lon) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(record.size() >= column ? record[column - 1] : ' ')));
   };
   lat = 0;
-  const double la = val(midView(record, 26, 2)) + val(midView(record, 28, 5)) / 60;
-  if (upperAt(33) == 'N') lat = la;
-  else if (upperAt(33) == 'S') lat = -la;
-  lon = val(midView(record, 35, 3)) + val(midView(record, 38, 5)) / 60;
-  if (upperAt(43) == 'E') lon = -lon;
+  const double la = val(fieldView(record, plist::latDegrees)) + val(fieldView(record, plist::latMinutes)) / 60;
+  if (upperAt(plist::latHemisphere.first) == 'N') lat = la;
+  else if (upperAt(plist::latHemisphere.first) == 'S') lat = -la;
+  lon = val(fieldView(record, plist::lonDegrees)) + val(fieldView(record, plist::lonMinutes)) / 60;
+  if (upperAt(plist::lonHemisphere.first) == 'E') lon = -lon;
 }
 
 }  // namespace kivo

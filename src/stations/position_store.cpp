@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/kivo.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 
 namespace kivo {
@@ -11,13 +12,15 @@ namespace kivo {
 double PositionMoved(Kivo& kivo, int index, const std::string& record) {
   double threshold = kivo.settings.filterOff ? 0.005 : 0.04;
   double result = threshold;
-  std::string_view symbol = midView(record, 44, 1);
+  std::string_view symbol = fieldView(record, plist::symbol);
   if (kivo.settings.filterOff && (symbol == "_" || symbol == "\\")) result = 2;
   int p = index;
   const std::string& old = (p >= 0 && p <= kivo.lists.pListLast()) ? kivo.lists.pList[p] : record;
-  if (std::fabs(val(midView(record, 26, 7)) - val(midView(old, 26, 7))) > threshold) result = 2;
-  if (std::fabs(val(midView(record, 35, 8)) - val(midView(old, 35, 8))) > threshold) result = 2;
-  if (p == kivo.core.alarmStation && result == 2) kivo.core.alarmOn = -1;
+  if (std::fabs(val(fieldView(record, plist::latNumber)) - val(fieldView(old, plist::latNumber))) > threshold)
+    result = 2;
+  if (std::fabs(val(fieldView(record, plist::lonNumber)) - val(fieldView(old, plist::lonNumber))) > threshold)
+    result = 2;
+  if (p == kivo.core.alarmStation && result == 2) kivo.core.alarmOn = true;
   return result;
 }
 
@@ -35,7 +38,7 @@ StoredPosition storePosition(Kivo& kivo, int index, const std::string& newRecord
   record.resize(positionRecordWidth, ' ');
   stored.trackPoint = stored.moved > 1;
   stored.trackMemoryFull = stored.trackPoint && l.historyCount >= historyWriteCount;
-  stored.writeStreets = kivo.settings.streetsOutput != 0;
+  stored.writeStreets = kivo.settings.streetsOutput;
   return stored;
 }
 

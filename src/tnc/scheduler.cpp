@@ -7,6 +7,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
+#include "base/record_layout.h"
 #include "base/text.h"
 #include "map/station_fields.h"
 #include "stations/lists.h"
@@ -55,24 +56,24 @@ const char* const gateWarning[8] = {
 
 }  // namespace
 
-std::string beaconFrame(Kivo& kivo) { return rtrim(mid(ownBeaconRecord(kivo), 18)); }
+std::string beaconFrame(Kivo& kivo) { return rtrim(fieldOn(ownBeaconRecord(kivo), latestRecord::text)); }
 
 std::string positionFrame(Kivo& kivo) {
   const std::string& own = ownStationRecord(kivo);
-  if (kivo.map.gridMode) return rtrim(mid(own, 18, 8) + mid(own, 45));
-  return rtrim(mid(own, 18));
+  if (kivo.map.gridMode) return rtrim(field(own, span(plist::type, plist::enteredSlash)) + fieldOn(own, plist::course));
+  return rtrim(fieldOn(own, plist::type));
 }
 
 std::string objectFrame(const std::string& record, char mark) {
-  return padTo(left(record, 9), 9) + (mark == '_' ? "_" : "*") + rtrim(mid(record, 19));
+  return padTo(field(record, plist::call), 9) + (mark == '_' ? "_" : "*") + rtrim(fieldOn(record, plist::entered));
 }
 
 std::string pingFrame(Kivo& kivo) { return "Ping! (test pkt via " + kivo.settings.unprotoPath + ")"; }
 
 void restampOwnRecord(Kivo& kivo) {
   std::string& own = ownStationRecord(kivo);
-  setMid(own, 11, kivo.core.dtg);
-  setMid(own, 18, kivo.core.entryStamp);
+  setField(own, plist::received, kivo.core.dtg);
+  setField(own, span(plist::type, plist::entered), kivo.core.entryStamp);
 }
 
 void sendNotice(Kivo& kivo) {
@@ -190,15 +191,15 @@ void positionStep(Kivo& kivo, Force force) {
     // A typed-in position: a parked station's report carries the time it
     // was sent; a moving or weather one is redrawn instead.
     if (endsWith(rtrim(own), "(auto)")) restampOwnRecord(kivo);
-    else if (mid(own, 44, 1) != "_" && speed == 0) restampOwnRecord(kivo);
+    else if (field(own, plist::symbol) != "_" && speed == 0) restampOwnRecord(kivo);
     else replot = kivo.core.screenName == screenMap;
   }
   std::string text = positionFrame(kivo);
   sendNotice(kivo);
   // A position never placed is never sent; the schedule still advances.
-  if (mid(own, 26, 7) != "0000.00") {
+  if (field(own, plist::latNumber) != "0000.00") {
     if (!kivo.map.gridMode) sendFrame(kivo, FrameKind::Position, text);
-    else if (st.modernFormats) sendFrame(kivo, FrameKind::GridPosition, rtrim(mid(own, 18)));
+    else if (st.modernFormats) sendFrame(kivo, FrameKind::GridPosition, rtrim(fieldOn(own, plist::type)));
     else sendTnc(kivo, text);
   }
 
@@ -207,9 +208,9 @@ void positionStep(Kivo& kivo, Force force) {
     if (st.gpsAttached || st.port2At600Baud || st.spmMode) sc.positionPeriod = st.sensorTxPeriod;
     sc.pendingTncCommand = "BT /" + rtrim(mid(text, 2));
     if (st.modernFormats) {
-      std::string standard = kivo.map.gridMode
-                                 ? standardFrame(FrameKind::GridPosition, rtrim(mid(own, 18)), sendClockOf(kivo))
-                                 : standardFrame(FrameKind::TncBeacon, text, sendClockOf(kivo));
+      std::string standard = kivo.map.gridMode ? standardFrame(FrameKind::GridPosition,
+                                                               rtrim(fieldOn(own, plist::type)), sendClockOf(kivo))
+                                               : standardFrame(FrameKind::TncBeacon, text, sendClockOf(kivo));
       if (!standard.empty()) sc.pendingTncCommand = "BT " + standard;
     }
   } else {
@@ -228,7 +229,7 @@ void sendObject(Kivo& kivo, int index, char mark, Force force) {
   if (index < 1 || index > positionCount(kivo)) return;
   const std::string& record = positionRecord(kivo, index);
   if (mark == 0) {
-    std::string m = mid(record, 18, 1);
+    std::string m = field(record, plist::type);
     mark = m.empty() ? ' ' : m[0];
   }
   sendNotice(kivo);
@@ -246,7 +247,7 @@ void sendObject(Kivo& kivo, int index, char mark, Force force) {
 void objectStepFor(Kivo& kivo, int index, char mark, Force force) {
   Schedule& sc = kivo.schedule;
   if (index < 1 || index > positionCount(kivo)) return;
-  sc.objectsPresent = -1;
+  sc.objectsPresent = true;
   double t = now(kivo);
   double due = objectDue(kivo, index);
   double d = due - t;
@@ -260,10 +261,10 @@ void objectStepFor(Kivo& kivo, int index, char mark, Force force) {
 void objectStep(Kivo& kivo, Force force) {
   Schedule& sc = kivo.schedule;
   sc.nextObjectWake = now(kivo) + 600;
-  sc.objectsPresent = 0;
+  sc.objectsPresent = false;
   if (!kivo.settings.uplinksEnabled) return;
   for (int i = 1; i <= positionCount(kivo); ++i) {
-    std::string m = mid(positionRecord(kivo, i), 18, 1);
+    std::string m = field(positionRecord(kivo, i), plist::type);
     if (m == "+" || m == "_") objectStepFor(kivo, i, m[0], force);
   }
 }
@@ -299,9 +300,9 @@ void showBeaconText(Kivo& kivo) {
   Screen& s = kivo.dev.screen;
   const std::string& rec = ownBeaconRecord(kivo);
   s.locate(24, 1);
-  s.print(" Beacon Text is: " + padTo(mid(rec, 18, 63), 63), false);
+  s.print(" Beacon Text is: " + padTo(mid(rec, latestRecord::text.first, 63), 63), false);
   s.locate(25, 1);
-  s.print(mid(rec, 81, 46) + repeat(' ', 26), false);
+  s.print(mid(rec, latestRecord::text.first + 63, 46) + repeat(' ', 26), false);
   int h = s.cellHeight();
   s.box(0, 23 * h, 639, 25 * h - 1, colours::lightGreen);
 }
@@ -317,12 +318,13 @@ void enterBeaconText(Kivo& kivo) {
   }
   std::string& rec = ownBeaconRecord(kivo);
   rec = padTo(rec, 120);
-  setMid(rec, 1, kivo.settings.myCallPadded + " " + kivo.core.dtgPadded);
-  if (mid(rec, 25, 1) == ":") setMid(rec, 18, kivo.core.entryStamp + ":");
-  setMid(rec, 26, padTo(text, 95));
+  setFieldOn(rec, latestRecord::call, kivo.settings.myCallPadded + " " + kivo.core.dtgPadded);
+  if (field(rec, latestRecord::stampSeparator) == ":")
+    setField(rec, span(latestRecord::stamp, latestRecord::stampSeparator), kivo.core.entryStamp + ":");
+  setField(rec, latestRecord::beaconText, padTo(text, 95));
   if (kivo.map.gridMode) {
     std::string& own = ownStationRecord(kivo);
-    setMid(own, 45, text + repeat(' ', 35));
+    setFieldOn(own, plist::course, text + repeat(' ', 35));
   }
   closePrompt(kivo);
   int h = s.cellHeight();

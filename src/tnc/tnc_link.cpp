@@ -8,6 +8,7 @@
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
+#include "base/record_layout.h"
 #include "base/status.h"
 #include "base/text.h"
 #include "platform/signals.h"
@@ -173,7 +174,7 @@ void flushTnc(Kivo& kivo) {
 void readTncReply(Kivo& kivo, double timeout) {
   TncLink& t = kivo.tnc;
   double start = now(kivo);
-  t.lineTimedOut = 0;
+  t.lineTimedOut = false;
   auto outOfTime = [&] {
     double elapsed = now(kivo) - start;
     if (elapsed < 0) elapsed = -elapsed;
@@ -210,7 +211,7 @@ void readTncReply(Kivo& kivo, double timeout) {
   }
   // Out of time: what waits without a line end is the answer, unless it is
   // the start of a frame still coming in; whole lines wait for the next read.
-  t.lineTimedOut = -1;
+  t.lineTimedOut = true;
   t.lineText.clear();
   std::string rest = t.lineBuffer;
   dropLeadingControls(rest);
@@ -272,7 +273,7 @@ void takeTncOverflow(Kivo& kivo) {
 void readTncLine(Kivo& kivo, double timeout) {
   TncLink& t = kivo.tnc;
   double start = now(kivo);
-  t.lineTimedOut = 0;
+  t.lineTimedOut = false;
   SerialPort* port = tncPort(kivo);
   while (true) {
     double elapsed = now(kivo) - start;
@@ -280,7 +281,7 @@ void readTncLine(Kivo& kivo, double timeout) {
     if (elapsed >= timeout) {
       t.lineText = t.lineBuffer;
       t.lineBuffer.clear();
-      t.lineTimedOut = -1;
+      t.lineTimedOut = true;
       break;
     }
     size_t cr = lineEnd(t.lineBuffer);
@@ -321,7 +322,7 @@ void initTnc(Kivo& kivo) {
   TncLink& t = kivo.tnc;
   Screen& s = kivo.dev.screen;
   std::string date = kivo.dev.clock->dateText();
-  t.afterCutover = (date.substr(0, 2) > "07" || date.substr(date.size() - 1) > "4") ? -1 : 0;
+  t.afterCutover = date.substr(0, 2) > "07" || date.substr(date.size() - 1) > "4";
 
   showNotice(kivo, " * Initializing TNC *", colours::yellow);
   auto pace = [&] { pacedWait(kivo, 0.02); };
@@ -387,7 +388,7 @@ void initTnc(Kivo& kivo) {
 
   // The alias is no longer WIDE once the TNC has been set up again.
   std::string& own = ownStationRecord(kivo);
-  if (upper(mid(own, 45, 4)) == "WIDE") setMid(own, 45, "....");
+  if (upper(field(own, plist::wideNote)) == "WIDE") setField(own, plist::wideNote, "....");
   (void)s;
 }
 
@@ -455,7 +456,7 @@ void setAliasWide(Kivo& kivo) {
   sendTnc(kivo, "conv");
   pacedWait(kivo, 0.02);
   showNotice(kivo, repeat(' ', 20));
-  setMid(ownStationRecord(kivo), 45, "WIDE area APRS digi (manually set) ");
+  setFieldOn(ownStationRecord(kivo), plist::wideNote, "WIDE area APRS digi (manually set) ");
   kivo.tnc.myAlias = "WIDE";
 }
 

@@ -37,7 +37,7 @@ void leaveTncCommandMode(Kivo& kivo);
 // time: work that reads lines of its own puts them back afterwards.
 struct TncLineMark {
   std::string lineText;
-  int lineTimedOut = 0;
+  bool lineTimedOut = false;
 };
 TncLineMark markTncLine(const Kivo& kivo);
 void restoreTncLine(Kivo& kivo, const TncLineMark& mark);

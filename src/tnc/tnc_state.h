@@ -8,12 +8,12 @@ namespace kivo {
 struct TncLink {
   std::string lineBuffer;  // received but not yet returned as a line
   std::string lineText;    // the last line read (and typed answers)
-  int lineTimedOut = 0;
+  bool lineTimedOut = false;
   // Bytes were lost: what arrives up to the next line end is the cut rest
   // of a line and is dropped.
   bool skipToLineEnd = false;
   std::string myAlias = "RELAY";
-  int afterCutover = 0;
+  bool afterCutover = false;
   std::string myCall;
   std::string refusedCallTold;  // a call the TNC refused, told once
   // Monitored lines read while waiting for the TNC's answer to a command,
@@ -43,7 +43,7 @@ struct Schedule {
   double nextBeaconTime = 0;
   double nextPositionTime = 0;
   double nextObjectWake = 0;      // earliest future due time of any object
-  int objectsPresent = 0;         // at least one object is being transmitted
+  bool objectsPresent = false;    // at least one object is being transmitted
   std::string lastPositionText;   // the last own position report built
   std::string pendingTncCommand;  // sent in command mode with the next beacon
   double lastScheduleCheck = 0;   // clock at the previous pass (midnight test)

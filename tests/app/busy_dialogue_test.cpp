@@ -78,7 +78,7 @@ struct BusyStation : TestStation {
       dev.comDevice["COM1"] = com1Device + (dir.path() / "CAPTURE.TXT").string() + ",pace=0.1";
     }
     if (!startUp(*kivo)) ADD_FAILURE() << "the station did not start";
-    kivo->settings.modernFormats = modern ? -1 : 0;
+    kivo->settings.modernFormats = modern;
     timeline = std::make_unique<Timeline>(*clock);
     dev.keyboard = timeline.get();
   }
@@ -264,7 +264,7 @@ TEST(BusyDialogue, TheGpsIsReadWhileAPromptIsOpen) {
   BusyStation st;
   std::string error;
   ASSERT_EQ(openSerialChannel(st.dev, 2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024, error), 0) << error;
-  st.kivo->settings.gpsAttached = -1;
+  st.kivo->settings.gpsAttached = true;
   std::string own;
   st.timeline->key(1, "S");
   st.timeline->act(3, [&] { st.com2->receive("\r\n$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*64\r\n"); });
@@ -384,7 +384,7 @@ TEST(BusyDialogue, ShortWaitsBeforeTheOperatorAnswerAMessageAtOnce) {
       {"error page", [](BusyStation& st) { trapError(*st.kivo, 9999); }},
       {"sensor terminal",
        [](BusyStation& st) {
-         st.kivo->settings.gpsAttached = -1;
+         st.kivo->settings.gpsAttached = true;
          sensorTerminal(*st.kivo);
        }},
       // Reached from the loop's own reading, the notice must not read again.
@@ -420,7 +420,7 @@ TEST(BusyDialogue, TheTitleLineMatchesTheFormatsMode) {
   const std::string today = " ***|  Packets are heard, acked and sent on time while PROMPTS are visible |***";
   for (const Case& c : {Case{false, false, classic}, Case{true, false, today}, Case{false, true, today}}) {
     TestStation st;
-    st.kivo->settings.modernFormats = c.fileSetting ? -1 : 0;
+    st.kivo->settings.modernFormats = c.fileSetting;
     st.kivo->core.modernFormatsSwitch = c.commandLine;
     showTitle(*st.kivo);
     EXPECT_EQ(st.row(25), c.line + " ");

@@ -98,31 +98,31 @@ void expectHandWrittenValues(Kivo& k) {
   EXPECT_EQ(ownBeaconRecord(k).size(), 120u);
   EXPECT_EQ(s.tncPort, "COM2:");
   EXPECT_EQ(s.linkType, "TNC");
-  EXPECT_EQ(s.tncIsAea, -1);
-  EXPECT_EQ(s.tncIsKam, 0);
-  EXPECT_EQ(s.tncEnabled, -1);
+  EXPECT_TRUE(s.tncIsAea);
+  EXPECT_FALSE(s.tncIsKam);
+  EXPECT_TRUE(s.tncEnabled);
   EXPECT_EQ(s.tncBaud, "4800");
-  EXPECT_EQ(s.port2At600Baud, 0);
+  EXPECT_FALSE(s.port2At600Baud);
   EXPECT_DOUBLE_EQ(k.map.centerLat, 38.98333);
   EXPECT_DOUBLE_EQ(k.map.centerLon, 77.28333);
   EXPECT_DOUBLE_EQ(k.map.range, 64);
   EXPECT_DOUBLE_EQ(s.maxTxPeriod, 600);
   EXPECT_EQ(s.unprotoPath, "RELAY,WIDE2-2");
-  EXPECT_EQ(s.hfBand, 0);
-  EXPECT_EQ(s.gpsAttached, -1);
+  EXPECT_FALSE(s.hfBand);
+  EXPECT_TRUE(s.gpsAttached);
   EXPECT_EQ(s.port2Name, "COM1:");
   EXPECT_EQ(s.port2Baud, "4800");
   EXPECT_EQ(s.rainGaugeUnits, 100);
   EXPECT_EQ(s.dfAttached, 99);
-  EXPECT_EQ(s.streetsOutput, -1);
+  EXPECT_TRUE(s.streetsOutput);
   EXPECT_DOUBLE_EQ(s.sensorPeriod, 15);
   EXPECT_DOUBLE_EQ(s.sensorTxPeriod, 300);
-  EXPECT_EQ(s.dgpsEnabled, -1);
+  EXPECT_TRUE(s.dgpsEnabled);
   EXPECT_DOUBLE_EQ(s.utcOffset, -5);
-  EXPECT_EQ(s.beaconsOnly, 0);
-  EXPECT_EQ(s.quiet, -1);
-  EXPECT_EQ(s.screenSaverEnabled, -1);
-  EXPECT_EQ(s.dxClusterMode, 0);
+  EXPECT_FALSE(s.beaconsOnly);
+  EXPECT_TRUE(s.quiet);
+  EXPECT_TRUE(s.screenSaverEnabled);
+  EXPECT_FALSE(s.dxClusterMode);
   EXPECT_DOUBLE_EQ(s.savedViews[0].lat, 38.9);
   EXPECT_DOUBLE_EQ(s.savedViews[0].range, 16);
   EXPECT_DOUBLE_EQ(s.savedViews[1].lon, -76.25);
@@ -188,7 +188,7 @@ TEST(ReadConfig, NonNumbersKeepTheDefaultsAndOverlongLinesAreCut) {
   EXPECT_EQ(ownStationRecord(*st.kivo).size(), 80u);
   EXPECT_EQ(s.myCallPadded, "N0CALL   ");
   EXPECT_EQ(s.tncPort, "COM1:");
-  EXPECT_EQ(s.tncEnabled, 0);
+  EXPECT_FALSE(s.tncEnabled);
   EXPECT_DOUBLE_EQ(s.maxTxPeriod, 750);
   EXPECT_DOUBLE_EQ(s.sensorPeriod, 30);
   EXPECT_EQ(s.rainGaugeUnits, 1000000000);
@@ -202,28 +202,28 @@ void setEverything(Kivo& k) {
   ownStationRecord(k) = padTo("K1ABC     211200 @211200/4124.50N/08130.25W-000/000Portable", 80);
   ownBeaconRecord(k) = padTo("K1ABC     211200 @211200/Testing, one, two", 120);
   s.tncPort = "COM2:";
-  s.tncIsKam = -1;
-  s.tncEnabled = -1;
+  s.tncIsKam = true;
+  s.tncEnabled = true;
   s.tncBaud = "1200";
-  s.port2At600Baud = -1;
+  s.port2At600Baud = true;
   k.map.centerLat = 41.40833;
   k.map.centerLon = -2.5;
   k.map.range = 0.125;
   s.maxTxPeriod = 900;
   s.unprotoPath = "RELAY,WIDE";
-  s.hfBand = -1;
+  s.hfBand = true;
   s.port2Name = "COM1:";
-  s.spmMode = -1;
-  s.hspMode = -1;
+  s.spmMode = true;
+  s.hspMode = true;
   s.port2Baud = "2400";
-  s.wxAttached = -1;
+  s.wxAttached = true;
   s.rainGaugeUnits = 10;
   s.dfAttached = -1;
   s.sensorPeriod = 20;
   s.sensorTxPeriod = 450;
   s.utcOffset = -8;
-  s.beaconsOnly = 0;
-  s.dxClusterMode = -1;
+  s.beaconsOnly = false;
+  s.dxClusterMode = true;
   s.savedViews = {MapViewSlot{38.98333, 77.28333, 16}, MapViewSlot{-1.5, 0.25, 8},
                   MapViewSlot{0, 0, 0}, MapViewSlot{89.99999, -179.5, 4096}};
 }
@@ -395,11 +395,11 @@ TEST(FirstRunDialogue, CallsignsAndTheUtcOffsetFollowTheirRules) {
     const Settings& s = st.kivo->settings;
     EXPECT_EQ(s.myCallPadded, c.padded) << c.call;
     EXPECT_DOUBLE_EQ(s.utcOffset, c.offset) << c.utc;
-    EXPECT_EQ(s.tncEnabled, 0);
+    EXPECT_FALSE(s.tncEnabled);
     EXPECT_EQ(s.tncPort, "NONE");
-    EXPECT_EQ(s.txEnabled, 0);
+    EXPECT_FALSE(s.txEnabled);
     EXPECT_EQ(s.port2Name, "NONE");
-    EXPECT_EQ(st.kivo->core.newUser, -1);
+    EXPECT_TRUE(st.kivo->core.newUser);
     EXPECT_EQ(st.kivo->core.screenName, "MAP");
     const CoreState& core = st.kivo->core;
     EXPECT_EQ(ownStationRecord(*st.kivo),
@@ -416,34 +416,34 @@ TEST(FirstRunDialogue, TncAndSensorChoices) {
   } cases[] = {
       {{"k1abc", "", "", "", "", "0", "n"},
        [](const Settings& s) {
-         EXPECT_EQ(s.tncEnabled, -1);
+         EXPECT_TRUE(s.tncEnabled);
          EXPECT_EQ(s.tncPort, "COM1:");
          EXPECT_EQ(s.tncBaud, "9600");
          EXPECT_EQ(s.unprotoPath, "WIDE1-1,WIDE2-1");
-         EXPECT_EQ(s.modernFormats, -1);
-         EXPECT_EQ(s.hfBand, 0);
+         EXPECT_TRUE(s.modernFormats);
+         EXPECT_FALSE(s.hfBand);
          EXPECT_EQ(s.tncIsAea + s.tncIsKam, 0);
          EXPECT_EQ(s.port2Name, "NONE");
-         EXPECT_EQ(s.streetsOutput, 0);
+         EXPECT_FALSE(s.streetsOutput);
        }},
       {{"k1abc", "2", "1200", "hf", "kam", "0", "s"},
        [](const Settings& s) {
          EXPECT_EQ(s.tncPort, "COM2:");
          EXPECT_EQ(s.tncBaud, "1200");
-         EXPECT_EQ(s.hfBand, -1);
+         EXPECT_TRUE(s.hfBand);
          EXPECT_EQ(s.unprotoPath, "NONE");
-         EXPECT_EQ(s.tncIsKam, -1);
-         EXPECT_EQ(s.streetsOutput, -1);
+         EXPECT_TRUE(s.tncIsKam);
+         EXPECT_TRUE(s.streetsOutput);
        }},
       {{"k1abc", "1", "", "", "aea", "0", "1"},  // the sensor on the TNC's port
        [](const Settings& s) {
-         EXPECT_EQ(s.tncIsAea, -1);
+         EXPECT_TRUE(s.tncIsAea);
          EXPECT_EQ(s.port2Name, "COM1:");
          EXPECT_EQ(s.gpsAttached + s.wxAttached + s.dfAttached, 0);
        }},
       {{"k1abc", "1", "", "", "", "0", "2", "w", "10", "", ""},
        [](const Settings& s) {
-         EXPECT_EQ(s.wxAttached, -1);
+         EXPECT_TRUE(s.wxAttached);
          EXPECT_EQ(s.port2Baud, "2400");
          EXPECT_DOUBLE_EQ(s.sensorPeriod, 20);
          EXPECT_EQ(s.rainGaugeUnits, 10);
@@ -463,7 +463,7 @@ TEST(FirstRunDialogue, TncAndSensorChoices) {
        }},
       {{"k1abc", "n", "0", "2", "g", "", "", ""},
        [](const Settings& s) {
-         EXPECT_EQ(s.gpsAttached, -1);
+         EXPECT_TRUE(s.gpsAttached);
          EXPECT_EQ(s.port2Name, "COM2:");
          EXPECT_EQ(s.port2Baud, "4800");
          EXPECT_DOUBLE_EQ(s.sensorTxPeriod, 300);
@@ -620,7 +620,7 @@ TEST(StartUpConfig, AShortFileRunsTheFirstRunDialogue) {
   ASSERT_TRUE(startUp(*st.kivo));
   EXPECT_EQ(st.kivo->settings.myCallPadded, "W1AW     ");
   EXPECT_EQ(st.kivo->settings.tncPort, "NONE");
-  EXPECT_EQ(st.kivo->core.newUser, -1);
+  EXPECT_TRUE(st.kivo->core.newUser);
   EXPECT_EQ(mid(ownStationRecord(*st.kivo), 26, 18), "0000.00N/00000.00W");
   EXPECT_TRUE(st.keys->finished());
 
@@ -629,7 +629,7 @@ TEST(StartUpConfig, AShortFileRunsTheFirstRunDialogue) {
   installMaps(whole.dir);
   whole.dir.write("CFIG506.KVO", handWrittenConfig());
   ASSERT_TRUE(startUp(*whole.kivo));
-  EXPECT_EQ(whole.kivo->core.newUser, 0);
+  EXPECT_FALSE(whole.kivo->core.newUser);
   EXPECT_EQ(whole.kivo->settings.myCallPadded, "W3XYZ-9  ");
 }
 

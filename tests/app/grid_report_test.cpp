@@ -39,11 +39,11 @@ TEST(GridReport, AltGPutsTheLocatorInBothRecordsAndTheFrames) {
     SCOPED_TRACE(cutover ? "after the cutover" : "before the cutover");
     GridStation st;
     Kivo& k = *st.kivo;
-    k.tnc.afterCutover = cutover ? -1 : 0;
+    k.tnc.afterCutover = cutover;
     const std::string lead = cutover ? "@" : "[";
     st.keysThenRun("{Alt-G}");
     ASSERT_TRUE(k.map.gridMode);
-    EXPECT_EQ(k.settings.beaconsOnly, 0);
+    EXPECT_FALSE(k.settings.beaconsOnly);
     EXPECT_EQ(k.core.screenName, "POSITS");
     EXPECT_EQ(st.textAt(2, 2, 25), "  POSIT VIA GRIDSQUARE  (");
     // 39 N 76 W is FM29aa.
@@ -66,7 +66,7 @@ TEST(GridReport, AltGPutsTheLocatorInBothRecordsAndTheFrames) {
     // Off again: the time stamps come back, and so does the beacon list.
     st.keysThenRun("{Alt-G}");
     EXPECT_FALSE(k.map.gridMode);
-    EXPECT_EQ(k.settings.beaconsOnly, -1);
+    EXPECT_TRUE(k.settings.beaconsOnly);
     EXPECT_EQ(mid(ownBeaconRecord(k), 18, 8), k.core.entryStamp + "/");
     EXPECT_EQ(mid(ownStationRecord(k), 18, 8), k.core.entryStamp + "/");
     EXPECT_EQ(beaconFrame(k), k.core.entryStamp + "/KIVO demo station");

@@ -72,21 +72,21 @@ TEST(Menus, AMenuLeftAloneGivesUpAfter15SecondsAndChangesNothing) {
   EXPECT_EQ(st.row(25), std::string(80, ' '));
   // The loop goes on: the next key is handled.
   st.keysThenRun("ct");
-  EXPECT_EQ(st.kivo->settings.txEnabled, 0);
+  EXPECT_FALSE(st.kivo->settings.txEnabled);
 }
 
 TEST(Controls, LowerCaseLettersActAsCapitalsAndEachLetterSetsItsSwitch) {
   struct Case {
     std::string keys;
-    int Settings::*field;
-    int expected;
+    bool Settings::*field;
+    bool expected;
   } cases[] = {
-      {"cd", &Settings::drEnabled, 0},     {"cf", &Settings::filterOff, -1},
-      {"cg", &Settings::logEnabled, 0},    {"ct", &Settings::txEnabled, 0},
-      {"cu", &Settings::uplinksEnabled, 0}, {"cw", &Settings::cwIdEnabled, -1},
-      {"co", &Settings::beaconsOnly, 0},   {"COCB", &Settings::beaconsOnly, -1},
-      {"CTCT", &Settings::txEnabled, -1},  {"cz", &Settings::txEnabled, -1},
-      {"c{Enter}", &Settings::txEnabled, -1},
+      {"cd", &Settings::drEnabled, false},      {"cf", &Settings::filterOff, true},
+      {"cg", &Settings::logEnabled, false},     {"ct", &Settings::txEnabled, false},
+      {"cu", &Settings::uplinksEnabled, false}, {"cw", &Settings::cwIdEnabled, true},
+      {"co", &Settings::beaconsOnly, false},    {"COCB", &Settings::beaconsOnly, true},
+      {"CTCT", &Settings::txEnabled, true},     {"cz", &Settings::txEnabled, true},
+      {"c{Enter}", &Settings::txEnabled, true},
   };
   for (const auto& c : cases) {
     ConsoleStation st;
@@ -99,12 +99,12 @@ TEST(Controls, DxModeSwapsTheMapToTheDxViewAndBack) {
   ConsoleStation st;
   double homeLat = st.kivo->map.centerLat;
   st.keysThenRun("cx");
-  EXPECT_EQ(st.kivo->settings.dxClusterMode, -1);
-  EXPECT_EQ(st.kivo->settings.beaconsOnly, 0);
+  EXPECT_TRUE(st.kivo->settings.dxClusterMode);
+  EXPECT_FALSE(st.kivo->settings.beaconsOnly);
   EXPECT_EQ(st.kivo->map.centerLat, 15);
   st.keysThenRun("cx");
-  EXPECT_EQ(st.kivo->settings.dxClusterMode, 0);
-  EXPECT_EQ(st.kivo->settings.beaconsOnly, -1);
+  EXPECT_FALSE(st.kivo->settings.dxClusterMode);
+  EXPECT_TRUE(st.kivo->settings.beaconsOnly);
   EXPECT_EQ(st.kivo->map.centerLat, homeLat);
 }
 
@@ -112,7 +112,7 @@ TEST(Controls, HfAndVhfSwapTheDefaultPathAndSetTheTncUpAgain) {
   ConsoleStation st;
   st.kivo->settings.unprotoPath = "RELAY,WIDE";
   st.keysThenRun("ch");
-  EXPECT_EQ(st.kivo->settings.hfBand, -1);
+  EXPECT_TRUE(st.kivo->settings.hfBand);
   EXPECT_EQ(st.kivo->settings.unprotoPath, "NONE");
   EXPECT_NE(st.com1->written.find("NONE"), std::string::npos) << "the TNC is told the new path";
   st.com1->written.clear();

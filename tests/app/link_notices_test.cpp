@@ -91,7 +91,7 @@ TEST(LinkNotices, DownAndBackWithThePeersAddressAndTheDevicesOwnNotices) {
   st.dev.ports["COM1"] = std::move(owned);
   std::string error;
   ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0);
-  st.kivo->settings.txEnabled = 0;
+  st.kivo->settings.txEnabled = false;
 
   housekeeping(*st.kivo);
   EXPECT_TRUE(told.empty());  // up from the start: nothing to say
@@ -130,7 +130,7 @@ TEST(LinkNotices, AnOutageBetweenTwoLooksIsToldToo) {
   st.dev.ports["COM1"] = std::move(owned);
   std::string error;
   ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0);
-  st.kivo->settings.txEnabled = 0;
+  st.kivo->settings.txEnabled = false;
   housekeeping(*st.kivo);
   st.clock->advance(5);
   housekeeping(*st.kivo);

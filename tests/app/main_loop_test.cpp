@@ -67,7 +67,7 @@ TEST(StartUp, SetsUpTheTncAndWritesTheOnLineNotice) {
   EXPECT_NEAR(k.schedule.nextBeaconTime, 43202, 2);
   EXPECT_EQ(k.core.currentFileName, "COMM");
   EXPECT_EQ(k.core.configFileName, "\\CFIG506.KVO");
-  EXPECT_EQ(k.core.newUser, 0);
+  EXPECT_FALSE(k.core.newUser);
 }
 
 TEST(StartUp, TheSwitchChoosesTheConfigurationFileAndAMissingOneStartsTheDialogue) {
@@ -76,7 +76,7 @@ TEST(StartUp, TheSwitchChoosesTheConfigurationFileAndAMissingOneStartsTheDialogu
   st.type("N3NEW{Enter}");
   ASSERT_TRUE(startUp(*st.kivo));
   EXPECT_EQ(st.kivo->core.configFileName, "\\CFIG506.XYZ");
-  EXPECT_NE(st.kivo->core.newUser, 0);
+  EXPECT_TRUE(st.kivo->core.newUser);
   EXPECT_EQ(rtrim(left(ownStationRecord(*st.kivo), 9)), "N3NEW");
 }
 
@@ -91,9 +91,9 @@ TEST(MainLoop, TheFirstTwoPassesEachSendOneQuery) {
   EXPECT_EQ(st.kivo->core.queriesToSend, 0);
 
   StartedStation quiet;
-  quiet.kivo->settings.txEnabled = 0;
+  quiet.kivo->settings.txEnabled = false;
   ASSERT_TRUE(startUp(*quiet.kivo));
-  quiet.kivo->settings.txEnabled = 0;
+  quiet.kivo->settings.txEnabled = false;
   quiet.runFor(20);
   EXPECT_EQ(quiet.count("?APRS?\r"), 0u);
 }
@@ -111,7 +111,7 @@ TEST(MainLoop, SinglePortModeDropsDtrOncePerPeriodAndRaisesItWithinTwoSeconds) {
   StartedStation st;
   ASSERT_TRUE(startUp(*st.kivo));
   Kivo& k = *st.kivo;
-  k.settings.hspMode = -1;
+  k.settings.hspMode = true;
   k.settings.sensorPeriod = 30;
   struct Change {
     double at;

@@ -37,20 +37,20 @@ TEST(ModernSwitch, ConfigurationLine29CarriesIt) {
   EXPECT_EQ(configLine29(off), " 0 ");  // what every older file holds there
 
   TestStation on;
-  on.kivo->settings.modernFormats = -1;
+  on.kivo->settings.modernFormats = true;
   EXPECT_EQ(configLine29(on), "-1 ");
   TestStation back;
   back.dir.write("CFIG506.KVO", on.dir.read("CFIG506.KVO"));
   readConfig(*back.kivo);
   EXPECT_EQ(back.kivo->core.lastErrorCode, 0);
-  EXPECT_EQ(back.kivo->settings.modernFormats, -1);
+  EXPECT_TRUE(back.kivo->settings.modernFormats);
   EXPECT_EQ(back.kivo->settings.utcOffset, on.kivo->settings.utcOffset);  // line 30 still lines up
 
   TestStation old;
   old.dir.write("CFIG506.KVO", off.dir.read("CFIG506.KVO"));
-  old.kivo->settings.modernFormats = -1;
+  old.kivo->settings.modernFormats = true;
   readConfig(*old.kivo);
-  EXPECT_EQ(old.kivo->settings.modernFormats, 0);
+  EXPECT_FALSE(old.kivo->settings.modernFormats);
 }
 
 TEST(ModernSwitch, ControlsMTogglesItAndTheStatusLineShowsIt) {
@@ -60,12 +60,12 @@ TEST(ModernSwitch, ControlsMTogglesItAndTheStatusLineShowsIt) {
   EXPECT_EQ(offLine.substr(0, 11), "     | TNC ");
 
   st.keysThenRun("cm");
-  EXPECT_EQ(st.kivo->settings.modernFormats, -1);
+  EXPECT_TRUE(st.kivo->settings.modernFormats);
   EXPECT_EQ(st.row(24).substr(0, 11), "MODRN| TNC ");
   EXPECT_EQ(st.row(24).substr(5), offLine.substr(5));  // the other labels as they were
 
   st.keysThenRun("CM");
-  EXPECT_EQ(st.kivo->settings.modernFormats, 0);
+  EXPECT_FALSE(st.kivo->settings.modernFormats);
   EXPECT_EQ(st.row(24), offLine);
 }
 
@@ -120,7 +120,7 @@ TEST(ModernSwitch, TheCommandLineSwitchIsOnWhenTheTncIsSetUp) {
     st.kivo->core.modernFormatsSwitch = c.commandLine;
     ASSERT_TRUE(startUp(*st.kivo));
     EXPECT_NE(st.com1->written.find(c.unproto), std::string::npos) << st.com1->written;
-    EXPECT_EQ(st.kivo->settings.modernFormats != 0, c.commandLine);
+    EXPECT_EQ(st.kivo->settings.modernFormats, c.commandLine);
     EXPECT_EQ(st.row(24).substr(0, 5), c.commandLine ? "MODRN" : "     ");
   }
 }

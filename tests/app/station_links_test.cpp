@@ -96,13 +96,13 @@ TEST(FirstRunLinks, TheDeviceBehindThePortIsAskedInTodaysWords) {
       {{"k1abc", "", "", "1200", "", "kam", "0", "n"}, "/dev/serial/by-id/usb-FTDI_A1", "",
        [](const Settings& s) {
          EXPECT_EQ(s.tncBaud, "1200");
-         EXPECT_EQ(s.tncIsKam, -1);
+         EXPECT_TRUE(s.tncIsKam);
        }},
       {{"k1abc", "", "2", "", "", "", "0", "n"}, "/dev/serial/by-id/usb-Prolific_B2", "", nullptr},
       // A KISS TNC over TCP: the band is asked, baud rate and TNC type are not.
       {{"k1abc", "", "k", "", "hf", "0", "n"}, "kiss-tcp:localhost:8001", "",
        [](const Settings& s) {
-         EXPECT_EQ(s.hfBand, -1);
+         EXPECT_TRUE(s.hfBand);
          EXPECT_EQ(s.tncIsAea + s.tncIsKam, 0);
        }},
       {{"k1abc", "", "k", "dw", "", "dw:80000", "", "dw.lan:8001", "", "0", "n"}, "kiss-tcp:dw.lan:8001", "", nullptr},
@@ -158,7 +158,7 @@ TEST(FirstRunLinks, GpsdIsOfferedForAGpsAndSkipsTheBaudRate) {
   firstRunDialogue(*st.kivo);
   EXPECT_EQ(st.dev.comDevice["COM2"], "gpsd");
   EXPECT_EQ(st.kivo->settings.com2Device, "gpsd");
-  EXPECT_EQ(st.kivo->settings.gpsAttached, -1);
+  EXPECT_TRUE(st.kivo->settings.gpsAttached);
   EXPECT_TRUE(st.keys->finished());
 }
 
@@ -239,8 +239,8 @@ TEST(SavedLinks, TheCommandLineWinsForTheRunAndIsWhatASaveKeeps) {
 TEST(SavedLinks, SetupLinksChangesTheDeviceBehindTheTncPortAtOnce) {
   TestStation st;
   Kivo& k = *st.kivo;
-  k.settings.modernFormats = -1;
-  k.settings.tncEnabled = -1;
+  k.settings.modernFormats = true;
+  k.settings.tncEnabled = true;
   k.settings.tncPort = "COM1:";
   k.settings.tncBaud = "9600";
   k.tnc.myCall = "K1ABC";
@@ -258,8 +258,8 @@ TEST(SavedLinks, SetupLinksChangesTheDeviceBehindTheTncPortAtOnce) {
 
   // With today's formats off, SETUP has no such entry: the key does nothing.
   TestStation plain;
-  plain.kivo->settings.modernFormats = 0;
-  plain.kivo->settings.tncEnabled = -1;
+  plain.kivo->settings.modernFormats = false;
+  plain.kivo->settings.tncEnabled = true;
   plain.kivo->settings.tncPort = "COM1:";
   plain.type("L");
   setupMenu(*plain.kivo);

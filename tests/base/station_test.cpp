@@ -47,13 +47,13 @@ TEST(ErrorTrap, ShowsEachNoticeAndTellsTheCallerWhatToDo) {
 
 TEST(ErrorTrap, QuietStationsMakeNoSoundAndAGpsHidesTheOverflowNotice) {
   TestStation st;
-  st.kivo->settings.quiet = -1;
-  st.kivo->settings.gpsAttached = -1;
+  st.kivo->settings.quiet = true;
+  st.kivo->settings.gpsAttached = true;
   st.kivo->core.currentFileName = "X";
   trapError(*st.kivo, 53);
   EXPECT_TRUE(st.speaker->tones.empty());
   TestStation st2;
-  st2.kivo->settings.gpsAttached = -1;
+  st2.kivo->settings.gpsAttached = true;
   trapError(*st2.kivo, 69);
   EXPECT_EQ(st2.dev.screen.textAt(1, 60, 21), std::string(21, ' '));
 }
@@ -74,7 +74,7 @@ TEST(Housekeeping, ALinkThatWentDownIsShownWithoutWaitingForATransmission) {
   TestStation st;
   std::string error;
   ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0);
-  st.kivo->settings.txEnabled = 0;
+  st.kivo->settings.txEnabled = false;
   housekeeping(*st.kivo);
   EXPECT_EQ(st.kivo->core.lastErrorCode, 0);
   st.com1->failWrite = true;  // the fake reports its link down meanwhile

@@ -30,7 +30,7 @@ struct StatusFixture : ::testing::Test {
   TestStation st;
   Kivo& k = *st.kivo;
   void SetUp() override {
-    k.settings.tncEnabled = -1;
+    k.settings.tncEnabled = true;
     k.core.now = st.clock->now();
     k.core.dtg = "211234";
   }
@@ -62,11 +62,11 @@ TEST_F(StatusFixture, TheBoxCountsDownToEachTransmission) {
 
 TEST_F(StatusFixture, ObjectsMessagesAndTransmittingOff) {
   dueIn(45, 30);
-  k.schedule.objectsPresent = -1;
+  k.schedule.objectsPresent = true;
   k.schedule.nextObjectWake = k.core.now + 14.2;
-  k.messages.messagesPending = -1;  // but there are no outgoing messages
+  k.messages.messagesPending = true;  // but there are no outgoing messages
   k.messages.nextMessageWake = k.core.now + 20;
-  k.settings.txEnabled = 0;
+  k.settings.txEnabled = false;
   k.settings.utcOffset = -5;
   drawStatusBox(k);
   EXPECT_EQ(st.textAt(1, 60, 21), " OFF! B45 P30 O14    ");
@@ -75,7 +75,7 @@ TEST_F(StatusFixture, ObjectsMessagesAndTransmittingOff) {
 }
 
 TEST_F(StatusFixture, WithoutATncOnlyTheClockIsShown) {
-  k.settings.tncEnabled = 0;
+  k.settings.tncEnabled = false;
   dueIn(45, 30);
   drawStatusBox(k);
   EXPECT_EQ(st.textAt(1, 60, 21), std::string(21, ' '));
@@ -84,11 +84,11 @@ TEST_F(StatusFixture, WithoutATncOnlyTheClockIsShown) {
 
 TEST_F(StatusFixture, ModeNotices) {
   dueIn(45, 30);
-  k.settings.dxClusterMode = -1;
+  k.settings.dxClusterMode = true;
   drawStatusBox(k);
   EXPECT_EQ(st.textAt(1, 18, 25), " DX CLUSTER MODE  IS ON  ");
   TestStation bulletin;
-  bulletin.kivo->messages.newBulletin = -1;
+  bulletin.kivo->messages.newBulletin = true;
   bulletin.kivo->lists.trackedIndex = 3;
   drawStatusBox(*bulletin.kivo);
   EXPECT_EQ(bulletin.textAt(1, 18, 25), " NEW BULLETIN! CK B-PAGE ");
@@ -104,7 +104,7 @@ TEST_F(StatusFixture, ModeNotices) {
   TestStation other;
   other.dev.screen.locate(1, 18);
   other.dev.screen.print(std::string(31, 'x'), false);
-  other.kivo->settings.streetsOutput = -1;
+  other.kivo->settings.streetsOutput = true;
   drawStatusBox(*other.kivo);
   EXPECT_EQ(other.textAt(1, 18, 31), std::string(31, ' '));
 }
@@ -119,23 +119,23 @@ TEST_F(StatusFixture, TheStatusLineHasOneLabelPerSwitch) {
     int col;
     const char* text;
   } cases[] = {
-      {[](Settings& s) { s.wxAttached = -1; }, 6, "| WX  "},
-      {[](Settings& s) { s.wxAttached = -1, s.dfAttached = -1; }, 6, "| DF  "},
-      {[](Settings& s) { s.dfAttached = 99, s.spmMode = -1; }, 6, "| SPM "},
-      {[](Settings& s) { s.spmMode = -1, s.hspMode = -1; }, 6, "| HSP "},
-      {[](Settings& s) { s.hspMode = -1, s.gpsAttached = -1; }, 6, "| GPS "},
-      {[](Settings& s) { s.gpsAttached = -1, s.streetsOutput = -1; }, 6, "|STRTS"},
-      {[](Settings& s) { s.tncEnabled = 0; }, 12, "| xmt "},
-      {[](Settings& s) { s.uplinksEnabled = 0, s.drEnabled = 0, s.logEnabled = 0; }, 18, "| up | dr | log "},
-      {[](Settings& s) { s.filterOff = -1; }, 34, "|filter"},
-      {[](Settings& s) { s.beaconsOnly = 0; }, 41, "| othr "},
-      {[](Settings& s) { s.dxClusterMode = -1; }, 41, "| *DX* "},
-      {[](Settings& s) { s.cwIdEnabled = -1, s.hfBand = -1; }, 48, "| CW | HF  "},
+      {[](Settings& s) { s.wxAttached = true; }, 6, "| WX  "},
+      {[](Settings& s) { s.wxAttached = true, s.dfAttached = -1; }, 6, "| DF  "},
+      {[](Settings& s) { s.dfAttached = 99, s.spmMode = true; }, 6, "| SPM "},
+      {[](Settings& s) { s.spmMode = true, s.hspMode = true; }, 6, "| HSP "},
+      {[](Settings& s) { s.hspMode = true, s.gpsAttached = true; }, 6, "| GPS "},
+      {[](Settings& s) { s.gpsAttached = true, s.streetsOutput = true; }, 6, "|STRTS"},
+      {[](Settings& s) { s.tncEnabled = false; }, 12, "| xmt "},
+      {[](Settings& s) { s.uplinksEnabled = false, s.drEnabled = false, s.logEnabled = false; }, 18, "| up | dr | log "},
+      {[](Settings& s) { s.filterOff = true; }, 34, "|filter"},
+      {[](Settings& s) { s.beaconsOnly = false; }, 41, "| othr "},
+      {[](Settings& s) { s.dxClusterMode = true; }, 41, "| *DX* "},
+      {[](Settings& s) { s.cwIdEnabled = true, s.hfBand = true; }, 48, "| CW | HF  "},
       {[](Settings& s) { s.unprotoPath = "RELAY,WIDE,GATE,WIDE3-3"; }, 59, "| RELAY,WIDE,GATE,WIDE"},
   };
   for (const auto& c : cases) {
     TestStation one;
-    one.kivo->settings.tncEnabled = -1;
+    one.kivo->settings.tncEnabled = true;
     c.set(one.kivo->settings);
     drawStatusLine(*one.kivo);
     EXPECT_EQ(one.textAt(24, c.col, int(std::string(c.text).size())), c.text);
@@ -159,9 +159,9 @@ TEST_F(StatusFixture, TheSettingsLine) {
   EXPECT_EQ(rtrim(st.row(23)),
             " BEEPS-ON  | dgps-off | ScreenSaver-off | POSrate = 30/ 600  | MYAlias=RELAY");
   EXPECT_EQ(st.textAt(24, 1, 11), "     | TNC ");  // the status line follows
-  k.settings.quiet = -1;
-  k.settings.dgpsEnabled = -1;
-  k.settings.screenSaverEnabled = -1;
+  k.settings.quiet = true;
+  k.settings.dgpsEnabled = true;
+  k.settings.screenSaverEnabled = true;
   k.settings.sensorPeriod = 5;
   k.settings.sensorTxPeriod = 12.5;
   k.tnc.myAlias = "WIDE";

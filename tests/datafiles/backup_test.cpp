@@ -779,7 +779,7 @@ TEST(BackupQuit, AClosedWindowSavesWithoutWaitingForAnAnswer) {
 // old sizes loads the same either way.
 TEST(LongBackup, FiveThousandStationsComeBackWhole) {
   auto modern = [](StationRig& r) {
-    r.k.settings.modernFormats = -1;
+    r.k.settings.modernFormats = true;
     r.k.settings.listCapacity = 5001;
   };
   StationRig a;

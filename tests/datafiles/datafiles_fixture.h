@@ -51,7 +51,7 @@ struct StationRig {
     auto d = std::make_unique<RecordingDisplay>();
     display = d.get();
     st.dev.display = std::move(d);
-    k.settings.tncEnabled = -1;
+    k.settings.tncEnabled = true;
     std::string error;
     if (openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error) != 0) ADD_FAILURE() << error;
     k.tnc.myCall = "N0CALL";

@@ -141,7 +141,7 @@ TEST(DiskFloor, TheHousekeepingTellsItWithLoggingOff) {
   auto disk = std::make_unique<TightDisk>(r.st.dir.path());
   disk->free = 10 * 1048576;
   k.dev.files = std::move(disk);
-  k.settings.logEnabled = 0;
+  k.settings.logEnabled = false;
   for (int minute = 0; minute < 3; ++minute) {
     r.advanceMinutes(1);
     housekeeping(k);

@@ -54,7 +54,7 @@ TEST(TrackHistory, WrittenWhenTheMemoryFillsAndRestartedFromThePositions) {
 TEST(TrackHistory, WithLoggingOffNoFileButTheMemoryStillRestarts) {
   StationRig r;
   Kivo& k = r.k;
-  k.settings.logEnabled = 0;
+  k.settings.logEnabled = false;
   fillTrackMemory(r);
   const int beeps = r.st.speaker->beeps;
   r.hear(movingReport("N3MOB", 1000));
@@ -121,7 +121,7 @@ TEST(BeaconLog, ASecondLogInTheSameMinuteIsAddedToTheFirst) {
 TEST(BeaconLog, WithLoggingOffNothingIsWrittenOrRemembered) {
   StationRig r;
   Kivo& k = r.k;
-  k.settings.logEnabled = 0;
+  k.settings.logEnabled = false;
   for (int i = 1; i <= 47; ++i) r.hear("W3ABC>APRS:Beacon number " + std::to_string(i));
   EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
   EXPECT_EQ(k.datafiles.lastLoggedEntry, "");
@@ -141,7 +141,7 @@ TEST(BeaconLog, MissingFolderIsReportedAndNothingCountsAsLogged) {
 TEST(NamedSave, WritesTheMatchingLogAndHistoryEvenWithLoggingOff) {
   StationRig r;
   Kivo& k = r.k;
-  k.settings.logEnabled = 0;
+  k.settings.logEnabled = false;
   r.hear("W3FIX>APRS:!3900.00N/07700.00W-fixed");
   r.hear(movingReport("N3MOB", 1));
   r.hear(movingReport("N3MOB", 2));
@@ -155,20 +155,20 @@ TEST(NamedSave, WritesTheMatchingLogAndHistoryEvenWithLoggingOff) {
   EXPECT_EQ(crlfLines(r.file("LOGS/2026-12/BL211200.LOG")), all);
   EXPECT_EQ(rtrim(r.st.row(24)), "SAVING BACKUP=FREQ1450.BK | TRACK-HISTORY=TK211200.HST | BEACON-LOG=BL211200.LOG");
   EXPECT_EQ(k.lists.historyCount, k.lists.pCount);
-  EXPECT_EQ(k.datafiles.logForce, 0);
+  EXPECT_FALSE(k.datafiles.logForce);
   EXPECT_EQ(k.datafiles.lastLoggedEntry, k.lists.all[k.lists.allCount - 1]);
 }
 
 TEST(NamedSave, EmptyListsWriteNoFilesAndLeaveNoForceBehind) {
   StationRig r;
   Kivo& k = r.k;
-  k.settings.logEnabled = 0;
+  k.settings.logEnabled = false;
   r.st.type("{Enter}");
   SaveBackupAs(k, "EMPTY.BK");
   EXPECT_TRUE(r.exists("BAKS/EMPTY.BK"));
   EXPECT_TRUE(k.dev.files->list("HSTS\\2026-12\\*.*").empty());
   EXPECT_TRUE(k.dev.files->list("LOGS\\2026-12\\*.*").empty());
-  EXPECT_EQ(k.datafiles.logForce, 0);
+  EXPECT_FALSE(k.datafiles.logForce);
   // The memory filling later, with logging still off, writes nothing.
   fillTrackMemory(r);
   r.hear(movingReport("N3MOB", 1000));

@@ -160,7 +160,7 @@ TEST(PlotStation, ZeroPositionAndShowRules) {
   StationFields marked = house;
   marked.index = 5;
   k.lists.markFlags[5] = -1;
-  k.settings.drEnabled = 0;
+  k.settings.drEnabled = false;
   struct Case {
     bool all;
     const char* selected;
@@ -189,7 +189,7 @@ TEST(PlotStation, ZeroPositionAndShowRules) {
 TEST(PlotStation, CourseVectorLengthAndAngle) {
   PlotStationFixture f;
   Kivo& k = f.k;
-  k.settings.drEnabled = 0;
+  k.settings.drEnabled = false;
   struct Case {
     const char* courseSpeed;
     double dx, dy;  // end of the vector from the symbol, at cosLat 1
@@ -237,7 +237,7 @@ int dfLinePixels(Kivo& k, const std::string& bearingQuality) {
 TEST(PlotStation, DfBearingLinePattern) {
   PlotStationFixture f;
   Kivo& k = f.k;
-  k.settings.drEnabled = 0;
+  k.settings.drEnabled = false;
   k.map.showCalls = false;
   EXPECT_EQ(dfLinePixels(k, "/090/810"), 160);  // q 10: solid
   EXPECT_EQ(dfLinePixels(k, "/090/008"), 160);
@@ -498,20 +498,20 @@ TEST(PlotStation, GarbageRecordsPlotByTheRulesOrNotAtAll) {
   // Minutes of 9e30 put the station far off the map: nothing reaches the screen.
   k.dev.screen.clear();
   k.map.showAllSymbols = true;
-  k.settings.drEnabled = 0;
+  k.settings.drEnabled = false;
   const std::string far = stationRecord("FAR", "211100", '@', "211100", "399e30 N/0969e30 W", '\\', "090/010", "/090/810");
   PlotStation(k, stationFieldsOf(k, far), 15);
   EXPECT_EQ(countColour(k.dev.screen, 0), 640 * 350);
   // Huge course and speed numbers plot with a clipped vector.
   const std::string big = stationRecord("BIG", "211100", '@', "211100", here, '>', "9e9/9e9");
-  k.settings.drEnabled = -1;
+  k.settings.drEnabled = true;
   EXPECT_TRUE(PlotStation(k, stationFieldsOf(k, big), 15).drawn);
 }
 
 TEST(PlotAllStations, EveryEntryFromTheOwnStationOn) {
   PlotStationFixture f;
   Kivo& k = f.k;
-  k.settings.drEnabled = 0;
+  k.settings.drEnabled = false;
   k.lists.pList[0] = stationRecord("MYCALL", "211100", '@', "211100", "3900.00N/09600.00W", '-');
   f.addStation(stationRecord("N3ONE", "211100", '@', "211100", "3930.00N/09600.00W", 'o'));
   f.addStation(stationRecord("N3TWO", "211100", '*', "211100", "3830.00N/09600.00W", 'o'));

@@ -237,9 +237,9 @@ TEST_F(MapStation, GridSquaresAndTheCapGridWithoutItsFile) {
   gridSquares(k);
   EXPECT_EQ(st.textAt(4, 1, 15), " Grid-SQ FM29aa");
   EXPECT_GT(countColour(k.dev.screen, 1), 300);
-  k.tnc.afterCutover = 0;
+  k.tnc.afterCutover = false;
   EXPECT_EQ(gridReportText(k, 39, 76), "[FM29aa]");
-  k.tnc.afterCutover = -1;
+  k.tnc.afterCutover = true;
   EXPECT_EQ(gridReportText(k, 39, 76), "@FM29aa]");
 
   k.map.range = 32;

@@ -51,7 +51,7 @@ TEST_P(MapTextRowWrite, AnAutomaticWriteAtRow25LeavesTheMapInPlace) {
   for (int i = 1; i <= 3; ++i) k.lists.all[static_cast<size_t>(i)] = padTo("N3ONE     211200 >beacon", 120);
   k.lists.historyCount = 2;
   for (int i = 1; i <= 2; ++i) k.lists.history[static_cast<size_t>(i)] = k.lists.pList[static_cast<size_t>(i)];
-  k.settings.logEnabled = -1;
+  k.settings.logEnabled = true;
   // A receive echo fills row 25 and leaves the cursor after column 80.
   Screen& s = k.dev.screen;
   s.locate(25, 1);

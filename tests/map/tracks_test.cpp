@@ -78,7 +78,7 @@ TEST(DeadReckoning, MobileMovesWithTheClock) {
   EXPECT_NEAR(k.plot.symbolX - 320, eastPixels(k, 40), 0.01);
 
   // Dead reckoning off: at the report, in its own colour.
-  k.settings.drEnabled = 0;
+  k.settings.drEnabled = false;
   k.dev.screen.clear();
   PlotStation(k, 1);
   EXPECT_NEAR(k.plot.symbolX, 320, 1e-9);

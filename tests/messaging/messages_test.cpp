@@ -234,7 +234,7 @@ TEST_F(Messaging, AnAckMarksItsMessageAndReleasesTheNextToTheSameStation) {
   st.clock->advance(2000);
   messageStep(k, k.schedule.forceTx);
   EXPECT_EQ(sent(), "");
-  EXPECT_EQ(k.messages.messagesPending, 0);
+  EXPECT_FALSE(k.messages.messagesPending);
 }
 
 TEST_F(Messaging, AVeryShortMessageIsStillMarkedWhenAcknowledged) {
@@ -333,7 +333,7 @@ TEST_F(Messaging, ABulletinSentByThisStationIsFiledAsOwnBulletin) {
   EXPECT_EQ(m.outgoing[1], "BLN1     :Net tonight at 8{1");
   EXPECT_EQ(m.bulletinCount, 1);
   EXPECT_EQ(rtrim(m.bulletins[1]), "3AAA>BLN1:Net tonight at 8");
-  EXPECT_EQ(m.newBulletin, 0);
+  EXPECT_FALSE(m.newBulletin);
 }
 
 TEST_F(Messaging, EraseDropsTheAcknowledgedFirstElseTheOldestAndSendsTheNext) {
@@ -456,7 +456,7 @@ TEST_F(Messaging, BulletinsStayInTextOrderAndAreReplacedOrIgnored) {
       "W3BBB>APRS:BLN1     :first bulletin",  // identical: ignored
   };
   for (const char* l : lines) hear(l);
-  EXPECT_EQ(m.newBulletin, -1);
+  EXPECT_TRUE(m.newBulletin);
   ASSERT_EQ(m.bulletinCount, 3);
   EXPECT_EQ(rtrim(m.bulletins[1]), "1ZZZ>BLN1:from kilo");
   EXPECT_EQ(rtrim(m.bulletins[2]), "3BBB>BLN1:first bulletin");
@@ -469,7 +469,7 @@ TEST_F(Messaging, BulletinsStayInTextOrderAndAreReplacedOrIgnored) {
 
   ShowBulletins(k);
   EXPECT_EQ(k.core.screenName, "BLTNS");
-  EXPECT_EQ(m.newBulletin, 0);
+  EXPECT_FALSE(m.newBulletin);
   EXPECT_EQ(st.textAt(2, 3, 32), " BULLETINS OF GENERAL INTEREST  ");
   EXPECT_EQ(rtrim(st.row(4)), "1ZZZ>BLN1:from kilo");
   EXPECT_EQ(rtrim(st.row(6)), "3BBB>BLN2:second bulletin");

@@ -183,7 +183,7 @@ struct StandardTalk : ::testing::Test {
     st.dev.ports["COM1"] = std::move(port);
     st.com1 = nullptr;
     ASSERT_TRUE(startUp(k));
-    k.settings.modernFormats = -1;
+    k.settings.modernFormats = true;
     initTnc(k);  // the TNC now sends to APZKVO
   }
   // Station and peer take turns for `seconds` of station time.
@@ -460,7 +460,7 @@ TEST_F(StandardTalk, AnUnansweredMessageIsTriedSevenTimesThenMarkedAndTheNextGoe
 }
 
 TEST_F(StandardTalk, WithTheSwitchOffAMessageIsSentUntilAnswered) {
-  k.settings.modernFormats = 0;
+  k.settings.modernFormats = false;
   initTnc(k);
   run(10);
   st.type("N0PEER{Enter}are you there{Enter}");
@@ -476,7 +476,7 @@ TEST_F(StandardTalk, WithTheSwitchOffAMessageIsSentUntilAnswered) {
 TEST(MessageNumbers, TodaysNeverComeAgainWithinADay) {
   test::TestStation st("2026-12-21 12:00:00");
   Kivo& k = *st.kivo;
-  k.settings.modernFormats = -1;
+  k.settings.modernFormats = true;
   struct Step {
     double after;  // seconds since the step before
     bool restart;

@@ -185,7 +185,7 @@ TEST(GpsdChain, GpsfakeFixReachesTheOwnRecord) {
   updateClock(k);
   initStationLists(k);
   ownStationRecord(k) = padTo("N0CALL-9  211200 z211200/3858.00N/07630.00W>Home", 80);
-  k.settings.gpsAttached = -1;
+  k.settings.gpsAttached = true;
   st.dev.ports.erase("COM2");
   st.dev.comDevice["COM2"] = "gpsd:127.0.0.1:" + portText;
   std::string error;

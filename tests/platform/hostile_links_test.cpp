@@ -34,7 +34,7 @@ struct HostileKiss : ::testing::Test {
     port = dynamic_cast<EmulatedTncPort*>(st.dev.channel[1]);
     ASSERT_NE(port, nullptr);
     ASSERT_TRUE(server.accept());
-    k.settings.tncEnabled = -1;
+    k.settings.tncEnabled = true;
     k.tnc.myCall = "K1ABC";
     updateClock(k);
     initStationLists(k);

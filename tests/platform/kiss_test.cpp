@@ -234,7 +234,7 @@ struct KissStation : ::testing::Test {
     }
     port->link().setRetry(0.02, 0.1);
     Settings& s = k.settings;
-    s.tncEnabled = -1;
+    s.tncEnabled = true;
     s.tncPort = "COM1:";
     s.tncBaud = "9600";
     s.myCallPadded = "K1ABC    ";
@@ -406,7 +406,7 @@ TEST_F(KissStation, DireWolfDecodesAudioIntoTheStationsLists) {
   port->link().setRetry(0.1, 0.2);
   bool connected = port->link().waitForLink(true, 5);
   if (connected) {
-    k.settings.modernFormats = -1;  // today's messages, answered in today's form
+    k.settings.modernFormats = true;  // today's messages, answered in today's form
     initTnc(k);
     // Dire Wolf sends frames only to clients already attached: the audio
     // goes in now.

@@ -36,7 +36,7 @@ TEST_F(Classifier, EveryDecisionBranchLeavesItsTagAndListChanges) {
       {"three-character payload", "W1AW>APRS:abc", nullptr, "New:", 1, 0, 1},
       {"foreign destination filtered", "W1AW>XYZ,WIDE:hello there", nullptr, "To?:", 0, 0, 0},
       {"foreign destination unfiltered", "W1AW>XYZ,WIDE:hello there",
-       [](Kivo& k) { k.settings.beaconsOnly = 0; }, "BCN:", 1, 0, 0},
+       [](Kivo& k) { k.settings.beaconsOnly = false; }, "BCN:", 1, 0, 0},
       {"QST destination", "W1AW>QST:hello there", nullptr, "New:", 1, 0, 1},
       {"raw weather for any destination", "W1AW>XYZ:#0123456789ABC", nullptr, "New:", 1, 0, 1},
       {"message", "W1AW>APRS:KB1XYZ   :hello{1", nullptr, "Msg:", 1, 0, 0},
@@ -53,7 +53,7 @@ TEST_F(Classifier, EveryDecisionBranchLeavesItsTagAndListChanges) {
        "GGA:", 1, 1, 0},
       {"VTG on the TNC port", "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", nullptr, "LN2:", 0, 0, 0},
       {"single-port GPS sentence", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M",
-       [](Kivo& k) { k.settings.spmMode = -1; }, "Hrd:", 0, 0, 0},
+       [](Kivo& k) { k.settings.spmMode = true; }, "Hrd:", 0, 0, 0},
       {"DX mail line without header", std::string(45, 'a') + "Z rest of the line", nullptr, "Hrd:", 0, 0, 0},
       {"query", "W1AW>APRS:?APRS?", nullptr, "APR:", 1, 0, 0},
       {"weather query", "W1AW>APRS:?WX? please", nullptr, "APR:", 1, 0, 0},
@@ -61,7 +61,7 @@ TEST_F(Classifier, EveryDecisionBranchLeavesItsTagAndListChanges) {
       {"ID destination from a new station", "W1AW>ID:W1AW/R RELAY/D", nullptr, "New:", 1, 0, 1},
       {"DGPS correction", "W1AW>DGPS:" + std::string(19, '1') + ".5 correction", nullptr, "New:", 1, 0, 1},
       {"beacon in cluster mode", "W1AW>APRS:hello there",
-       [](Kivo& k) { k.settings.dxClusterMode = -1; }, "BCN:", 1, 0, 0},
+       [](Kivo& k) { k.settings.dxClusterMode = true; }, "BCN:", 1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,7 +102,7 @@ TEST_F(Classifier, TheLongestLineTakenDependsOnTheModernSwitch) {
     std::string error;
     ASSERT_EQ(openSerialChannel(fresh.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0);
     k2.tnc.myCall = "N0CALL";
-    k2.settings.modernFormats = c.modern ? -1 : 0;
+    k2.settings.modernFormats = c.modern;
     updateClock(k2);
     initStationLists(k2);
     std::string line = head + std::string(c.length - head.size(), 'c');
@@ -156,7 +156,7 @@ TEST_F(Classifier, SourceCallKeepsNineCharactersAndLosesItsStar) {
 }
 
 TEST_F(Classifier, AeaPathTakesTheDestinationAfterTheLastArrow) {
-  k.settings.tncIsAea = -1;
+  k.settings.tncIsAea = true;
   ReceivedLine line;
   line.text = "W1AW>RELAY>WIDE>APRS:hello there";
   line.length = static_cast<int>(line.text.size());
@@ -167,7 +167,7 @@ TEST_F(Classifier, AeaPathTakesTheDestinationAfterTheLastArrow) {
   hear(line.text);
   EXPECT_EQ(latestText("W1AW"), "hello there");
   // Without the AEA switch the destination is RELAY: filtered out.
-  k.settings.tncIsAea = 0;
+  k.settings.tncIsAea = false;
   hear("K1ABC>RELAY>WIDE>APRS:hello there");
   EXPECT_EQ(tag(), "To?:");
 }
@@ -231,7 +231,7 @@ TEST_F(Classifier, BeaconsGoToLatestAndNewTextsToAll) {
   EXPECT_EQ(mid(k.lists.latest[1], 11, 6), "211203");
   EXPECT_EQ(k.lists.allCount, 1);
 
-  k.settings.quiet = -1;
+  k.settings.quiet = true;
   hear("W3ZJQ>APRS,WIDE*:Now on 146.52");
   EXPECT_EQ(tag(), "New:");
   EXPECT_EQ(k.lists.allCount, 2);

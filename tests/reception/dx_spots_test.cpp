@@ -71,7 +71,7 @@ std::string spotLine(const std::string& spotter, const std::string& freq, const 
 struct DxStation : TestStation {
   DxStation(const char* table = smallTable) {
     if (table) dir.write("dxcalls.dat", table);
-    kivo->settings.dxClusterMode = -1;
+    kivo->settings.dxClusterMode = true;
     kivo->core.screenName = "MAP";
   }
   // Hands a monitored frame to the spot parser as the classifier does.
@@ -125,7 +125,7 @@ TEST(DxPrefix, TheLastPrefixNotGreaterThanTheCallWins) {
 
 TEST(DxPrefix, SpreadsPositionsOverTwoDegreesOfLatitudeAndThreeOfLongitude) {
   DxStation st;
-  st.kivo->settings.quiet = -1;
+  st.kivo->settings.quiet = true;
   std::set<int> latOffsets, lonOffsets;
   std::set<std::string> places;
   for (int i = 0; i < 300; ++i) {
@@ -144,7 +144,7 @@ TEST(DxPrefix, SpreadsPositionsOverTwoDegreesOfLatitudeAndThreeOfLongitude) {
 
 TEST(DxPrefix, SpreadAcrossTheDateLineStaysOnTheGlobe) {
   DxStation st("FJ,-18,-179\r\nEND,0,0\r\n");  // 179 degrees east
-  st.kivo->settings.quiet = -1;
+  st.kivo->settings.quiet = true;
   for (int i = 0; i < 100; ++i) {
     st.clock->advance(0.73);
     const std::string p = LookupDxPrefix(*st.kivo, "FJ1AA");
@@ -172,7 +172,7 @@ TEST(DxPrefix, SoundsTheFirstTwoCharactersOfACallUnlessQuiet) {
   EXPECT_TRUE(area.speaker->tones.empty());
 
   DxStation quiet;
-  quiet.kivo->settings.quiet = -1;
+  quiet.kivo->settings.quiet = true;
   ASSERT_FALSE(LookupDxPrefix(*quiet.kivo, "JA1XYZ").empty());
   EXPECT_TRUE(quiet.speaker->tones.empty());
 }
@@ -198,7 +198,7 @@ TEST(DxPrefix, MalformedRecordsGiveNoPositionAndNeverBreakTheLookup) {
                             "ZL0123456789,-41,-174\r\n" +        // long prefix is cut to 3
                             "END,0,0\r\nZS,-29,-24\r\n";         // after END: not read
   DxStation st(table.c_str());
-  st.kivo->settings.quiet = -1;
+  st.kivo->settings.quiet = true;
   expectNear("DL", LookupDxPrefix(*st.kivo, "DL1ABC"), 51, -10);
   expectNear("EA", LookupDxPrefix(*st.kivo, "EA1ABC"), 40, 4);
   EXPECT_EQ(LookupDxPrefix(*st.kivo, "EAX1"), "");
@@ -219,7 +219,7 @@ TEST(DxPrefix, HoldsAtMost350Records) {
   }
   table += "END,0,0\r\n";
   DxStation st(table.c_str());
-  st.kivo->settings.quiet = -1;
+  st.kivo->settings.quiet = true;
   // Record 350 (index 349) is "D49": latitude 10 + 349 % 60, longitude 1 + 349 % 90.
   expectNear("E60", LookupDxPrefix(*st.kivo, "E60"), 10 + 349 % 60, 1 + 349 % 90);
   expectNear("B05", LookupDxPrefix(*st.kivo, "B05"), 15, 6);
@@ -248,7 +248,7 @@ TEST(DxPrefix, TheShippedTableIsWellFormedAndPlacesCommonCalls) {
   for (char d = '1'; d <= '9'; ++d) EXPECT_TRUE(have.count(std::string("*") + d)) << "*" << d;
 
   DxStation st(text.c_str());
-  st.kivo->settings.quiet = -1;
+  st.kivo->settings.quiet = true;
   expectNear("G4ABC", LookupDxPrefix(*st.kivo, "G4ABC"), 53, 2);
   expectNear("GM4", LookupDxPrefix(*st.kivo, "GM4XYZ"), 57, 4);
   expectNear("DL1", LookupDxPrefix(*st.kivo, "DL1ABC"), 51, -10);
@@ -275,7 +275,7 @@ TEST(DxSpot, FiltersByTheMegahertzInColumns18And19) {
   for (const Case& c : cases) {
     for (int filter : {0, 1, 2}) {
       DxStation st;
-      st.kivo->settings.quiet = -1;
+      st.kivo->settings.quiet = true;
       st.kivo->dx.spotFilter = filter;
       const std::string s = spotLine("W3LPL", c.freq, "JA1XYZ", "CQ DX");
       st.spot(s);
@@ -325,7 +325,7 @@ TEST(DxSpot, AGridSquareCommentWinsOverThePrefix) {
 
   // A 4-character word that is not a square falls back to the prefix.
   DxStation word;
-  word.kivo->settings.quiet = -1;
+  word.kivo->settings.quiet = true;
   word.spot(spotLine("W3LPL", "14025.0", "DL1ABC", "TEST contest"));
   const std::string byCall = word.record("DL1ABC");
   ASSERT_FALSE(byCall.empty());
@@ -367,7 +367,7 @@ TEST(DxSpot, UnitedStatesAndCanadianCallsGoByTheirAreaDigit) {
 
 TEST(DxSpot, TheSameSpotFromTwoNodesIsFiledOnce) {
   DxStation st;
-  st.kivo->settings.quiet = -1;
+  st.kivo->settings.quiet = true;
   const std::string s = spotLine("W3LPL", "14025.0", "JA1XYZ", "CQ DX");
   st.frame("K1TTT-5", "DX", s);
   const int pCount = st.kivo->lists.pCount;
@@ -381,7 +381,7 @@ TEST(DxSpot, TheSameSpotFromTwoNodesIsFiledOnce) {
 
 TEST(DxSpot, TheClusterShowsOnceInTheLatestList) {
   DxStation st;
-  st.kivo->settings.quiet = -1;
+  st.kivo->settings.quiet = true;
   st.spot(spotLine("W3LPL", "14025.0", "JA1XYZ", "CQ"));
   st.spot(spotLine("W3LPL", "14026.0", "JA2XYZ", "CQ"));
   st.spot(spotLine("W3LPL", "14027.0", "JA3XYZ", "CQ"));
@@ -392,7 +392,7 @@ TEST(DxSpot, TheClusterShowsOnceInTheLatestList) {
 
 TEST(DxSpot, TwoSpotsOfOneCountryLandAtDifferentPlaces) {
   DxStation st;
-  st.kivo->settings.quiet = -1;
+  st.kivo->settings.quiet = true;
   st.spot(spotLine("W3LPL", "14025.0", "JA1XYZ", "CQ"));
   st.clock->advance(7.3);
   st.spot(spotLine("W3LPL", "14025.0", "JA1XYZ", "CQ", "1235Z"));
@@ -419,7 +419,7 @@ TEST(DxSpot, AnnouncementsAndBulletinsAreFiledWithoutAPosition) {
 
 TEST(DxSpot, CutShortOverlongAndGarbageLinesNeverBreakIt) {
   DxStation st;
-  st.kivo->settings.quiet = -1;
+  st.kivo->settings.quiet = true;
   const std::string full = spotLine("W3LPL", "14025.0", "JA1XYZ", "FN42 tnx QSO");
   for (int n = 6; n <= 75; ++n) {
     const std::string cut = left(full, n);
@@ -444,7 +444,7 @@ TEST(DxSpot, CutShortOverlongAndGarbageLinesNeverBreakIt) {
 
 TEST(DxSpot, RedrawsTheAllScreenWhenItIsUp) {
   DxStation st;
-  st.kivo->settings.quiet = -1;
+  st.kivo->settings.quiet = true;
   st.kivo->core.screenName = "ALL";
   // Entries filed before the screen was last drawn come back with the body.
   StationLists& l = st.kivo->lists;

@@ -211,7 +211,7 @@ struct Rig : test::ReceptionFixture {
 };
 
 TEST_F(ModernClassifier, RecordsInTheStationsOwnColumns) {
-  k.settings.modernFormats = -1;
+  k.settings.modernFormats = true;
   // Mic-E to its latitude destination passes the destination filter.
   hear("KC3ABC-9>S32U6T,WIDE1-1:`d#fn\"O>/\"3r}Mobile");
   std::string r = record("KC3ABC-9");
@@ -271,19 +271,19 @@ TEST_F(ModernClassifier, SwitchOffKeepsTheOldFilterAndDecoders) {
   EXPECT_EQ(latestText("W3DIG"), "=3901.80N\\07635.60W#Digi");
 
   // A frame that is no position is filtered as before with the switch on.
-  k.settings.modernFormats = -1;
+  k.settings.modernFormats = true;
   hear("W3XYZ>XYZ123:not for this station");
   EXPECT_EQ(tag(), "To?:");
   hear(mic);
   EXPECT_NE(position("KC3ABC-9"), -1);
   // Switching off again: the next alternate-table report is no position.
-  k.settings.modernFormats = 0;
+  k.settings.modernFormats = false;
   hear("W3ALT>APRS:@211145/3904.89N\\07633.46Wj162/043 Jeep");
   EXPECT_EQ(position("W3ALT"), -1);
 }
 
 TEST_F(ModernClassifier, DamagedFramesGoOnAsBeacons) {
-  k.settings.modernFormats = -1;
+  k.settings.modernFormats = true;
   const std::string bad[] = {
       "KC3BAD>S32M6T:`d#fn\"O>/Mobile",   // invalid Mic-E digit
       "KC3BAE>S32U6T:`d#f",               // truncated Mic-E
@@ -319,7 +319,7 @@ TEST_F(ModernClassifier, OldLayoutsGiveTheSameListsWithTheSwitchOn) {
   StationLists off = k.lists;
 
   Rig on;
-  on.k.settings.modernFormats = -1;
+  on.k.settings.modernFormats = true;
   for (const std::string& l : lines) on.hear(l);
   for (int i = 0; i <= off.pCount; ++i) EXPECT_EQ(on.k.lists.pList[i], off.pList[i]);
   EXPECT_EQ(on.k.lists.pCount, off.pCount);
@@ -405,7 +405,7 @@ TEST_F(ModernClassifier, CaptureOfModernTrafficIsPlacedWithTheSwitchOn) {
   EXPECT_EQ(off.listed, oldLayouts);
 
   Rig on;
-  on.k.settings.modernFormats = -1;
+  on.k.settings.modernFormats = true;
   CaptureCount c = countPlaced(on, lines);
   double share = 100.0 * c.placed / c.senders;
   double shareOff = 100.0 * off.placed / off.senders;

@@ -124,7 +124,7 @@ TEST_F(Decoding, GridBeaconsGiveSpreadPositionsToTheirPrecision) {
   EXPECT_EQ(mid(r, 42, 2), " W");
   EXPECT_EQ(mid(r, 44, 11), "?ROCKY HILL");
 
-  k.settings.quiet = -1;  // no new-beacon tone
+  k.settings.quiet = true;  // no new-beacon tone
   size_t tones = st.speaker->tones.size();
   hear("W1BAD>APRS:[FNX1]Nowhere");
   hear("W1OFF>APRS:[ZZ99]Off the globe");
@@ -174,11 +174,11 @@ TEST_F(Decoding, MovedStationsGoToTheTrackMemoryAndRaiseTheAlarm) {
   k.core.alarmStation = position("W1AW");
   hear("W1AW>APRS:!4140.02N/07240.00W-Newington");
   EXPECT_EQ(k.lists.historyCount, 1);
-  EXPECT_EQ(k.core.alarmOn, 0);
+  EXPECT_FALSE(k.core.alarmOn);
   hear("W1AW>APRS:!4141.00N/07240.00W-Newington");
   EXPECT_EQ(k.lists.historyCount, 2);
   EXPECT_EQ(mid(k.lists.history[2], 26, 8), "4141.00N");
-  EXPECT_NE(k.core.alarmOn, 0);
+  EXPECT_TRUE(k.core.alarmOn);
 }
 
 TEST_F(Decoding, TrackMemoryNeverRunsPastItsLastIndex) {

@@ -20,7 +20,7 @@ struct ReceptionFixture : ::testing::Test {
   Kivo& k = *st.kivo;
 
   ReceptionFixture() {
-    k.settings.tncEnabled = -1;
+    k.settings.tncEnabled = true;
     std::string error;
     if (openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error) != 0)
       ADD_FAILURE() << error;

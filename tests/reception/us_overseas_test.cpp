@@ -53,8 +53,8 @@ TEST(UsOverseasSpots, PlacedByTheirOwnRecordsBeforeTheCallArea) {
     test::TestStation st;
     st.dir.write("dxcalls.dat", table);
     Kivo& k = *st.kivo;
-    k.settings.dxClusterMode = -1;
-    k.settings.quiet = -1;
+    k.settings.dxClusterMode = true;
+    k.settings.quiet = true;
     ReceivedLine line;
     line.text = "K1TTT-5>DX:" + spotLine(c.call);
     line.colonPosition = 11;

@@ -44,7 +44,7 @@ TEST(ListScreens, EachScreenHasItsTitleHeadingRuleAndBoxColour) {
   };
   for (const auto& c : cases) {
     ConsoleStation st;
-    st.kivo->settings.dxClusterMode = c.dx ? -1 : 0;
+    st.kivo->settings.dxClusterMode = c.dx;
     st.keysThenRun(c.key);
     std::string what = c.key + (c.dx ? " dx" : "");
     EXPECT_EQ(st.kivo->core.screenName, c.mode) << what;
@@ -54,7 +54,7 @@ TEST(ListScreens, EachScreenHasItsTitleHeadingRuleAndBoxColour) {
     EXPECT_EQ(st.dev.screen.point(639, 32), c.colour) << what;
   }
   ConsoleStation st;
-  st.kivo->settings.filterOff = -1;
+  st.kivo->settings.filterOff = true;
   st.keysThenRun("P");
   EXPECT_EQ(st.textAt(2, 3, 50), " P-Filter = 30 ft  (all WX/DF data will be saved) ");
   EXPECT_EQ(st.dev.screen.point(0, 0), 1);

@@ -55,7 +55,7 @@ struct Drive {
 struct GpsPort : SensorsFixture {
   GpsPort() {
     openSensorPort();
-    k.settings.gpsAttached = -1;
+    k.settings.gpsAttached = true;
     // Nothing is due to go out during the reads (the drive sets its own).
     k.schedule.nextBeaconTime = k.schedule.nextPositionTime = 80000;
   }
@@ -158,7 +158,7 @@ TEST_F(GpsPort, ARecordedDriveMovesTheOwnStationTheTrackAndTheTransmittedPositio
 
 TEST_F(GpsPort, SinglePortModeGivesTheLineBackToTheTncAfterAFix) {
   openTncPort();
-  k.settings.spmMode = -1;
+  k.settings.spmMode = true;
   st.com1->writeModemControl(0);  // DTR dropped for NMEA
   k.core.dtrDropTime = now(k);
   ParseNmeaSentence(k, "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", 0,

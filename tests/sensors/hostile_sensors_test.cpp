@@ -15,7 +15,7 @@ using Garbled = SensorsFixture;
 
 TEST_F(Garbled, SentencesThatAreNotWellFormedLeaveTheOwnRecordAlone) {
   openTncPort();
-  k.settings.spmMode = -1;  // NMEA shares the TNC port
+  k.settings.spmMode = true;  // NMEA shares the TNC port
   const std::string before = ownStationRecord(k);
   const char* bad[] = {
       "$GPRMC,,3,.,3,3,.",                                                           // the noise heard

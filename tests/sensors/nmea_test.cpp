@@ -253,7 +253,7 @@ TEST_F(Nmea, TimeSyncTakesMinutesAndSecondsOnTheLocalHour) {
     ParseNmeaSentence(kv, "\n$GPRMC," + c.gpsTime + ",A,4807.038,N,01131.000,E,022.4,084.4,230394", 1,
                       "N0CALL    ");
     EXPECT_EQ(s.dev.clock->timeText(), c.after) << c.pcTime;
-    EXPECT_EQ(kv.sensors.timeSyncRequested, 0);
+    EXPECT_FALSE(kv.sensors.timeSyncRequested);
     EXPECT_EQ(s.dev.screen.textAt(1, 17, 30), " * PC now locked to GPS time *");
     EXPECT_EQ(s.speaker->beeps, 1);
   }
@@ -261,7 +261,7 @@ TEST_F(Nmea, TimeSyncTakesMinutesAndSecondsOnTheLocalHour) {
   requestGpsTimeSync(k);
   sensor("$GPRMC,12AB19,A,4807.038,N,01131.000,E,022.4,084.4,230394");
   EXPECT_EQ(st.dev.clock->timeText(), "12:00:00");
-  EXPECT_NE(k.sensors.timeSyncRequested, 0);
+  EXPECT_TRUE(k.sensors.timeSyncRequested);
 }
 
 TEST_F(Nmea, InfoGgaEchoesTheSentenceOnRow24) {
@@ -269,7 +269,7 @@ TEST_F(Nmea, InfoGgaEchoesTheSentenceOnRow24) {
   sensor(gga);
   EXPECT_EQ(k.dev.screen.textAt(24, 1, 30), " GGA DATA:  123519,4807.038,N,");
   toggleInfoGga(k);
-  EXPECT_EQ(k.sensors.infoGgaEnabled, 0);
+  EXPECT_FALSE(k.sensors.infoGgaEnabled);
 }
 
 TEST_F(Nmea, SentencesCutShortAtEveryCommaOrCharacterNeverMakeAHalfFix) {

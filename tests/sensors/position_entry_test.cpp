@@ -17,7 +17,7 @@ struct Entry : SensorsFixture {
 };
 
 TEST_F(Entry, FixOwnPositionAcceptsNineteenCharactersInAnyCase) {
-  k.core.newUser = -1;
+  k.core.newUser = true;
   int history = k.lists.historyCount;
   st.type("3859.12n{Enter}07629.45w{Enter}" + finish);
   FixOwnPosition(k);
@@ -26,7 +26,7 @@ TEST_F(Entry, FixOwnPositionAcceptsNineteenCharactersInAnyCase) {
   EXPECT_EQ(k.lists.historyCount, history + 1);
   EXPECT_EQ(k.schedule.positionPeriod, 5);
   EXPECT_EQ(k.schedule.nextPositionTime, k.core.now);
-  EXPECT_EQ(k.core.newUser, 0);
+  EXPECT_FALSE(k.core.newUser);
   EXPECT_FALSE(k.lists.hooked);
 }
 

@@ -31,7 +31,7 @@ struct SensorsFixture : ::testing::Test {
   }
   void openTncPort() {
     std::string error;
-    k.settings.tncEnabled = -1;
+    k.settings.tncEnabled = true;
     if (openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error) != 0) ADD_FAILURE() << error;
   }
   void advance(double seconds) {

@@ -162,7 +162,7 @@ TEST_F(Df, DopplerNumbersSkipWildBearingsAndFollowTheGpsCourse) {
   k.settings.sensorPeriod = 10;
   EXPECT_EQ(DfResult(k, "90,90,90,361,"), "090/108");
   EXPECT_EQ(DfResult(k, "\r\nabc,,90\r\n90\r\n"), "090/008");
-  k.settings.gpsAttached = -1;
+  k.settings.gpsAttached = true;
   setMid(k.lists.pList[0], 45, "300/020");
   EXPECT_EQ(DfResult(k, "90,90,90,90,90,"), "030/108");
 }
@@ -221,13 +221,13 @@ TEST_F(Df, TypedBeamHeadingsTemporaryAndPermanent) {
 }
 
 TEST_F(Df, AHeadingOfZeroChangesNothingAndADfSwitchesWeatherOff) {
-  k.settings.wxAttached = -1;
+  k.settings.wxAttached = true;
   std::string record = padTo("N0CALL-9  211200 +211200/3858.00N/07630.00W_090/005/T050", 80);
   std::string before = record;
   st.type("junk{Enter}");
   BeamHeadingEntry(k, record);
   EXPECT_EQ(record, before);
-  EXPECT_EQ(k.settings.wxAttached, 0);
+  EXPECT_FALSE(k.settings.wxAttached);
   EXPECT_EQ(st.speaker->beeps, 2);
   EXPECT_EQ(k.dev.screen.textAt(23, 2, 29), "Your WX reporting is NOW OFF.");
 }

@@ -211,9 +211,9 @@ TEST_F(Lists, HookedCommandsChangeTheRecordAndTheMarks) {
   EXPECT_EQ(positionMarkLetter(k, 1), 'T');
   EXPECT_EQ(positionHookedChange(k, 1, 'T'), ' ');
   EXPECT_EQ(positionMarkLetter(k, 1), 'A');
-  k.core.alarmOn = -1;
+  k.core.alarmOn = true;
   EXPECT_EQ(positionHookedChange(k, 1, 'A'), ' ');
-  EXPECT_EQ(k.core.alarmOn, 0);
+  EXPECT_FALSE(k.core.alarmOn);
   EXPECT_EQ(positionMarkLetter(k, 1), '#');
   positionHookedChange(k, 1, 'D');
   EXPECT_EQ(k.lists.pCount, 0);

@@ -41,9 +41,9 @@ struct Station : ::testing::Test {
   std::string tag;
 
   explicit Station(bool modern = true, int capacity = 100) {
-    k.settings.modernFormats = modern ? -1 : 0;
+    k.settings.modernFormats = modern;
     k.settings.listCapacity = capacity;
-    k.settings.tncEnabled = -1;
+    k.settings.tncEnabled = true;
     std::string error;
     if (openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error) != 0) ADD_FAILURE() << error;
     k.tnc.myCall = "N0CALL";
@@ -226,7 +226,7 @@ TEST(LongListScreens, PageAndJumpToACallsign) {
   EXPECT_EQ(rtrim(s.st.row(21)), padTo(call(4999), 10) + "42");
   s.st.snapshot("long_heard_last_page");
 
-  k.settings.modernFormats = 0;  // the old keys do as they did
+  k.settings.modernFormats = false;  // the old keys do as they did
   EXPECT_FALSE(JumpToCallsign(k));
 }
 
@@ -236,7 +236,7 @@ TEST(LongListMap, PlotsOnlyWhatIsInView) {
   test::PlotStationFixture f;
   Kivo& k = f.k;
   k.settings.listCapacity = 1000;
-  k.settings.modernFormats = -1;
+  k.settings.modernFormats = true;
   makeListRoom(k, 500, 0);
   auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
   for (int i = 1; i <= 500; ++i) {
@@ -250,7 +250,7 @@ TEST(LongListMap, PlotsOnlyWhatIsInView) {
   std::vector<uint8_t> pictures[2];
   int plotted[2];
   for (int modern = 0; modern < 2; ++modern) {
-    k.settings.modernFormats = modern ? -1 : 0;
+    k.settings.modernFormats = modern;
     k.dev.screen.clear();
     PlotAllStations(k);
     plotted[modern] = k.plot.stationsPlotted;
@@ -287,7 +287,7 @@ TEST(LongTrackMemory, StartsAgainFromThePlacesOnlyWhenThatLeavesRoom) {
       s.k.lists.pList[static_cast<size_t>(i)] = padTo(padTo(call(i), 10) + "211200 !", 80);
     s.k.lists.pCount = c.stations;
     s.k.lists.historyCount = 5;
-    s.k.settings.logEnabled = -1;
+    s.k.settings.logEnabled = true;
     WriteTrackHistory(s.k);
     EXPECT_EQ(s.k.lists.historyCount, c.kept);
     if (c.kept > 0) {

@@ -59,7 +59,7 @@ struct ConsoleStation : TestStation {
     SelectMapForView(*kivo);
     std::string error;
     EXPECT_EQ(openSerialChannel(dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;
-    kivo->settings.tncEnabled = -1;
+    kivo->settings.tncEnabled = true;
     kivo->settings.tncBaud = "9600";
   }
 

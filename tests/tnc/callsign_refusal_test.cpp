@@ -23,7 +23,7 @@ TEST(CallsignRefusal, TheOperatorIsToldWhatWasRefusedAndWhy) {
     Kivo& k = *st.kivo;
     std::vector<std::string> told;
     st.dev.report = [&](const std::string& t) { told.push_back(t); };
-    k.settings.tncEnabled = -1;
+    k.settings.tncEnabled = true;
     k.tnc.myCall = c.call;
     std::string error;
     ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;

@@ -118,7 +118,7 @@ struct TodaysStation : ::testing::Test {
     Settings& s = k.settings;
     s.unprotoPath = "WIDE1-1,WIDE2-1";
     s.utcOffset = -5;
-    s.modernFormats = -1;
+    s.modernFormats = true;
     updateClock(k);
     initStationLists(k);
     ownStationRecord(k) = padTo("K1ABC     211200 @211200/4124.50N/08130.25W-000/000Home", 80);
@@ -167,13 +167,13 @@ TEST_F(TodaysStation, EveryKindOfFrameDecodesInDireWolf) {
   take("position without course", {"Position with time", "car", "N 41 24.5000, W 081 30.2500", "Mobile"});
 
   // A GPS fix from today's receiver, fractions and all.
-  k.settings.gpsAttached = -1;
+  k.settings.gpsAttached = true;
   ParseNmeaSentence(k, "\n$GPRMC,171900,A,4807.038,N,01131.000,E,5.2,077.3,211226,003.1,W", 1,
                     left(ownStationRecord(k), 10));
   positionStep(k, k.schedule.forceTx);
   take("GPS position", {"Position with time", "N 48 07.0300, E 011 31.0000", "6 MPH, course 77", "RMC Fix"});
 
-  k.settings.gpsAttached = 0;
+  k.settings.gpsAttached = false;
   ownStationRecord(k) = padTo("K1ABC     211200 @FN41ik]4124.50N/08130.25W-KIVO 5.06a on line.", 80);
   k.map.gridMode = true;
   positionStep(k, k.schedule.forceTx);
@@ -239,7 +239,7 @@ TEST_F(TodaysStation, AGpsCourseAndSpeedGoOutRoundedAndDecodeSo) {
       {"77.5", "5.2", "005/078", "course 5"},
       {"359.6", "5.7", "006/360", "course 6"},
   };
-  k.settings.gpsAttached = -1;
+  k.settings.gpsAttached = true;
   test::TempDir dir;
   for (const auto& c : cases) {
     ParseNmeaSentence(k, "\n$GPRMC,171900,A,4807.038,N,01131.000,E," + c.speed + "," + c.course + ",211226,003.1,W", 1,
@@ -278,7 +278,7 @@ TEST_F(TodaysStation, CommentsAndStatusTextDecodeWithoutTheRecordsSeparators) {
 }
 
 TEST_F(TodaysStation, TheSwitchOffSendsTheFramesAsBuilt) {
-  k.settings.modernFormats = 0;
+  k.settings.modernFormats = false;
   setTncDestination(k);  // what CONTROLS M does
   k.schedule.forceTx = Force::All;
   beaconStep(k, k.schedule.forceTx);
@@ -286,7 +286,7 @@ TEST_F(TodaysStation, TheSwitchOffSendsTheFramesAsBuilt) {
   positionStep(k, k.schedule.forceTx);
   EXPECT_EQ(only(), "K1ABC>APRS,WIDE1-1,WIDE2-1:@211200/4124.50N/08130.25W-000/000Home");
   EXPECT_EQ(k.schedule.pendingTncCommand, "BT /211200/4124.50N/08130.25W-000/000Home");
-  k.settings.modernFormats = -1;
+  k.settings.modernFormats = true;
   k.schedule.lastPositionText.clear();
   positionStep(k, k.schedule.forceTx);
   // The TNC's own beacon carries the position without a time that would age.
@@ -303,14 +303,14 @@ TEST(TodaysQueries, NoGeneralQueryGoesToAnAprsIsServer) {
     st.dev.channel[1] = port.get();
     EXPECT_TRUE(tncIsAprsIs(k));
     k.settings.modernFormats = modern;
-    k.settings.txEnabled = -1;
+    k.settings.txEnabled = true;
     k.core.queriesToSend = 2;
     housekeeping(k);
     EXPECT_EQ(k.core.queriesToSend, modern ? 0 : 1) << modern;
     st.dev.channel[1] = nullptr;
   }
   test::TestStation radio;
-  radio.kivo->settings.modernFormats = -1;
+  radio.kivo->settings.modernFormats = true;
   EXPECT_FALSE(tncIsAprsIs(*radio.kivo));
 }
 

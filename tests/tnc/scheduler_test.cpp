@@ -105,7 +105,7 @@ TEST(Scheduler, AFloodOfQueriesDoesNotHoldTheReportsOff) {
   for (const char* query : {"W1AW>APRS:?APRS?", "W1AW>APRS:?WX?"}) {
     SCOPED_TRACE(query);
     SchedulerStation s;
-    s.k.settings.txEnabled = -1;
+    s.k.settings.txEnabled = true;
     s.runFor(20);  // the first beacon and position
     const size_t before = s.air.size();
     const double end = s.elapsed() + 80;
@@ -229,7 +229,7 @@ TEST(Scheduler, AnUnchangedPositionDecaysAndAMoveStartsAgain) {
 
 TEST(Scheduler, WithAGpsAMovedStationDropsToTheSensorPeriod) {
   SchedulerStation s;
-  s.k.settings.gpsAttached = -1;
+  s.k.settings.gpsAttached = true;
   s.k.settings.sensorTxPeriod = 120;
   s.runFor(20);
   EXPECT_DOUBLE_EQ(s.k.schedule.positionPeriod, 120);
@@ -286,7 +286,7 @@ TEST(Scheduler, ObjectsDecayByOneAndAHalfPlusTwo) {
   expectIntervals(s.intervals("HAMFEST  *"), {14, 23, 36.5, 56.75, 87.125});
   expectIntervals(s.intervals("OLDNET   _"), {14, 23, 36.5});
   EXPECT_TRUE(s.timesOf("THEIRS").empty());
-  EXPECT_EQ(s.k.schedule.objectsPresent, -1);
+  EXPECT_TRUE(s.k.schedule.objectsPresent);
   // The decay steps themselves, exactly.
   SchedulerStation exact;
   addObjects(exact.k);
@@ -302,17 +302,17 @@ TEST(Scheduler, ObjectsDecayByOneAndAHalfPlusTwo) {
 TEST(Scheduler, ObjectsWaitForUplinksAndXmt) {
   SchedulerStation s;
   addObjects(s.k);
-  s.k.settings.uplinksEnabled = 0;
+  s.k.settings.uplinksEnabled = false;
   s.runFor(60);
   EXPECT_TRUE(s.timesOf("HAMFEST").empty());
-  EXPECT_EQ(s.k.schedule.objectsPresent, 0);
+  EXPECT_FALSE(s.k.schedule.objectsPresent);
 }
 
 TEST(Scheduler, XSendsEverythingWithoutTouchingAPeriod) {
   SchedulerStation s;
   addObjects(s.k);
   s.runFor(20);
-  s.k.settings.txEnabled = 0;
+  s.k.settings.txEnabled = false;
   size_t sentBefore = s.air.size();
   s.runFor(60);
   EXPECT_EQ(s.air.size(), sentBefore);  // XMT off: nothing scheduled goes out
@@ -391,7 +391,7 @@ TEST(Scheduler, TheGateWarningIsShownOnVhfOnly) {
     st.snapshot("gate_warning");
   }
   TestStation quiet;
-  quiet.kivo->settings.quiet = -1;
+  quiet.kivo->settings.quiet = true;
   sendNotice(*quiet.kivo);
   EXPECT_TRUE(quiet.speaker->tones.empty());
   EXPECT_EQ(quiet.speaker->beeps, 0);
@@ -406,7 +406,7 @@ TEST(Scheduler, PingGoesOutOnlyWithXmtOn) {
   sendPing(k);
   EXPECT_EQ(st.com1->written, "Ping! (test pkt via RELAY,WIDE)\r");
   st.com1->written.clear();
-  k.settings.txEnabled = 0;
+  k.settings.txEnabled = false;
   sendPing(k);
   EXPECT_EQ(st.com1->written, "");
   EXPECT_EQ(st.textAt(1, 60, 21), " Sending to TNC      ");
@@ -432,7 +432,7 @@ TEST(Scheduler, MessagesFirstToEachRecipientDecayingUnlessForced) {
   messageStepOver(k, q, k.schedule.forceTx);
   EXPECT_EQ(st.com1->written, "W1AW     :first{1\rN0XYZ    :fourth{4\r");
   EXPECT_EQ(period, (std::vector<double>{14, 8, 8, 14}));
-  EXPECT_EQ(k.messages.messagesPending, -1);
+  EXPECT_TRUE(k.messages.messagesPending);
   EXPECT_NEAR(k.messages.nextMessageWake, now(k) + 14, 0.01);
 
   // Not due yet: nothing; X forces both out and leaves the periods.

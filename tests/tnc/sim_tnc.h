@@ -20,7 +20,7 @@ inline SimTnc* attachSimulatedTnc(TestStation& st) {
   SimTnc* tnc = dynamic_cast<SimTnc*>(st.dev.channel[1]);
   EXPECT_NE(tnc, nullptr);
   Settings& s = st.kivo->settings;
-  s.tncEnabled = -1;
+  s.tncEnabled = true;
   s.tncPort = "COM1:";
   s.tncBaud = "9600";
   s.myCallPadded = "K1ABC    ";

@@ -159,7 +159,7 @@ TEST(Terminal, ABackspaceIsShownLocallyAndTheTncsBackslashEchoIsHidden) {
 
 TEST(Terminal, SensorTerminalHoldsDeviceDataWhileALineIsTyped) {
   ConsoleStation st;
-  st.kivo->settings.gpsAttached = -1;
+  st.kivo->settings.gpsAttached = true;
   std::string error;
   ASSERT_EQ(openSerialChannel(st.dev, 2, "COM2:4800,N,8,1,CS0,DS0,CD0", 1024, error), 0) << error;
   st.com2->receive("$GPGLL,4000.00,N\r\n");

@@ -17,7 +17,7 @@ struct TncFixture : ::testing::Test {
   TestStation st;
   Kivo& k = *st.kivo;
   void SetUp() override {
-    k.settings.tncEnabled = -1;
+    k.settings.tncEnabled = true;
     k.settings.tncPort = "COM1:";
     k.settings.tncBaud = "9600";
     k.tnc.myCall = "N0CALL";
@@ -87,9 +87,9 @@ TEST_F(TncFixture, InitTurnsAWideAliasBackToDots) {
 TEST_F(TncFixture, CutoverFollowsTheDateText) {
   struct Case {
     const char* start;
-    int after;
-  } cases[] = {{"1994-07-31 10:00:00", 0}, {"1994-08-01 10:00:00", -1}, {"1994-01-01 10:00:00", 0},
-               {"1995-01-01 10:00:00", -1}, {"2026-12-21 10:00:00", -1}, {"2020-03-01 10:00:00", 0}};
+    bool after;
+  } cases[] = {{"1994-07-31 10:00:00", false}, {"1994-08-01 10:00:00", true}, {"1994-01-01 10:00:00", false},
+               {"1995-01-01 10:00:00", true},  {"2026-12-21 10:00:00", true}, {"2020-03-01 10:00:00", false}};
   for (const auto& c : cases) {
     TestStation s2(c.start);
     std::string error;
@@ -116,7 +116,7 @@ TEST_F(TncFixture, ReadLineJoinsPiecesAndDropsTheLeadingLineFeed) {
   st.com1->receive("UNPROTO APRS VIA RELAY\r\nLI");
   readTncLine(k, 1);
   EXPECT_EQ(k.tnc.lineText, "UNPROTO APRS VIA RELAY");
-  EXPECT_EQ(k.tnc.lineTimedOut, 0);
+  EXPECT_FALSE(k.tnc.lineTimedOut);
   st.com1->receive("NE2\r");
   readTncLine(k, 1);
   EXPECT_EQ(k.tnc.lineText, "LINE2");
@@ -127,12 +127,12 @@ TEST_F(TncFixture, ReadLineGivesThePartialLineAtTheTimeOut) {
   st.com1->receive("\x01\x02partial");
   double took = elapsedOf([&] { readTncLine(k, 4); });
   EXPECT_EQ(k.tnc.lineText, "partial");
-  EXPECT_NE(k.tnc.lineTimedOut, 0);
+  EXPECT_TRUE(k.tnc.lineTimedOut);
   EXPECT_GE(took, 4.0);
   EXPECT_LT(took, 4.1);
   readTncLine(k, 1);
   EXPECT_EQ(k.tnc.lineText, "");
-  EXPECT_NE(k.tnc.lineTimedOut, 0);
+  EXPECT_TRUE(k.tnc.lineTimedOut);
 }
 
 TEST_F(TncFixture, UnprotoPathComesFromTheTncAnswer) {
@@ -189,7 +189,7 @@ TEST_F(TncFixture, QuitSendsTheRestoreFileAfterItsTitle) {
 
 TEST_F(TncFixture, QuitFromAGatewayPathResetsItAndAnAeaGetsItsLineFeedCommand) {
   k.settings.unprotoPath = "WIDE,GATE";
-  k.settings.tncIsAea = -1;
+  k.settings.tncIsAea = true;
   st.type("Q0{Enter}");
   EXPECT_TRUE(restoreTncAtQuit(k));
   EXPECT_EQ(st.com1->written, "\x03" "B E 0\rUN APRS VIA RELAY\rALFD ON\r\n");
@@ -199,7 +199,7 @@ TEST_F(TncFixture, QuitFromAGatewayPathResetsItAndAnAeaGetsItsLineFeedCommand) {
 
 TEST_F(TncFixture, QuitOnAKissOrAprsIsLinkAsksNoTncQuestions) {
   st.com1->emulatesTnc = true;
-  k.settings.tncEnabled = -1;
+  k.settings.tncEnabled = true;
   st.type("q");
   EXPECT_TRUE(restoreTncAtQuit(k));
   EXPECT_TRUE(st.keys->finished());
