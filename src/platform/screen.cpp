@@ -7,10 +7,6 @@
 #include <cstring>
 #include <numbers>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kivo {
 
 const uint32_t egaPalette[16] = {
@@ -553,37 +549,8 @@ void Screen::print(std::string_view text, bool lineEnd) {
     char* rowText = &text_[row][col0];
     int8_t* rowColour = &textColour_[row][col0];
     const char* from = text.data() + i;
-    size_t k = 0;
     uint16_t anyLines = 0;
-#if defined(__SSE2__)
-    // Eight cells a step, each the way the loop below takes one, but without
-    // its branch: rewriting the key, text and colour of a cell that shows
-    // them already changes nothing.
-    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
-    const __m128i colours4 = _mm_set1_epi32(int(colours)), colour8 = _mm_set1_epi8(char(f));
-    __m128i due = zero;
-    for (; k + 8 <= n; k += 8) {
-      const __m128i chars = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k));
-      const __m128i chars16 = _mm_unpacklo_epi8(chars, zero);
-      const __m128i wantLo = _mm_or_si128(_mm_unpacklo_epi16(chars16, zero), colours4);
-      const __m128i wantHi = _mm_or_si128(_mm_unpackhi_epi16(chars16, zero), colours4);
-      __m128i* const keys = reinterpret_cast<__m128i*>(key + k);
-      const __m128i same = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(keys), wantLo),
-                                           _mm_cmpeq_epi32(_mm_loadu_si128(keys + 1), wantHi));
-      __m128i* const dirty8 = reinterpret_cast<__m128i*>(dirty + k);
-      __m128i* const pending8 = reinterpret_cast<__m128i*>(pendingLines + k);
-      const __m128i lines = _mm_or_si128(_mm_and_si128(same, _mm_loadu_si128(dirty8)), _mm_xor_si128(same, ones));
-      _mm_storeu_si128(pending8, _mm_or_si128(_mm_loadu_si128(pending8), lines));
-      _mm_storeu_si128(dirty8, zero);
-      _mm_storeu_si128(keys, wantLo);
-      _mm_storeu_si128(keys + 1, wantHi);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(rowText + k), chars);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(rowColour + k), colour8);
-      due = _mm_or_si128(due, lines);
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(due, zero)) != 0xFFFF) anyLines = 1;
-#endif
-    for (; k < n; ++k) {
+    for (size_t k = 0; k < n; ++k) {
       const unsigned char ch = static_cast<unsigned char>(from[k]);
       const uint32_t want = colours | ch;
       if (key[k] == want) {
