@@ -172,10 +172,10 @@ void Screen::span(int x1, int x2, int y, uint8_t colour) {
     settlePart(first);
     if (last != first) settlePart(last);
     if (wholeFirst <= wholeLast)
-      maskLines(&cellPending_[base + size_t(wholeFirst)], size_t(wholeLast - wholeFirst + 1), uint16_t(~bit), 0);
+      maskLines(&cellPending_[base + size_t(wholeFirst)], size_t(wholeLast - wholeFirst) + 1, uint16_t(~bit), 0);
   }
   std::fill_n(pixels_.begin() + std::ptrdiff_t(rowStart(y) + size_t(x1)), x2 - x1 + 1, colour);
-  maskLines(&cellDirty_[base + size_t(first)], size_t(last - first + 1), 0xFFFF, bit);
+  maskLines(&cellDirty_[base + size_t(first)], size_t(last - first) + 1, 0xFFFF, bit);
 }
 
 void Screen::column(int x, int y1, int y2, uint8_t colour) {

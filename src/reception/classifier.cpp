@@ -350,7 +350,7 @@ void classifyLine(Kivo& kivo, const std::string& received) {
     return finish();
   }
   r.typeCharacter = charAt(line, c + 10);
-  if (r.typeCharacter == '_') line[static_cast<size_t>(c + 9)] = '-';
+  if (r.typeCharacter == '_') line[static_cast<size_t>(c) + 9] = '-';
   countHeard(kivo, line);
 
   if (r.typeCharacter == ':') {
