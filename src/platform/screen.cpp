@@ -34,6 +34,45 @@ double arcAngle(double a) {
   return std::min(std::fabs(a), kTwoPi);
 }
 
+// The radii and arc of a circle as the old display took them: the aspect
+// is y radius / x radius, and above 1 the radius given is the y radius.
+struct Ellipse {
+  double rx = 0, ry = 0;
+  bool arc = false;
+  double a0 = 0, a1 = kTwoPi;
+
+  Ellipse(int r, double aspect, std::optional<double> startAngle, std::optional<double> endAngle) {
+    if (std::isnan(aspect)) aspect = 1;
+    aspect = std::fabs(aspect);
+    rx = r;
+    ry = r * aspect;
+    if (aspect > 1) {
+      ry = r;
+      rx = r / aspect;
+    }
+    arc = startAngle || endAngle;
+    a0 = arcAngle(startAngle.value_or(0));
+    a1 = arcAngle(endAngle.value_or(kTwoPi));
+    if (a1 < a0) a1 += kTwoPi;  // the arc runs on through east
+  }
+
+  // Whether the point (dxReal, dyUp) from the centre lies within the arc.
+  bool contains(double dxReal, double dyUp) const {
+    if (!arc) return true;
+    double t = std::atan2(dyUp * rx, dxReal * ry);  // the ellipse's own angle
+    if (t < 0) t += kTwoPi;
+    constexpr double eps = 1e-9;
+    return (t >= a0 - eps && t <= a1 + eps) || (t + kTwoPi >= a0 - eps && t + kTwoPi <= a1 + eps);
+  }
+
+  // The rounded height of the ellipse in column k from its centre.
+  int64_t heightAt(int64_t k) const {
+    if (rx <= 0 || double(k) >= rx) return 0;
+    const double t = double(k) / rx;
+    return std::llround(ry * std::sqrt(std::max(0.0, 1 - t * t)));
+  }
+};
+
 // The line bits of eight cells.
 using Lines8 = uint16_t __attribute__((vector_size(16)));
 
@@ -303,39 +342,21 @@ void Screen::circle(int cx, int cy, int r, int colour, double aspect,
     penY = cy;
     return;
   }
-  if (std::isnan(aspect)) aspect = 1;
-  aspect = std::fabs(aspect);
-  double rx = r, ry = r * aspect;
-  if (aspect > 1) {
-    ry = r;
-    rx = r / aspect;
-  }
-
-  const bool arc = startAngle || endAngle;
-  const double a0 = arcAngle(startAngle.value_or(0));
-  double a1 = arcAngle(endAngle.value_or(kTwoPi));
-  if (a1 < a0) a1 += kTwoPi;  // the arc runs on through east
-  auto inArc = [&](double dxReal, double dyUp) {
-    if (!arc) return true;
-    double t = std::atan2(dyUp * rx, dxReal * ry);  // the ellipse's own angle
-    if (t < 0) t += kTwoPi;
-    constexpr double eps = 1e-9;
-    return (t >= a0 - eps && t <= a1 + eps) || (t + kTwoPi >= a0 - eps && t + kTwoPi <= a1 + eps);
-  };
+  const Ellipse e(r, aspect, startAngle, endAngle);
+  const double rx = e.rx;
+  const bool arc = e.arc;
+  const double a0 = e.a0, a1 = e.a1;
+  auto inArc = [&](double dxReal, double dyUp) { return e.contains(dxReal, dyUp); };
+  auto heightAt = [&](int64_t k) { return e.heightAt(k); };
   auto endPoint = [&](double a, int& x, int& y) {
-    x = cx + int(std::lround(rx * std::cos(a)));
-    y = cy - int(std::lround(ry * std::sin(a)));
+    x = cx + int(std::lround(e.rx * std::cos(a)));
+    y = cy - int(std::lround(e.ry * std::sin(a)));
   };
 
   // Column by column: the outline's height in column k is the rounded
   // ellipse height there; where it drops by more than a pixel to the next
   // column, each of the two columns covers half of the drop, so the outline
   // stays closed (a fill inside never leaks) at every size and aspect.
-  auto heightAt = [&](int64_t k) -> int64_t {
-    if (rx <= 0 || double(k) >= rx) return 0;
-    const double t = double(k) / rx;
-    return std::llround(ry * std::sqrt(std::max(0.0, 1 - t * t)));
-  };
   const int64_t last = std::llround(rx);  // the column where the outline meets the axis
   const int h = height();
   auto drawColumn = [&](int64_t k, int64_t x, double dxReal) {
