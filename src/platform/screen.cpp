@@ -141,7 +141,6 @@ void Screen::layoutCells() {
 void Screen::setSupportedModes(std::vector<ScreenMode> modes) { supported_ = std::move(modes); }
 
 bool Screen::setMode(ScreenMode mode) {
-  flushFramedRow();
   if (std::find(supported_.begin(), supported_.end(), mode) == supported_.end()) return false;
   mode_ = mode;
   std::copy(std::begin(egaPalette), std::end(egaPalette), palette_.begin());
@@ -158,7 +157,6 @@ int Screen::shown(int colour) const {
 }
 
 void Screen::clear() {
-  flushFramedRow();
   std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
   std::fill(cellKey_.begin(), cellKey_.end(), 0u);
   std::fill(cellPending_.begin(), cellPending_.end(), uint16_t(0));
@@ -173,7 +171,6 @@ void Screen::clear() {
 }
 
 void Screen::pset(int x, int y, int colour) {
-  flushFramedRow();
   plot(x, y, uint8_t(shown(colour)));
   penX = x;
   penY = y;
@@ -181,7 +178,6 @@ void Screen::pset(int x, int y, int colour) {
 }
 
 int Screen::point(int x, int y) const {
-  flushFramedRow();
   if (x < 0 || x >= 640 || y < 0 || y >= height()) return -1;
   if (pending_) settleAt(x, y);
   return pixels_[rowStart(y) + size_t(x)];
@@ -244,7 +240,6 @@ void Screen::column(int x, int y1, int y2, uint8_t colour) {
 }
 
 void Screen::line(int x1, int y1, int x2, int y2, int colour, uint16_t pattern) {
-  flushFramedRow();
   const uint8_t c = uint8_t(shown(colour));
   penX = x2;
   penY = y2;
@@ -305,7 +300,6 @@ void Screen::line(int x1, int y1, int x2, int y2, int colour, uint16_t pattern) 
 }
 
 void Screen::box(int x1, int y1, int x2, int y2, int colour) {
-  flushFramedRow();
   const uint8_t c = uint8_t(shown(colour));
   const int top = std::min(y1, y2), bottom = std::max(y1, y2);
   // The sides run between the two spans, which already drew their ends;
@@ -322,7 +316,6 @@ void Screen::box(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
-  flushFramedRow();
   const uint8_t c = uint8_t(shown(colour));
   if (y1 > y2) std::swap(y1, y2);
   const int top = std::max(y1, 0), bottom = std::min(y2, height() - 1);
@@ -334,7 +327,6 @@ void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
 
 void Screen::circle(int cx, int cy, int r, int colour, double aspect,
                     std::optional<double> startAngle, std::optional<double> endAngle) {
-  flushFramedRow();
   const uint8_t c = uint8_t(shown(colour));
   touch();
   if (r < 0) {
@@ -406,7 +398,6 @@ void Screen::circle(int cx, int cy, int r, int colour, double aspect,
 }
 
 void Screen::paint(int x, int y, int fillColour, int borderColour) {
-  flushFramedRow();
   const uint8_t fill = uint8_t(shown(fillColour));
   const uint8_t border = uint8_t(shown(borderColour));
   penX = x;
@@ -452,14 +443,12 @@ void Screen::paint(int x, int y, int fillColour, int borderColour) {
 // ---- text ----
 
 void Screen::locate(int row, int col) {
-  flushFramedRow();
   cursorRow_ = std::clamp(row, 1, textRows);
   cursorCol_ = std::clamp(col, 1, textCols);
   wrapPending_ = false;
 }
 
 void Screen::setColour(int foreground, int background) {
-  flushFramedRow();
   fg_ = foreground & 15;
   bg_ = background & 15;
 }
@@ -554,7 +543,6 @@ void Screen::newLine() {
 }
 
 void Screen::print(std::string_view text, bool lineEnd) {
-  flushFramedRow();
   // What drawChar does, a row's run at a time with the colours worked out once.
   const uint8_t f = uint8_t(shown(fg_)), b = uint8_t(shown(bg_));
   const uint32_t colours = 0x10000u | uint32_t(f) << 8 | uint32_t(b) << 12;
@@ -603,46 +591,13 @@ void Screen::print(std::string_view text, bool lineEnd) {
 }
 
 void Screen::printFramedRow(int row, std::string_view text, int boxColour) {
-  FramedRow& f = framed_;
-  // A waiting row that this one covers whole, in the same place, frame and
-  // colours, would be overwritten before anyone saw it. Text that runs past
-  // the row may wrap and scroll: that one is drawn as it comes.
-  const bool covers = f.waiting && f.row == row && f.boxColour == boxColour && f.foreground == fg_ &&
-                      f.background == bg_ && text.size() >= f.text.size() && text.size() <= size_t(textCols);
-  if (!covers) flushFramedRow();
-  f.waiting = true;
-  f.row = row;
-  f.foreground = fg_;
-  f.background = bg_;
-  f.boxColour = boxColour;
-  f.text.assign(text);
-  // The pen is where the box leaves it, as if drawn now.
+  locate(row, 1);
+  print(text, false);
   const int h = cellHeight();
-  penX = 639;
-  penY = row * h - 1;
-}
-
-void Screen::drawFramedRow() const {
-  // Drawing it is part of reading the screen, as the deferred glyphs are.
-  Screen& s = const_cast<Screen&>(*this);
-  FramedRow& f = framed_;
-  f.waiting = false;
-  const int penX0 = s.penX, penY0 = s.penY, fg = s.fg_, bg = s.bg_;
-  s.fg_ = f.foreground;
-  s.bg_ = f.background;
-  s.locate(f.row, 1);
-  s.print(f.text, false);
-  const int h = s.cellHeight();
-  s.box(0, (f.row - 1) * h, 639, f.row * h - 1, f.boxColour);
-  s.fg_ = fg;
-  s.bg_ = bg;
-  // Anything that set the pen since the row was asked for keeps its pen.
-  s.penX = penX0;
-  s.penY = penY0;
+  box(0, (row - 1) * h, 639, row * h - 1, boxColour);
 }
 
 void Screen::printAt(int row, int col, std::string_view text, int foreground, int background) {
-  flushFramedRow();
   touch();
   if (row < 1 || row > textRows) return;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -653,7 +608,6 @@ void Screen::printAt(int row, int col, std::string_view text, int foreground, in
 }
 
 std::string Screen::textAt(int row, int col, int len) const {
-  flushFramedRow();
   len = std::clamp(len, 0, textCols);
   std::string out(size_t(len), ' ');
   if (row < 1 || row > textRows) return out;
@@ -665,7 +619,6 @@ std::string Screen::textAt(int row, int col, int len) const {
 }
 
 int Screen::textColourAt(int row, int col) const {
-  flushFramedRow();
   if (row < 1 || row > textRows || col < 1 || col > textCols) return -1;
   return textColour_[size_t(row - 1)][size_t(col - 1)];
 }
