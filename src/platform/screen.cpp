@@ -73,20 +73,9 @@ struct Ellipse {
   }
 };
 
-// The line bits of eight cells.
-using Lines8 = uint16_t __attribute__((vector_size(16)));
-
-// lines[i] = (lines[i] & keep) | set for n cells, eight cells a step: the
-// whole-cell runs of a span are long, and -O2 does not vectorise the loop.
+// lines[i] = (lines[i] & keep) | set for n cells.
 void maskLines(uint16_t* lines, size_t n, uint16_t keep, uint16_t set) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    Lines8 w;
-    std::memcpy(&w, lines + i, sizeof w);
-    w = (w & keep) | set;
-    std::memcpy(lines + i, &w, sizeof w);
-  }
-  for (; i < n; ++i) lines[i] = uint16_t((lines[i] & keep) | set);
+  for (size_t i = 0; i < n; ++i) lines[i] = uint16_t((lines[i] & keep) | set);
 }
 
 // Eight pixels of a glyph row at once: each glyph byte selects, byte by
