@@ -297,6 +297,167 @@ bool prepareDemo(Options& o, std::string& error) {
   return true;
 }
 
+using namespace kivo;
+
+void tellShell(const std::string& text) { std::cerr << "kivo: " << text << "\n"; }
+
+// The station clock: the system's, or a virtual one from --virtual-clock.
+bool openClock(const Options& opt, Devices& dev) {
+  if (opt.virtualClock.empty()) {
+    dev.clock = std::make_unique<SystemClock>();
+    return true;
+  }
+  int y, mo, d, h, mi;
+  double s;
+  if (!VirtualClock::parse(opt.virtualClock, y, mo, d, h, mi, s)) {
+    std::cerr << "kivo: --virtual-clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" << opt.virtualClock << "\"\n";
+    return false;
+  }
+  dev.clock = std::make_unique<VirtualClock>(y, mo, d, h, mi, s);
+  return true;
+}
+
+// The station directory laid out and locked, and the devices kept there.
+bool openStationDir(Options& opt, const std::filesystem::path& root, StationLock& lock, Devices& dev) {
+  std::string error;
+  if (!prepareStationDir(root, error) || !lock.take(root.string(), error)) {
+    std::cerr << "kivo: " << error << "\n";
+    return false;
+  }
+  std::cerr << "kivo: station directory " << std::filesystem::absolute(root).lexically_normal().string() << "\n";
+  dev.report = tellShell;
+  dev.files = std::make_unique<Files>(root);
+  dev.files->setShared(stationTemplate());
+  dev.files->ensureLayout();
+  dropCutShippedCopies(root, stationTemplate(), dev.report);
+  for (auto [name, given] : {std::pair{"COM1", &opt.com1}, std::pair{"COM2", &opt.com2}}) {
+    if (given->empty()) continue;
+    dev.comDevice[name] = *given;
+    dev.comGiven.insert(name);
+  }
+  dev.simulator = makeSimulatorPort;
+  dev.listSerialPorts = [] { return serialPortsById(); };
+  return true;
+}
+
+// The window opens before the station starts, at the size saved in the
+// station file; without one the station runs headless.
+WindowOptions openWindow(Options& opt, Devices& dev, SdlKeyboard* windowKeys, const std::filesystem::path& root) {
+  const std::string configName =
+      "\\CFIG506." + (opt.configSwitch.size() > 1 ? opt.configSwitch.substr(1, 3) : std::string("KVO"));
+  WindowOptions window;
+  peekWindowSettings(*dev.files, configName, window.scale, window.fullScreen);
+  if (opt.scale) window.scale = opt.scale;
+  if (opt.fullScreen) window.fullScreen = true;
+  if (!opt.headless) {
+    std::string error;
+    dev.display = openSdlDisplay(windowKeys, root.string(), error, 1.0 / 30, window);
+    if (!dev.display) {
+      std::cerr << "kivo: no window (" << error << "); running headless\n";
+      if (opt.demo)
+        std::cerr << "kivo: the demo runs headless, nothing is shown. For a window, start it in a "
+                     "desktop session (DISPLAY or WAYLAND_DISPLAY set; over ssh use ssh -X); or add "
+                     "--snapshot FILE.png to get the screen as a picture when it ends (Ctrl-C ends "
+                     "it)\n";
+      opt.headless = true;
+    }
+  }
+  if (!dev.display) dev.display = std::make_unique<HeadlessDisplay>();
+  return window;
+}
+
+// The keyboard: the window's keys and those of a --keys script.
+bool openKeyboards(const Options& opt, Devices& dev, std::unique_ptr<MultiKeyboard> keys,
+                   std::unique_ptr<SdlKeyboard> windowKeys) {
+  keys->add(windowKeys.get());
+  if (!opt.keys.empty()) {
+    std::string script, error;
+    std::vector<KeyStep> steps;
+    if (!loadKeyScript(opt.keys, script, error) || !parseKeyScript(script, steps, error)) {
+      std::cerr << "kivo: --keys: " << error << "\n";
+      return false;
+    }
+    auto scripted = std::make_unique<ScriptKeyboard>(*dev.clock, std::move(steps));
+    scripted->onSnapshot = [&dev](const std::string& file) {
+      if (!writePng(dev.screen, file)) std::cerr << "kivo: cannot write " << file << "\n";
+    };
+    keys->add(scripted.get());
+    dev.ownedKeyboards.push_back(std::move(scripted));
+  }
+  dev.keyboard = keys.get();
+  dev.ownedKeyboards.push_back(std::move(windowKeys));
+  dev.ownedKeyboards.push_back(std::move(keys));
+  return true;
+}
+
+// The speaker and the shell.
+void openSoundAndShell(const Options& opt, Devices& dev) {
+  // On a virtual clock tones would either take real time or none at all;
+  // the silent speaker keeps their timing on the station clock.
+  std::string error;
+  if (!opt.headless && opt.virtualClock.empty()) dev.speaker = openSdlSpeaker(*dev.clock, error);
+  if (!dev.speaker) dev.speaker = std::make_unique<SilentSpeaker>(*dev.clock);
+  dev.shell = std::make_unique<TerminalShell>();
+}
+
+// An APRS-IS link asks the server for the traffic around the own
+// position, as far as the map shows; until the position is set, for
+// 100 km around the map's centre.
+void watchStationView(Kivo& kivo, Devices& dev) {
+  for (auto& [name, port] : dev.ports)
+    if (port)
+      setStationViewSource(*port, [&kivo](StationView& v) {
+        std::string call;
+        double lat = 0, lon = 0;
+        PositionFromRecord(ownStationRecord(kivo), call, lat, lon);
+        // (the station's longitudes are west-positive)
+        if (lat != 0 || lon != 0) v = {lat, -lon, kivo.map.range};
+        else if (kivo.map.centerLat != 0 || kivo.map.centerLon != 0)
+          v = {kivo.map.centerLat, -kivo.map.centerLon, 62.137};
+        else return false;
+        return true;
+      });
+}
+
+// After the run: the station stopped and saved, the window's state kept,
+// the snapshot written and the ports closed.
+void finishRun(Kivo& kivo, Devices& dev, const Options& opt, const WindowOptions& window) {
+  // Closing the window or a stop signal ends the run without the quit
+  // dialogue, but the TNC is restored and everything is saved all the same.
+  // A start that never finished has nothing to save and no TNC to restore.
+  if (kivo.core.running && (!kivo.core.quitRequested || kivo.core.fatalError)) stopStation(kivo);
+  // The window as the operator left it is the next start's.
+  if (kivo.core.running && !opt.headless && dev.display) {
+    WindowOptions left = dev.display->windowState();
+    if (left.scale == 0) left.scale = window.scale;
+    saveWindowSettings(*dev.files, kivo.core.configFileName, left.scale, left.fullScreen);
+  }
+  if (!opt.snapshot.empty() && !writePng(dev.screen, opt.snapshot))
+    std::cerr << "kivo: cannot write " << opt.snapshot << "\n";
+  for (auto& [name, port] : dev.ports)
+    if (port) port->close();
+  // For measuring runs: how much of a feed the station really took.
+  if (std::getenv("KIVO_STATS")) std::cerr << runStatistics(kivo);
+}
+
+// The program's exit status. Without its map list or first map the station
+// stops at once; the screen notice is gone with the window, so the shell
+// hears why.
+int exitStatus(Kivo& kivo, Devices& dev) {
+  const std::string& missing = kivo.map.fatalText;
+  if (!missing.empty()) {
+    const std::string where = dev.files ? dev.files->root().string() : std::string(".");
+    if (missing == "MAPLIST")
+      std::cerr << "kivo: cannot run without the map list " << kivo.core.mapListName << " in " << where << "\n";
+    else
+      std::cerr << "kivo: cannot find the map file MAPS/"
+                << kivo::rtrim(kivo.map.list[std::clamp(kivo.map.currentMapIndex, 1, kivo::maxMapListEntries)].name)
+                << " named in " << kivo.core.mapListName << " in " << where << "\n";
+    return 1;
+  }
+  return kivo.core.fatalError || kivo.datafiles.quitSaveFailed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,98 +478,23 @@ int main(int argc, char** argv) {
   }
 
   Devices dev;
-  if (!opt.virtualClock.empty()) {
-    int y, mo, d, h, mi;
-    double s;
-    if (!VirtualClock::parse(opt.virtualClock, y, mo, d, h, mi, s)) {
-      std::cerr << "kivo: --virtual-clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" << opt.virtualClock
-                << "\"\n";
-      return 2;
-    }
-    dev.clock = std::make_unique<VirtualClock>(y, mo, d, h, mi, s);
-  } else {
-    dev.clock = std::make_unique<SystemClock>();
-  }
-
+  if (!openClock(opt, dev)) return 2;
   std::filesystem::path root = opt.dir;
   if (opt.dir.empty() && !defaultStationDir(root, error)) {
     std::cerr << "kivo: " << error << "\n";
     return 1;
   }
   if (!opt.exportTracks.empty()) {
-    dev.report = [](const std::string& text) { std::cerr << "kivo: " << text << "\n"; };
+    dev.report = tellShell;
     return exportTracksCommand(dev, root, opt.exportTracks);
   }
-  if (!prepareStationDir(root, error)) {
-    std::cerr << "kivo: " << error << "\n";
-    return 1;
-  }
   StationLock lock;
-  if (!lock.take(root.string(), error)) {
-    std::cerr << "kivo: " << error << "\n";
-    return 1;
-  }
-  std::cerr << "kivo: station directory " << std::filesystem::absolute(root).lexically_normal().string() << "\n";
-  dev.report = [](const std::string& text) { std::cerr << "kivo: " << text << "\n"; };
-  dev.files = std::make_unique<Files>(root);
-  dev.files->setShared(stationTemplate());
-  dev.files->ensureLayout();
-  dropCutShippedCopies(root, stationTemplate(), dev.report);
-  for (auto [name, given] : {std::pair{"COM1", &opt.com1}, std::pair{"COM2", &opt.com2}}) {
-    if (given->empty()) continue;
-    dev.comDevice[name] = *given;
-    dev.comGiven.insert(name);
-  }
-  dev.simulator = makeSimulatorPort;
-  dev.listSerialPorts = [] { return serialPortsById(); };
-
+  if (!openStationDir(opt, root, lock, dev)) return 1;
   auto keys = std::make_unique<MultiKeyboard>();
   auto windowKeys = std::make_unique<SdlKeyboard>();
-  // The window opens before the station starts: its saved size is read
-  // from the station file here.
-  const std::string configName =
-      "\\CFIG506." + (opt.configSwitch.size() > 1 ? opt.configSwitch.substr(1, 3) : std::string("KVO"));
-  WindowOptions window;
-  peekWindowSettings(*dev.files, configName, window.scale, window.fullScreen);
-  if (opt.scale) window.scale = opt.scale;
-  if (opt.fullScreen) window.fullScreen = true;
-  if (!opt.headless) {
-    dev.display = openSdlDisplay(windowKeys.get(), root.string(), error, 1.0 / 30, window);
-    if (!dev.display) {
-      std::cerr << "kivo: no window (" << error << "); running headless\n";
-      if (opt.demo)
-        std::cerr << "kivo: the demo runs headless, nothing is shown. For a window, start it in a "
-                     "desktop session (DISPLAY or WAYLAND_DISPLAY set; over ssh use ssh -X); or add "
-                     "--snapshot FILE.png to get the screen as a picture when it ends (Ctrl-C ends "
-                     "it)\n";
-      opt.headless = true;
-    }
-  }
-  if (!dev.display) dev.display = std::make_unique<HeadlessDisplay>();
-  keys->add(windowKeys.get());
-  if (!opt.keys.empty()) {
-    std::string script;
-    std::vector<KeyStep> steps;
-    if (!loadKeyScript(opt.keys, script, error) || !parseKeyScript(script, steps, error)) {
-      std::cerr << "kivo: --keys: " << error << "\n";
-      return 2;
-    }
-    auto scripted = std::make_unique<ScriptKeyboard>(*dev.clock, std::move(steps));
-    scripted->onSnapshot = [&dev](const std::string& file) {
-      if (!writePng(dev.screen, file)) std::cerr << "kivo: cannot write " << file << "\n";
-    };
-    keys->add(scripted.get());
-    dev.ownedKeyboards.push_back(std::move(scripted));
-  }
-  dev.keyboard = keys.get();
-  dev.ownedKeyboards.push_back(std::move(windowKeys));
-  dev.ownedKeyboards.push_back(std::move(keys));
-
-  // On a virtual clock tones would either take real time or none at all;
-  // the silent speaker keeps their timing on the station clock.
-  if (!opt.headless && opt.virtualClock.empty()) dev.speaker = openSdlSpeaker(*dev.clock, error);
-  if (!dev.speaker) dev.speaker = std::make_unique<SilentSpeaker>(*dev.clock);
-  dev.shell = std::make_unique<TerminalShell>();
+  const WindowOptions window = openWindow(opt, dev, windowKeys.get(), root);
+  if (!openKeyboards(opt, dev, std::move(keys), std::move(windowKeys))) return 2;
+  openSoundAndShell(opt, dev);
 
   installStopSignals();
   Kivo kivo(dev);
@@ -418,52 +504,9 @@ int main(int argc, char** argv) {
   if (startUp(kivo)) {
     // After the station file, which may hold its own.
     if (opt.listCapacity > 0) takeListCapacity(kivo, opt.listCapacity);
-    // An APRS-IS link asks the server for the traffic around the own
-    // position, as far as the map shows; until the position is set, for
-    // 100 km around the map's centre.
-    for (auto& [name, port] : dev.ports)
-      if (port)
-        setStationViewSource(*port, [&kivo](StationView& v) {
-          std::string call;
-          double lat = 0, lon = 0;
-          PositionFromRecord(ownStationRecord(kivo), call, lat, lon);
-          // (the station's longitudes are west-positive)
-          if (lat != 0 || lon != 0) v = {lat, -lon, kivo.map.range};
-          else if (kivo.map.centerLat != 0 || kivo.map.centerLon != 0)
-            v = {kivo.map.centerLat, -kivo.map.centerLon, 62.137};
-          else return false;
-          return true;
-        });
+    watchStationView(kivo, dev);
     mainLoop(kivo);
   }
-  // Closing the window or a stop signal ends the run without the quit
-  // dialogue, but the TNC is restored and everything is saved all the same.
-  // A start that never finished has nothing to save and no TNC to restore.
-  if (kivo.core.running && (!kivo.core.quitRequested || kivo.core.fatalError)) stopStation(kivo);
-  // The window as the operator left it is the next start's.
-  if (kivo.core.running && !opt.headless && dev.display) {
-    WindowOptions left = dev.display->windowState();
-    if (left.scale == 0) left.scale = window.scale;
-    saveWindowSettings(*dev.files, kivo.core.configFileName, left.scale, left.fullScreen);
-  }
-  if (!opt.snapshot.empty() && !writePng(dev.screen, opt.snapshot))
-    std::cerr << "kivo: cannot write " << opt.snapshot << "\n";
-  for (auto& [name, port] : dev.ports)
-    if (port) port->close();
-  // For measuring runs: how much of a feed the station really took.
-  if (std::getenv("KIVO_STATS")) std::cerr << runStatistics(kivo);
-  // Without its map list or first map the station stops at once; the
-  // screen notice is gone with the window, so the shell hears why.
-  const std::string& missing = kivo.map.fatalText;
-  if (!missing.empty()) {
-    const std::string where = dev.files ? dev.files->root().string() : std::string(".");
-    if (missing == "MAPLIST")
-      std::cerr << "kivo: cannot run without the map list " << kivo.core.mapListName << " in " << where << "\n";
-    else
-      std::cerr << "kivo: cannot find the map file MAPS/"
-                << kivo::rtrim(kivo.map.list[std::clamp(kivo.map.currentMapIndex, 1, kivo::maxMapListEntries)].name)
-                << " named in " << kivo.core.mapListName << " in " << where << "\n";
-    return 1;
-  }
-  return kivo.core.fatalError || kivo.datafiles.quitSaveFailed ? 1 : 0;
+  finishRun(kivo, dev, opt, window);
+  return exitStatus(kivo, dev);
 }

@@ -28,6 +28,7 @@ constexpr std::string_view screenBulletins = "BLTNS";
 // A track file being opened: no screen yet, so the map is drawn afresh.
 constexpr std::string_view screenNone = "none";
 
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): grouped by meaning; one per station
 struct CoreState {
   std::string versionText = "5.06a";
   std::string screenType = "EGA";  // "EGA" or "CGA"

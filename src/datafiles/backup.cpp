@@ -278,39 +278,45 @@ void LoadBackup(Kivo& kivo, const std::string& key) {
 
 namespace {
 
-// The ten sections into the lists; false at the first thing that does not fit.
-bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
-  StationLists& l = kivo.lists;
-  Messages& m = kivo.messages;
+// What section 1 says the file holds, and where its entries go.
+struct BackupCounts {
+  int latest = 0, positions = 0, all = 0, hours = 0;
+  bool append = false;
+  int latestFrom = 1, positionFrom = 1;
+};
 
-  // Section 1: the counts.
+// Section 1: the counts; the lists take their new sizes.
+bool readListCounts(Kivo& kivo, BackupInput& in, const std::string& key, BackupCounts& c) {
+  StationLists& l = kivo.lists;
   double n[4];
   for (double& x : n)
     if (!in.number(x, "the list counts")) return false;
   in.endLine();
-  const int fileLatest = countFrom(n[0], 0, fileCountLimit);
-  const int filePositions = countFrom(n[1], 0, fileCountLimit);
-  const int fileAll = countFrom(n[2], 0, fileCountLimit);
-  const int fileHours = countFrom(n[3], 0, fileCountLimit);
+  c.latest = countFrom(n[0], 0, fileCountLimit);
+  c.positions = countFrom(n[1], 0, fileCountLimit);
+  c.all = countFrom(n[2], 0, fileCountLimit);
+  c.hours = countFrom(n[3], 0, fileCountLimit);
 
-  const bool append = key == "A" && l.pCount >= 1 && l.latestCount >= 1;
-  int latestFrom = 1, positionFrom = 1;
-  if (append) {
-    latestFrom = l.latestCount + 1;
-    positionFrom = l.pCount + 1;
+  c.append = key == "A" && l.pCount >= 1 && l.latestCount >= 1;
+  if (c.append) {
+    c.latestFrom = l.latestCount + 1;
+    c.positionFrom = l.pCount + 1;
     // Entries past a list's capacity are read and dropped.
-    l.latestCount = std::min(l.latestCount + fileLatest, latestCapacityNow(kivo) - 1);
-    l.pCount = std::min(l.pCount + filePositions, positionCapacityNow(kivo) - 1);
+    l.latestCount = std::min(l.latestCount + c.latest, latestCapacityNow(kivo) - 1);
+    l.pCount = std::min(l.pCount + c.positions, positionCapacityNow(kivo) - 1);
   } else {
-    l.latestCount = std::min(fileLatest, latestCapacityNow(kivo) - 1);
-    l.pCount = std::min(filePositions, positionCapacityNow(kivo) - 1);
-    l.allCount = std::min(fileAll, allCapacity - 1);
-    l.hourColumn = std::min(fileHours, hourColumnLimit);
+    l.latestCount = std::min(c.latest, latestCapacityNow(kivo) - 1);
+    l.pCount = std::min(c.positions, positionCapacityNow(kivo) - 1);
+    l.allCount = std::min(c.all, allCapacity - 1);
+    l.hourColumn = std::min(c.hours, hourColumnLimit);
   }
-  in.dropped = std::max(latestFrom - 1 + fileLatest - l.latestCount, positionFrom - 1 + filePositions - l.pCount);
+  in.dropped = std::max(c.latestFrom - 1 + c.latest - l.latestCount, c.positionFrom - 1 + c.positions - l.pCount);
   makeListRoom(kivo, l.pCount, l.latestCount);
+  return true;
+}
 
-  // Section 2: the map view; a view the projection could not use is ignored.
+// Section 2: the map view; a view the projection could not use is ignored.
+bool readMapView(Kivo& kivo, BackupInput& in) {
   double view[3];
   for (double& x : view)
     if (!in.number(x, "the map view")) return false;
@@ -318,46 +324,59 @@ bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
   if (finiteIn(view[0], -90, 90) && finiteIn(view[1], -360, 360) && finiteIn(view[2], 1e-6, 1e7)) {
     setView(kivo.map, view[0], view[1], view[2]);
   }
+  return true;
+}
 
+// Sections 3 and 4: LATEST and P-list entries.
+bool readStationEntries(Kivo& kivo, BackupInput& in, const BackupCounts& c) {
+  StationLists& l = kivo.lists;
   std::string text;
-  // Section 3: LATEST entries.
-  for (int i = 0; i < fileLatest; ++i) {
+  for (int i = 0; i < c.latest; ++i) {
     if (!in.stationRecord(text, "its LATEST entries")) return false;
-    const int at = latestFrom + i;
+    const int at = c.latestFrom + i;
     if (at > l.latestCount) continue;
     l.latest[at] = padTo(text, latestRecordWidth);
     // A station read in starts with no header and none of the counts the
     // file does not hold, not with those of whoever held the slot before.
     if (!kivo.settings.dxClusterMode) l.rawHeaders[at].assign(positionRecordWidth, ' ');
-    for (int h = 0; h <= (append ? heardLastHour : 0); ++h) l.heard[h][at] = 0;
+    for (int h = 0; h <= (c.append ? heardLastHour : 0); ++h) l.heard[h][at] = 0;
   }
-  // Section 4: P-list entries; own objects come back as received objects.
-  for (int i = 0; i < filePositions; ++i) {
+  // Own objects come back as received objects.
+  for (int i = 0; i < c.positions; ++i) {
     if (!in.stationRecord(text, "its position entries")) return false;
-    const int at = positionFrom + i;
+    const int at = c.positionFrom + i;
     if (at > l.pCount) continue;
     std::string record = padTo(text, positionRecordWidth);
     if (field(record, plist::type) == "+") setField(record, plist::type, "*");
     l.pList[at] = record;
   }
+  return true;
+}
 
-  // Sections 5 and 6: the ALL entries and the heard counts, taken on a load
-  // and stepped over on an append.
-  for (int i = 1; i <= fileAll; ++i) {
+// Sections 5 and 6: the ALL entries and the heard counts, taken on a load
+// and stepped over on an append.
+bool readAllAndHeard(Kivo& kivo, BackupInput& in, const BackupCounts& c) {
+  StationLists& l = kivo.lists;
+  std::string text;
+  for (int i = 1; i <= c.all; ++i) {
     if (!in.wholeLine(text, "its ALL entries")) return false;
-    if (!append && i <= l.allCount) l.all[i] = padTo(text, latestRecordWidth);
+    if (!c.append && i <= l.allCount) l.all[i] = padTo(text, latestRecordWidth);
   }
-  for (int h = 1; h <= fileHours; ++h)
-    for (int i = 0; i <= fileLatest; ++i) {
+  for (int h = 1; h <= c.hours; ++h)
+    for (int i = 0; i <= c.latest; ++i) {
       double x;
       if (!in.number(x, "its heard counts")) return false;
-      if (!append && h <= l.hourColumn && i <= l.latestCount)
+      if (!c.append && h <= l.hourColumn && i <= l.latestCount)
         l.heard[h][i] = static_cast<int16_t>(countFrom(x, 0, heardCountLimit));
     }
+  return true;
+}
 
-  l.latestTop = l.latestCount / 16;
-
-  // Section 7, on the heard-count line: the message counts and the mail cursor.
+// Sections 7 to 10: the message counts and the mail cursor (on the
+// heard-count line), the mail log, and the outgoing and received messages
+// as they were stored.
+bool readMessageSections(Kivo& kivo, BackupInput& in) {
+  Messages& m = kivo.messages;
   double counts[3];
   for (double& x : counts)
     if (!in.number(x, "its message counts")) return false;
@@ -368,12 +387,11 @@ bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
   m.receivedCount = std::min(fileReceived, std::min(receivedLastIndex, messageWindowLines - m.outgoingCount));
   m.mailCursor = countFrom(counts[2], 0, mailLogLastIndex);
 
-  // Section 8: the mail log.
+  std::string text;
   for (int i = 1; i <= mailLogLastIndex; ++i) {
     if (!in.wholeLine(text, "its mail log")) return false;
     m.mailLog[i] = padTo(text, mailRecordWidth);
   }
-  // Sections 9 and 10: outgoing and received messages, as they were stored.
   // Loaded outgoing messages start their retries afresh.
   for (int i = 1; i <= fileOutgoing; ++i) {
     if (!in.wholeLine(text, "its outgoing messages")) return false;
@@ -390,6 +408,16 @@ bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
     m.duplicateCount[i] = 0;
   }
   return true;
+}
+
+// The ten sections into the lists; false at the first thing that does not fit.
+bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
+  BackupCounts counts;
+  if (!readListCounts(kivo, in, key, counts) || !readMapView(kivo, in) ||
+      !readStationEntries(kivo, in, counts) || !readAllAndHeard(kivo, in, counts))
+    return false;
+  kivo.lists.latestTop = kivo.lists.latestCount / 16;
+  return readMessageSections(kivo, in);
 }
 
 }  // namespace

@@ -109,14 +109,14 @@ std::string logFilePath(Kivo& kivo, const std::string& folder, const std::string
 }
 
 std::string historyFilePath(Kivo& kivo, const std::string& answer) {
-  const std::string path = PrefixPath(answer, "HSTS");
+  std::string path = PrefixPath(answer, "HSTS");
   if (path != "HSTS\\" + answer || answer.find_first_of("\\/") != std::string::npos) return path;
   const Files& f = *kivo.dev.files;
-  const std::string thisMonth = "HSTS\\" + kivo.core.monthNow + "\\" + answer;
+  std::string thisMonth = "HSTS\\" + kivo.core.monthNow + "\\" + answer;
   if (f.exists(thisMonth)) return thisMonth;
   const std::vector<std::string> months = monthFolders(kivo, "HSTS");
   for (auto m = months.rbegin(); m != months.rend(); ++m) {
-    const std::string candidate = "HSTS\\" + *m + "\\" + answer;
+    std::string candidate = "HSTS\\" + *m + "\\" + answer;
     if (f.exists(candidate)) return candidate;
   }
   return path;

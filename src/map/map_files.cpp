@@ -50,7 +50,7 @@ void readLabels(const std::vector<std::string>& lines, size_t from, MapSlot& slo
     double lat = 0, lon = 0, maxRange = 0;
     if (v.size() < 4 || !strictNumber(v[1], lat) || !strictNumber(v[2], lon) ||
         !strictNumber(v[3], maxRange)) {
-      note(problem, "BAD MAP LINE " + intText(static_cast<long long>(i + 1)));
+      note(problem, "BAD MAP LINE " + intText(static_cast<long long>(i) + 1));
       return;
     }
     MapLabel& label = slot.labels[++slot.labelCount];

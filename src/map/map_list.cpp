@@ -52,7 +52,7 @@ void readMapList(const std::vector<std::string>& lines, MapView& map) {
     MapListEntry e;
     if (v.size() < 4 || v[0].empty() || !strictNumber(v[1], e.lat) || !strictNumber(v[2], e.lon) ||
         !strictNumber(v[3], e.coverRange)) {
-      note(map, "BAD MAPLIST LINE " + intText(static_cast<long long>(i + 1)));
+      note(map, "BAD MAPLIST LINE " + intText(static_cast<long long>(i) + 1));
       continue;
     }
     e.name = padTo(v[0], 12);

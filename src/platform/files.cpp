@@ -460,7 +460,7 @@ std::string Files::findEntry(const fs::path& dir, const std::string& part) const
   // station creates names upper-case, and of two spellings on disk the
   // upper-case one comes first in byte order.
   if (entryExists(dir / part)) return part;
-  const std::string upperPart = upperText(part);
+  std::string upperPart = upperText(part);
   if (upperPart != part && entryExists(dir / upperPart)) return upperPart;
   struct stat st{};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";

@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -209,7 +210,7 @@ std::string ScriptKeyboard::inkey() {
           waiting_ = true;
           lastSeen_ = t;
           const double secs = step.seconds < 1e9 ? step.seconds : 1e9;
-          waitUntil_ = t + (long long)(secs * microsPerSecond + 0.5);
+          waitUntil_ = t + (long long)std::floor(secs * microsPerSecond + 0.5);
           return "";
         }
         break;

@@ -7,10 +7,6 @@
 #include <cstring>
 #include <numbers>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kivo {
 
 const uint32_t egaPalette[16] = {
@@ -38,20 +34,48 @@ double arcAngle(double a) {
   return std::min(std::fabs(a), kTwoPi);
 }
 
-// The line bits of eight cells.
-using Lines8 = uint16_t __attribute__((vector_size(16)));
+// The radii and arc of a circle as the old display took them: the aspect
+// is y radius / x radius, and above 1 the radius given is the y radius.
+struct Ellipse {
+  double rx = 0, ry = 0;
+  bool arc = false;
+  double a0 = 0, a1 = kTwoPi;
 
-// lines[i] = (lines[i] & keep) | set for n cells, eight cells a step: the
-// whole-cell runs of a span are long, and -O2 does not vectorise the loop.
-void maskLines(uint16_t* lines, size_t n, uint16_t keep, uint16_t set) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    Lines8 w;
-    std::memcpy(&w, lines + i, sizeof w);
-    w = (w & keep) | set;
-    std::memcpy(lines + i, &w, sizeof w);
+  Ellipse(int r, double aspect, std::optional<double> startAngle, std::optional<double> endAngle) {
+    if (std::isnan(aspect)) aspect = 1;
+    aspect = std::fabs(aspect);
+    rx = r;
+    ry = r * aspect;
+    if (aspect > 1) {
+      ry = r;
+      rx = r / aspect;
+    }
+    arc = startAngle || endAngle;
+    a0 = arcAngle(startAngle.value_or(0));
+    a1 = arcAngle(endAngle.value_or(kTwoPi));
+    if (a1 < a0) a1 += kTwoPi;  // the arc runs on through east
   }
-  for (; i < n; ++i) lines[i] = uint16_t((lines[i] & keep) | set);
+
+  // Whether the point (dxReal, dyUp) from the centre lies within the arc.
+  bool contains(double dxReal, double dyUp) const {
+    if (!arc) return true;
+    double t = std::atan2(dyUp * rx, dxReal * ry);  // the ellipse's own angle
+    if (t < 0) t += kTwoPi;
+    constexpr double eps = 1e-9;
+    return (t >= a0 - eps && t <= a1 + eps) || (t + kTwoPi >= a0 - eps && t + kTwoPi <= a1 + eps);
+  }
+
+  // The rounded height of the ellipse in column k from its centre.
+  int64_t heightAt(int64_t k) const {
+    if (rx <= 0 || double(k) >= rx) return 0;
+    const double t = double(k) / rx;
+    return std::llround(ry * std::sqrt(std::max(0.0, 1 - t * t)));
+  }
+};
+
+// lines[i] = (lines[i] & keep) | set for n cells.
+void maskLines(uint16_t* lines, size_t n, uint16_t keep, uint16_t set) {
+  for (size_t i = 0; i < n; ++i) lines[i] = uint16_t((lines[i] & keep) | set);
 }
 
 // Eight pixels of a glyph row at once: each glyph byte selects, byte by
@@ -106,7 +130,6 @@ void Screen::layoutCells() {
 void Screen::setSupportedModes(std::vector<ScreenMode> modes) { supported_ = std::move(modes); }
 
 bool Screen::setMode(ScreenMode mode) {
-  flushFramedRow();
   if (std::find(supported_.begin(), supported_.end(), mode) == supported_.end()) return false;
   mode_ = mode;
   std::copy(std::begin(egaPalette), std::end(egaPalette), palette_.begin());
@@ -123,7 +146,6 @@ int Screen::shown(int colour) const {
 }
 
 void Screen::clear() {
-  flushFramedRow();
   std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
   std::fill(cellKey_.begin(), cellKey_.end(), 0u);
   std::fill(cellPending_.begin(), cellPending_.end(), uint16_t(0));
@@ -138,7 +160,6 @@ void Screen::clear() {
 }
 
 void Screen::pset(int x, int y, int colour) {
-  flushFramedRow();
   plot(x, y, uint8_t(shown(colour)));
   penX = x;
   penY = y;
@@ -146,7 +167,6 @@ void Screen::pset(int x, int y, int colour) {
 }
 
 int Screen::point(int x, int y) const {
-  flushFramedRow();
   if (x < 0 || x >= 640 || y < 0 || y >= height()) return -1;
   if (pending_) settleAt(x, y);
   return pixels_[rowStart(y) + size_t(x)];
@@ -176,10 +196,10 @@ void Screen::span(int x1, int x2, int y, uint8_t colour) {
     settlePart(first);
     if (last != first) settlePart(last);
     if (wholeFirst <= wholeLast)
-      maskLines(&cellPending_[base + size_t(wholeFirst)], size_t(wholeLast - wholeFirst + 1), uint16_t(~bit), 0);
+      maskLines(&cellPending_[base + size_t(wholeFirst)], size_t(wholeLast - wholeFirst) + 1, uint16_t(~bit), 0);
   }
   std::fill_n(pixels_.begin() + std::ptrdiff_t(rowStart(y) + size_t(x1)), x2 - x1 + 1, colour);
-  maskLines(&cellDirty_[base + size_t(first)], size_t(last - first + 1), 0xFFFF, bit);
+  maskLines(&cellDirty_[base + size_t(first)], size_t(last - first) + 1, 0xFFFF, bit);
 }
 
 void Screen::column(int x, int y1, int y2, uint8_t colour) {
@@ -209,7 +229,6 @@ void Screen::column(int x, int y1, int y2, uint8_t colour) {
 }
 
 void Screen::line(int x1, int y1, int x2, int y2, int colour, uint16_t pattern) {
-  flushFramedRow();
   const uint8_t c = uint8_t(shown(colour));
   penX = x2;
   penY = y2;
@@ -270,7 +289,6 @@ void Screen::line(int x1, int y1, int x2, int y2, int colour, uint16_t pattern) 
 }
 
 void Screen::box(int x1, int y1, int x2, int y2, int colour) {
-  flushFramedRow();
   const uint8_t c = uint8_t(shown(colour));
   const int top = std::min(y1, y2), bottom = std::max(y1, y2);
   // The sides run between the two spans, which already drew their ends;
@@ -287,7 +305,6 @@ void Screen::box(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
-  flushFramedRow();
   const uint8_t c = uint8_t(shown(colour));
   if (y1 > y2) std::swap(y1, y2);
   const int top = std::max(y1, 0), bottom = std::min(y2, height() - 1);
@@ -299,7 +316,6 @@ void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
 
 void Screen::circle(int cx, int cy, int r, int colour, double aspect,
                     std::optional<double> startAngle, std::optional<double> endAngle) {
-  flushFramedRow();
   const uint8_t c = uint8_t(shown(colour));
   touch();
   if (r < 0) {
@@ -307,39 +323,21 @@ void Screen::circle(int cx, int cy, int r, int colour, double aspect,
     penY = cy;
     return;
   }
-  if (std::isnan(aspect)) aspect = 1;
-  aspect = std::fabs(aspect);
-  double rx = r, ry = r * aspect;
-  if (aspect > 1) {
-    ry = r;
-    rx = r / aspect;
-  }
-
-  const bool arc = startAngle || endAngle;
-  const double a0 = arcAngle(startAngle.value_or(0));
-  double a1 = arcAngle(endAngle.value_or(kTwoPi));
-  if (a1 < a0) a1 += kTwoPi;  // the arc runs on through east
-  auto inArc = [&](double dxReal, double dyUp) {
-    if (!arc) return true;
-    double t = std::atan2(dyUp * rx, dxReal * ry);  // the ellipse's own angle
-    if (t < 0) t += kTwoPi;
-    constexpr double eps = 1e-9;
-    return (t >= a0 - eps && t <= a1 + eps) || (t + kTwoPi >= a0 - eps && t + kTwoPi <= a1 + eps);
-  };
+  const Ellipse e(r, aspect, startAngle, endAngle);
+  const double rx = e.rx;
+  const bool arc = e.arc;
+  const double a0 = e.a0, a1 = e.a1;
+  auto inArc = [&](double dxReal, double dyUp) { return e.contains(dxReal, dyUp); };
+  auto heightAt = [&](int64_t k) { return e.heightAt(k); };
   auto endPoint = [&](double a, int& x, int& y) {
-    x = cx + int(std::lround(rx * std::cos(a)));
-    y = cy - int(std::lround(ry * std::sin(a)));
+    x = cx + int(std::lround(e.rx * std::cos(a)));
+    y = cy - int(std::lround(e.ry * std::sin(a)));
   };
 
   // Column by column: the outline's height in column k is the rounded
   // ellipse height there; where it drops by more than a pixel to the next
   // column, each of the two columns covers half of the drop, so the outline
   // stays closed (a fill inside never leaks) at every size and aspect.
-  auto heightAt = [&](int64_t k) -> int64_t {
-    if (rx <= 0 || double(k) >= rx) return 0;
-    const double t = double(k) / rx;
-    return std::llround(ry * std::sqrt(std::max(0.0, 1 - t * t)));
-  };
   const int64_t last = std::llround(rx);  // the column where the outline meets the axis
   const int h = height();
   auto drawColumn = [&](int64_t k, int64_t x, double dxReal) {
@@ -389,7 +387,6 @@ void Screen::circle(int cx, int cy, int r, int colour, double aspect,
 }
 
 void Screen::paint(int x, int y, int fillColour, int borderColour) {
-  flushFramedRow();
   const uint8_t fill = uint8_t(shown(fillColour));
   const uint8_t border = uint8_t(shown(borderColour));
   penX = x;
@@ -435,14 +432,12 @@ void Screen::paint(int x, int y, int fillColour, int borderColour) {
 // ---- text ----
 
 void Screen::locate(int row, int col) {
-  flushFramedRow();
   cursorRow_ = std::clamp(row, 1, textRows);
   cursorCol_ = std::clamp(col, 1, textCols);
   wrapPending_ = false;
 }
 
 void Screen::setColour(int foreground, int background) {
-  flushFramedRow();
   fg_ = foreground & 15;
   bg_ = background & 15;
 }
@@ -537,7 +532,6 @@ void Screen::newLine() {
 }
 
 void Screen::print(std::string_view text, bool lineEnd) {
-  flushFramedRow();
   // What drawChar does, a row's run at a time with the colours worked out once.
   const uint8_t f = uint8_t(shown(fg_)), b = uint8_t(shown(bg_));
   const uint32_t colours = 0x10000u | uint32_t(f) << 8 | uint32_t(b) << 12;
@@ -553,37 +547,8 @@ void Screen::print(std::string_view text, bool lineEnd) {
     char* rowText = &text_[row][col0];
     int8_t* rowColour = &textColour_[row][col0];
     const char* from = text.data() + i;
-    size_t k = 0;
     uint16_t anyLines = 0;
-#if defined(__SSE2__)
-    // Eight cells a step, each the way the loop below takes one, but without
-    // its branch: rewriting the key, text and colour of a cell that shows
-    // them already changes nothing.
-    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
-    const __m128i colours4 = _mm_set1_epi32(int(colours)), colour8 = _mm_set1_epi8(char(f));
-    __m128i due = zero;
-    for (; k + 8 <= n; k += 8) {
-      const __m128i chars = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + k));
-      const __m128i chars16 = _mm_unpacklo_epi8(chars, zero);
-      const __m128i wantLo = _mm_or_si128(_mm_unpacklo_epi16(chars16, zero), colours4);
-      const __m128i wantHi = _mm_or_si128(_mm_unpackhi_epi16(chars16, zero), colours4);
-      __m128i* const keys = reinterpret_cast<__m128i*>(key + k);
-      const __m128i same = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(keys), wantLo),
-                                           _mm_cmpeq_epi32(_mm_loadu_si128(keys + 1), wantHi));
-      __m128i* const dirty8 = reinterpret_cast<__m128i*>(dirty + k);
-      __m128i* const pending8 = reinterpret_cast<__m128i*>(pendingLines + k);
-      const __m128i lines = _mm_or_si128(_mm_and_si128(same, _mm_loadu_si128(dirty8)), _mm_xor_si128(same, ones));
-      _mm_storeu_si128(pending8, _mm_or_si128(_mm_loadu_si128(pending8), lines));
-      _mm_storeu_si128(dirty8, zero);
-      _mm_storeu_si128(keys, wantLo);
-      _mm_storeu_si128(keys + 1, wantHi);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(rowText + k), chars);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(rowColour + k), colour8);
-      due = _mm_or_si128(due, lines);
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(due, zero)) != 0xFFFF) anyLines = 1;
-#endif
-    for (; k < n; ++k) {
+    for (size_t k = 0; k < n; ++k) {
       const unsigned char ch = static_cast<unsigned char>(from[k]);
       const uint32_t want = colours | ch;
       if (key[k] == want) {
@@ -615,46 +580,13 @@ void Screen::print(std::string_view text, bool lineEnd) {
 }
 
 void Screen::printFramedRow(int row, std::string_view text, int boxColour) {
-  FramedRow& f = framed_;
-  // A waiting row that this one covers whole, in the same place, frame and
-  // colours, would be overwritten before anyone saw it. Text that runs past
-  // the row may wrap and scroll: that one is drawn as it comes.
-  const bool covers = f.waiting && f.row == row && f.boxColour == boxColour && f.foreground == fg_ &&
-                      f.background == bg_ && text.size() >= f.text.size() && text.size() <= size_t(textCols);
-  if (!covers) flushFramedRow();
-  f.waiting = true;
-  f.row = row;
-  f.foreground = fg_;
-  f.background = bg_;
-  f.boxColour = boxColour;
-  f.text.assign(text);
-  // The pen is where the box leaves it, as if drawn now.
+  locate(row, 1);
+  print(text, false);
   const int h = cellHeight();
-  penX = 639;
-  penY = row * h - 1;
-}
-
-void Screen::drawFramedRow() const {
-  // Drawing it is part of reading the screen, as the deferred glyphs are.
-  Screen& s = const_cast<Screen&>(*this);
-  FramedRow& f = framed_;
-  f.waiting = false;
-  const int penX0 = s.penX, penY0 = s.penY, fg = s.fg_, bg = s.bg_;
-  s.fg_ = f.foreground;
-  s.bg_ = f.background;
-  s.locate(f.row, 1);
-  s.print(f.text, false);
-  const int h = s.cellHeight();
-  s.box(0, (f.row - 1) * h, 639, f.row * h - 1, f.boxColour);
-  s.fg_ = fg;
-  s.bg_ = bg;
-  // Anything that set the pen since the row was asked for keeps its pen.
-  s.penX = penX0;
-  s.penY = penY0;
+  box(0, (row - 1) * h, 639, row * h - 1, boxColour);
 }
 
 void Screen::printAt(int row, int col, std::string_view text, int foreground, int background) {
-  flushFramedRow();
   touch();
   if (row < 1 || row > textRows) return;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -665,7 +597,6 @@ void Screen::printAt(int row, int col, std::string_view text, int foreground, in
 }
 
 std::string Screen::textAt(int row, int col, int len) const {
-  flushFramedRow();
   len = std::clamp(len, 0, textCols);
   std::string out(size_t(len), ' ');
   if (row < 1 || row > textRows) return out;
@@ -677,7 +608,6 @@ std::string Screen::textAt(int row, int col, int len) const {
 }
 
 int Screen::textColourAt(int row, int col) const {
-  flushFramedRow();
   if (row < 1 || row > textRows || col < 1 || col > textCols) return -1;
   return textColour_[size_t(row - 1)][size_t(col - 1)];
 }

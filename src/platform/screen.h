@@ -75,14 +75,8 @@ public:
 
   // Text. Rows and columns are 1-based; out-of-range positions are clipped.
   void locate(int row, int col);
-  int cursorRow() const {
-    flushFramedRow();
-    return cursorRow_;
-  }
-  int cursorCol() const {
-    flushFramedRow();
-    return cursorCol_;
-  }
+  int cursorRow() const { return cursorRow_; }
+  int cursorCol() const { return cursorCol_; }
   void setColour(int foreground, int background = 0);
   int foreground() const { return fg_; }
   int background() const { return bg_; }
@@ -92,47 +86,25 @@ public:
   // text goes on at column 1 of row 25 and the picture above stays put.
   void print(std::string_view text, bool lineEnd = true);
   // A page drawn in graphics (the map) locks scrolling until the next clear.
-  void setScrollLock(bool locked) {
-    flushFramedRow();
-    scrollLocked_ = locked;
-  }
+  void setScrollLock(bool locked) { scrollLocked_ = locked; }
   bool scrollLocked() const { return scrollLocked_; }
   // Print at a position in given colours without moving the cursor.
   void printAt(int row, int col, std::string_view text, int foreground, int background = 0);
-  // locate(row, 1), print(text, false) and a box in boxColour round the
-  // row, as those three would leave the screen. It is drawn when anything
-  // else next touches the screen, so a framed row that the next one of the
-  // same row, frame and colours covers whole is never drawn at all (the
-  // receive echo: most packets echo twice before anything is shown).
+  // locate(row, 1), print(text, false) and a box in boxColour round the row.
   void printFramedRow(int row, std::string_view text, int boxColour);
   std::string textAt(int row, int col, int len) const;  // blanks where nothing is
   int textColourAt(int row, int col) const;             // -1 off grid
 
   // The framebuffer, one byte per pixel holding the colour number.
   const std::vector<uint8_t>& pixels() const {
-    flushFramedRow();
     settle();
     if (topRow_ != 0) unturnRows();
     return pixels_;
   }
   // Grows every time something changes; the display redraws when it moves.
-  uint64_t generation() const {
-    flushFramedRow();
-    return generation_;
-  }
+  uint64_t generation() const { return generation_; }
 
 private:
-  // The framed row waiting to be drawn (printFramedRow).
-  struct FramedRow {
-    bool waiting = false;
-    int row = 0, foreground = 0, background = 0, boxColour = 0;
-    std::string text;
-  };
-  mutable FramedRow framed_;
-  void flushFramedRow() const {
-    if (framed_.waiting) drawFramedRow();
-  }
-  void drawFramedRow() const;
   void drawChar(int row, int col, unsigned char ch, int fg, int bg);
   void scrollUp();
   void newLine();

@@ -65,6 +65,7 @@ bool TerminalShell::run(std::string& notice) {
   char* argv[] = {const_cast<char*>(shell), nullptr};
   std::vector<std::string> environment = shellEnvironment(environ);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   pid_t pid = -1;

@@ -307,7 +307,7 @@ void classifyLine(Kivo& kivo, const std::string& received) {
     return finish();
   }
   rl.typeCharacter = charAt(line, c + 10);
-  if (rl.typeCharacter == '_') line[static_cast<size_t>(c + 9)] = '-';
+  if (rl.typeCharacter == '_') line[static_cast<size_t>(c) + 9] = '-';
   countHeard(kivo, rl);
 
   if (rl.typeCharacter == ':') {

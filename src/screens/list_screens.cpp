@@ -112,6 +112,7 @@ int SetListWindow(Kivo& kivo, int& top, int count) {
   if (top < 0) top = 0;
   int bottom = std::min(top + 16, count);
   if (count > 16) {
+    // NOLINTNEXTLINE(bugprone-integer-division): whole page numbers
     const std::string page = "Pg" + numberText((top + 14) / 16 + 1) + "of" + numberText(count / 16 + 1);
     // Page numbers of four digits and more end at the right edge.
     printRow(kivo, 5, std::min(71, 81 - static_cast<int>(page.size())), page);

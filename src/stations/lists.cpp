@@ -304,7 +304,7 @@ NewObject AddObject(Kivo& kivo, const std::string& cursorPositionText, const std
       l.hooked = hooked;
       kivo.core.alarmOn = alarm;
       std::move(l.markFlags.begin() + i + 1, l.markFlags.begin() + l.pCount + 2, l.markFlags.begin() + i);
-      l.markFlags[static_cast<size_t>(l.pCount + 1)] = 0;
+      l.markFlags[static_cast<size_t>(l.pCount) + 1] = 0;
       for (int* held : {&l.hookedPosition, &l.trackedIndex, &kivo.core.alarmStation, &kivo.sensors.weatherDisplayIndex})
         if (*held > i) --*held;
     }

@@ -86,6 +86,7 @@ size_t firstLineEnd(const std::string& buffer, size_t from) {
   if (from >= buffer.size()) return std::string::npos;
   const char* start = buffer.data() + from;
   const size_t n = buffer.size() - from;
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a byte range, not a C string
   const void* cr = std::memchr(start, '\r', n);
   const size_t upTo = cr ? static_cast<size_t>(static_cast<const char*>(cr) - start) : n;
   const void* lf = std::memchr(start, '\n', upTo);
