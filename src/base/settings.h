@@ -12,6 +12,7 @@ struct MapViewSlot {
   double lat = 0, lon = 0, range = 0;
 };
 
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): in the order of the configuration file; one per station
 struct Settings {
   std::string myCallPadded = "NOCALL   ";  // the callsign padded or cut to 9
   std::string tncPort;        // "COM1:", "COM2:" or "NONE" (first run: "COM1:")
