@@ -10,9 +10,10 @@
 
 namespace kivo {
 
-// Room for the shipped maps of the whole world; the list file has no size of
-// its own, so a shorter list reads as before.
-constexpr int maxMapListEntries = 2000;
+// Room for the shipped maps of the whole world with local maps over all its
+// land (some 3400); the list file has no size of its own, so a shorter list
+// reads as before.
+constexpr int maxMapListEntries = 4000;
 constexpr int maxMapRecords = 1500;
 constexpr int maxMapLabels = 99;
 constexpr int mapSlotCount = 4;

@@ -76,8 +76,9 @@ TEST_F(ShippedMaps, EveryMapCentreAtHalfItsCoverGetsAMapThatDrawsLines) {
     // The map holds its own centre, so it or a later entry is chosen.
     EXPECT_GE(k.map.currentMapIndex, i) << e.name << " gave " << k.map.list[k.map.currentMapIndex].name;
     // Tiles are laid on a grid and may be centred on open sea; they are
-    // checked where people live, by the places of the world-maps tests.
-    const bool tile = (e.name[0] == 'A' || e.name[0] == 'B') && (e.name[1] == 'N' || e.name[1] == 'S') &&
+    // checked where people live and out in the country, by the places of
+    // the world-maps tests.
+    const bool tile = (e.name[0] == 'A' || e.name[0] == 'B' || e.name[0] == 'C') && (e.name[1] == 'N' || e.name[1] == 'S') &&
                       std::isdigit(static_cast<unsigned char>(e.name[2]));
     if (tile) continue;
     if (e.coverRange >= 100) {

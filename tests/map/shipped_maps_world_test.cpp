@@ -132,6 +132,57 @@ TEST_F(WorldMaps, EveryPlaceGetsDrawnLinesAtEveryRange) {
     }
 }
 
+TEST_F(WorldMaps, CountryAwayFromTownsGetsLinesAtCloseRanges) {
+  // Land far from any town map, on every continent, whose 8- and 32-mile
+  // views once fell to a 256-mile tile too coarse to draw a line there.
+  struct View {
+    const char* name;
+    double lat, lon, range;
+  } views[] = {
+      {"patagonia", -49.25, 69.25, 32},  {"patagonia-south", -52.75, 69.25, 8}, {"zambia", -13.25, -25.25, 32},
+      {"angola", -12.75, -20.75, 8},     {"amazon", -1.25, 71.25, 32},
+      {"ogaden", 5.75, -44.25, 32},      {"tibet", 29.25, -87.75, 8},          {"sichuan", 30.25, -102.25, 32},
+      {"quebec", 52.75, 68.75, 32},      {"yakutia", 63.25, -116.75, 32},     {"aldan", 58.75, -128.25, 8},
+      {"alaska", 62.25, 156.25, 8},      {"lapland", 65.25, -16.25, 8},       {"victoria-island", 71.25, 108.25, 8},
+  };
+  for (const View& v : views) {
+    const std::string map = chosen(v.lat, v.lon, v.range);
+    EXPECT_GE(linePixels(), 20) << v.name << " at " << v.range << " miles on " << map;
+    st.snapshot("country-" + std::string(v.name) + "-" + std::to_string(static_cast<int>(v.range)));
+  }
+}
+
+TEST_F(WorldMaps, LinesAtTheFarEdgeOfAMapAreDrawn) {
+  // Views the selection gives to a map near the east or west edge of its
+  // square, on the side nearer the pole, where the square reaches further
+  // than at the map's centre: the island or border there is drawn.
+  struct View {
+    const char* name;
+    double lat, lon, range;
+    double atLat, atLon;  // a point of the line
+    int colour, within;   // pixels
+  } views[] = {
+      {"reunion-from-madagascar", -17.45, -46.48, 512, -21.12, -55.53, 11, 6},
+      {"hawaii-from-the-west-coast", 29.60, 130.57, 1024, 19.72, 155.08, 11, 6},
+      {"hawaii-from-mexico", 15.10, 134.08, 1024, 19.72, 155.08, 11, 6},
+      {"iran-iraq-border", 34.33, -44.19, 64, 34.736, -45.636, 6, 8},
+  };
+  for (const View& v : views) {
+    const std::string map = chosen(v.lat, v.lon, v.range);
+    const double x = ScreenX(k, v.atLon), y = ScreenY(k, v.atLat);
+    const Screen& s = k.dev.screen;
+    double best = 1e9;
+    for (int dy = -v.within; dy <= v.within; ++dy)
+      for (int dx = -v.within; dx <= v.within; ++dx) {
+        const int px = static_cast<int>(std::lround(x)) + dx, py = static_cast<int>(std::lround(y)) + dy;
+        if (px >= 0 && px < 640 && py >= 0 && py < 350 && s.pixels()[size_t(py) * 640 + size_t(px)] == v.colour)
+          best = std::min(best, std::hypot(dx, dy));
+      }
+    EXPECT_LE(best, v.within) << v.name << " on " << map;
+    st.snapshot("edge-" + std::string(v.name));
+  }
+}
+
 TEST_F(WorldMaps, SmallIslandsAreDrawnAtTheirCapitalAtEveryRange) {
   for (const Place& p : islandCapitals)
     for (double range : {1024.0, 256.0, 32.0, 8.0}) {

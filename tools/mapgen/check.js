@@ -8,8 +8,8 @@
 //    at, the views on a grid over its square that choose it (the corners
 //    and edges among them) must find its data out to their own edges: the
 //    outer fifth of such a view, on the side away from the map's centre, where
-//    the coarse sources hold a shore or a country border and the map holds
-//    nothing is a fault.
+//    the sources hold a shore or a country border at the detail the map is
+//    made from and the map holds nothing is a fault.
 // 2. Views over land: on a grid of points over all land (every STEP
 //    degrees, 0.5 unless given), at 8, 32, 256 and 1024 miles, the view the
 //    station draws is empty when the sources hold a shore, river or border
@@ -181,12 +181,26 @@ const list = readList();
 for (const m of list) readMap(m);
 const drawnAt = (m, r) => 320 / m.units <= r;
 
-// 1. Declared areas, against what every map down from the continents
-// carries: large shores and the coarse country borders.
-const coarse = new Index([
-  ...gmtLines(['coast', '-R-180/180/-90/90', '-Dl', '-A2000', '-W', '-M']),
-  ...meshLines(require('world-atlas/countries-110m.json')),
-]);
+// 1. Declared areas, against the shores and country borders every map
+// carries, each at the detail the map itself is made from: the coarser
+// outlines stray by a strip's width and more from the true lines at the
+// ranges of the closer maps (the 1:110m Norway-Sweden border lies 10 km
+// west of the true one).
+const largeShores = gmtLines(['coast', '-R-180/180/-90/90', '-Dl', '-A2000', '-W', '-M']);
+const fineShores = gmtLines(['coast', '-R-180/180/-90/90', '-Dh', '-A0', '-W', '-M']);
+const bordersAt = (scale) => meshLines(require(`world-atlas/countries-${scale}.json`));
+const fineBorders = bordersAt('10m');
+const edgeSources = {
+  world: new Index([...largeShores, ...bordersAt('110m')]),
+  wide: new Index([...largeShores, ...bordersAt('50m')]),
+  region: new Index([...largeShores, ...fineBorders]),
+  // Rocks and ponds under a square kilometre by a drawn shore are left to
+  // the views over land below.
+  close: new Index([...gmtLines(['coast', '-R-180/180/-90/90', '-Dh', '-A1', '-W', '-M']), ...fineBorders]),
+};
+// As mapgen's detailFor() chooses the sources by a map's cover.
+const edgeSource = (m) =>
+  edgeSources[m.cover >= 6000 ? 'world' : m.cover >= 1100 ? 'wide' : m.cover >= 150 ? 'region' : 'close'];
 let strips = 0, stripViews = 0, polarViews = 0;
 const stripFaults = [];
 for (let at = 1; at < list.length; at++) {
@@ -220,7 +234,7 @@ for (let at = 1; at < list.length; at++) {
         if (sy) edges.push(sy > 0 ? [{ ...v, s: v.n - 0.8 * wy, n: v.n - 0.2 * wy }, { ...v, s: v.n - 1.5 * wy }] : [{ ...v, s: v.s + 0.2 * wy, n: v.s + 0.8 * wy }, { ...v, n: v.s + 1.5 * wy }]);
         for (const [inner, b] of edges) {
           stripViews++;
-          if (coarse.hits(inner) && !mapHits(m, b)) {
+          if (edgeSource(m).hits(inner) && !mapHits(m, b)) {
             strips++;
             if (stripFaults.length < 12)
               stripFaults.push(`${m.name} at ${r} mi, view ${lat.toFixed(2)} ${lon.toFixed(2)}: strip ${b.w.toFixed(2)}..${b.e.toFixed(2)} W, ${b.s.toFixed(2)}..${b.n.toFixed(2)} N`);
@@ -233,9 +247,9 @@ for (let at = 1; at < list.length; at++) {
 
 // 2. Views over land, against the detailed sources.
 const fine = new Index([
-  ...gmtLines(['coast', '-R-180/180/-90/90', '-Dh', '-A0', '-W', '-M']),
+  ...fineShores,
   ...gmtLines(['coast', '-R-180/180/-90/90', '-Dh', '-I1', '-I2', '-M']),
-  ...meshLines(require('world-atlas/countries-10m.json')),
+  ...fineBorders,
 ]);
 const grid = [];
 for (let lat = -90 + STEP / 2; lat < 90; lat += STEP)

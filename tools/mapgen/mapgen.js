@@ -11,8 +11,8 @@
 //
 // The list is always written whole. Map files are written for the groups
 // named on the command line (all when none is named), so a long run can go
-// region by region: world, us, regions, wide, tiles, metro, city; a group
-// may be cut into parts (tiles:2/4 is the second of four).
+// region by region: world, us, regions, wide, tiles, land, town, metro,
+// city; a group may be cut into parts (tiles:2/4 is the second of four).
 //
 // Map file format: origin latitude, origin longitude (west positive), grid
 // units per degree, four numbers not used, one free line, then records
@@ -109,9 +109,9 @@ function gshhg(box, res, minAreaKm2, riverLevels) {
 }
 
 // Ocean islands small enough to vanish when a map's lines are simplified
-// (Malta, the Faroes, atolls): the world's level-1 shores at high
-// resolution, each closed one under about a degree across kept with its
-// centre and area.
+// (Malta, the Faroes, atolls, Hawaii's Big Island): the world's level-1
+// shores at high resolution, each closed one under 2.5 degrees across kept
+// with its centre and area.
 let isletCache = null;
 function islets() {
   if (isletCache) return isletCache;
@@ -130,7 +130,7 @@ function islets() {
     }
     const lat = (minY + maxY) / 2;
     const k = Math.cos((lat * Math.PI) / 180);
-    if ((maxX - minX) * k > 1 || maxY - minY > 1) continue;
+    if ((maxX - minX) * k > 2.5 || maxY - minY > 2.5) continue;
     isletCache.push({ lon: (minX + maxX) / 2, lat, area: Math.abs(area / 2) * k * 111 * 111, line: l });
   }
   isletCache.sort((p, q) => q.area - p.area);
@@ -310,10 +310,12 @@ function extent(line, k) {
 // Grid records of a set of layers at one tolerance.
 // Lines outside a map's own square are seen only in views at its edges,
 // near the poles or past a later map's edge: they are drawn three times
-// coarser, so the square keeps its detail.
+// coarser, so the square keeps its detail. The square is measured as the
+// station measures a view, with the cosine of the line's own latitude: on
+// the poleward side it reaches further east and west than at the centre.
 function outsideSquare(line, def) {
   const m = line[line.length >> 1];
-  const k = Math.cos((def.lat * Math.PI) / 180);
+  const k = Math.cos((Math.min(89.9, Math.abs(m[1])) * Math.PI) / 180);
   return Math.abs(m[1] - def.lat) * 60 > def.cover || Math.abs(m[0] + def.lon) * 60 * k > def.cover;
 }
 
@@ -323,7 +325,13 @@ function encode(layers, eps0, def) {
   for (const layer of layers) {
     for (const line of layer.lines) {
       const eps = outsideSquare(line, def) ? 3 * eps0 : eps0;
-      if (extent(line, k) < eps * 2) continue; // specks vanish at this tolerance
+      // Islands, lakes and river stubs too small for the tolerance vanish; a
+      // piece of a border or of a shore the area cuts goes only when it is
+      // too small for the map's own tolerance, not the coarser one outside
+      // its square (a border there would lose whole stretches).
+      const a = line[0], b = line[line.length - 1];
+      const ring = a[0] === b[0] && a[1] === b[1];
+      if (extent(line, k) < (ring || layer.colour === RIVER ? eps : eps0) * 2) continue;
       const pts = [];
       for (const p of simplify(line, eps, k)) {
         let x = Math.round((def.lon - -p[0]) * def.units);
@@ -414,10 +422,10 @@ function isletRecords(def, region, records, limit, named) {
     const lon = isl.lon - 360 * Math.round((isl.lon - lon0) / 360);
     if (inRegion(region, lon, isl.lat)) mine.push({ isl, lon });
   }
-  // Islands with a named town first, then those in the map's own square,
-  // the loneliest first (pixels to a drawn shore, up to 30; squared, times
-  // the root of the area), none within three pixels of a drawn shore; each
-  // one drawn keeps its close neighbours off.
+  // Islands with a named town first, then the loneliest (pixels to a drawn
+  // shore, up to 30; squared, times the root of the area, a quarter of that
+  // outside the map's own square), none within three pixels of a drawn
+  // shore; each one drawn keeps its close neighbours off.
   // A named town on the island or within two pixels of its middle.
   const namesTown = (c) => {
     const shift = c.lon - c.isl.lon, r = 2 * px;
@@ -430,8 +438,8 @@ function isletRecords(def, region, records, limit, named) {
     .map((c) => ({ ...c, alone: distance(c.g[0], c.g[1], 30) }))
     .filter((c) => c.alone >= 3)
     .map((c) => ({ ...c, outside: outsideSquare([[c.lon, c.isl.lat]], def), unnamed: !namesTown(c) }))
-    .map((c) => ({ ...c, score: c.alone * c.alone * Math.sqrt(c.isl.area) }))
-    .sort((p, q) => p.unnamed - q.unnamed || p.outside - q.outside || q.score - p.score);
+    .map((c) => ({ ...c, score: c.alone * c.alone * Math.sqrt(c.isl.area) * (c.outside ? 0.25 : 1) }))
+    .sort((p, q) => p.unnamed - q.unnamed || q.score - p.score);
   for (const { isl, lon, g } of ranked) {
     const [cx, cy] = g;
     const shift = lon - isl.lon;
@@ -787,10 +795,10 @@ function buildMap(def) {
 const maps = [];
 // Records a map of each group may use: the many small maps get fewer, so
 // the whole set stays a few megabytes.
-const budgets = { tiles: 1000, metro: 1200, city: 1490, town: 1490 };
-// The station warns of a full list from 1998 entries on.
+const budgets = { tiles: 1000, land: 1000, metro: 1200, city: 1490, town: 1490 };
+// The station warns of a full list from 3998 entries on.
 const TOWN_COVER = 140;
-const LIST_ROOM = 1990;
+const LIST_ROOM = 3990;
 function add(group, name, title, lat, lon, cover, opts = {}) {
   if (maps.some((m) => m.name === name)) throw new Error(`${name} twice`);
   maps.push({ group, name, title, lat, lon, cover, minPopulation: 1000, budget: budgets[group], ...opts });
@@ -950,10 +958,11 @@ function tileName(prefix, lat, lon) {
 // no map serves at this range yet; the few left over get a tile of their own.
 // Tiles are listed before the hand-made maps of about their size (listedAs
 // is the cover they sort by), so those win wherever they hold the view.
-function tileTheWorld(group, prefix, range, cover, listedAs, title) {
+// `need` are the places to lay them for (west positive); those with a town
+// (c) no tile holds get a tile of their own.
+function tileTheWorld(group, prefix, range, cover, listedAs, title, need = settled.filter((p) => !served(p.lat, p.lon, range))) {
   const step = (cover - range - 8) * 2; // miles between tile centres
   const stepLat = step / 60;
-  const need = settled.filter((p) => !served(p.lat, p.lon, range));
   const placed = [];
   for (let lat0 = -60 + stepLat / 2; lat0 < 84; lat0 += stepLat) {
     const kEq = Math.cos((Math.max(0, Math.min(Math.abs(lat0) - stepLat / 2, 89)) * Math.PI) / 180);
@@ -976,7 +985,7 @@ function tileTheWorld(group, prefix, range, cover, listedAs, title) {
       minPopulation: 1000, // every tile has a town: the one it was laid for
     });
   for (const p of need)
-    if (!served(p.lat, p.lon, range)) {
+    if (!served(p.lat, p.lon, range) && p.c) {
       const lat = +p.lat.toFixed(1), lon = +p.lon.toFixed(1);
       let name = tileName(prefix, lat, lon);
       if (maps.some((m) => m.name === name)) continue;
@@ -1066,7 +1075,7 @@ function planCityMaps() {
       add('city', cityName(m.c.name, '8'), `central ${m.c.name}`, m.lat, m.lon, 11, { us, counties: us });
   }
   // Every capital gets 8- and 32-mile maps where none serves it, and every
-  // town of 100000 or more a map for 32 miles while the station's list (2000
+  // town of 100000 or more a map for 32 miles while the station's list (4000
   // entries) has room.
   const place = (c) => ({ c, lat: +c.loc.coordinates[1].toFixed(3), lon: +(-c.loc.coordinates[0]).toFixed(3) });
   for (const p of cities.filter(isCapital).sort((a, b) => b.population - a.population).map(place))
@@ -1103,9 +1112,66 @@ function planCityMaps() {
   }
 }
 
+// Land whose 32-mile views hold a shore, a lake, a river or a border that
+// only a 256-mile tile or a wider map would draw: points every quarter
+// degree over land (Antarctica, where no map is made, left out).
+let lineCellCache = null;
+function lineCells() {
+  if (lineCellCache) return lineCellCache;
+  lineCellCache = new Set();
+  const add = (lines) => {
+    for (const l of lines) for (const [x, y] of l) lineCellCache.add(Math.floor(x * 10 + 3600) * 4000 + Math.floor(y * 10 + 1800));
+  };
+  add(gmtLines(['coast', '-R-180/180/-90/90', '-Dh', '-A0', '-W', '-M']));
+  add(gmtLines(['coast', '-R-180/180/-90/90', '-Dh', '-I1', '-I2', '-M']));
+  add(countryBorders(10));
+  return lineCellCache;
+}
+function linesInView(lat, lon, range) {
+  const cells = lineCells();
+  const k = Math.max(0.05, Math.cos((lat * Math.PI) / 180));
+  const hy = (VIEW_HALF_Y * range) / 60, hx = (VIEW_HALF_X * range) / 60 / k;
+  for (let y = Math.floor((lat - hy) * 10); y <= Math.floor((lat + hy) * 10); y++)
+    for (let x = Math.floor((-lon - hx) * 10); x <= Math.floor((-lon + hx) * 10); x++) {
+      const turn = ((((x + 1800) % 3600) + 3600) % 3600) - 1800; // across the date line
+      if (cells.has((turn + 3600) * 4000 + y + 1800)) return true;
+    }
+  return false;
+}
+function landNeedingLocalMaps(range, cover) {
+  const STEP = 0.25;
+  const grid = [];
+  for (let lat = -60 + STEP / 2; lat < 84; lat += STEP)
+    for (let lon = -180 + STEP / 2; lon < 180; lon += STEP) grid.push(`${lon} ${lat}`);
+  const run = spawnSync('gmt', ['select', '-R-180/180/-90/90', '-Dh', '-Ns/k/s/k/s', '--GMT_HISTORY=false'], {
+    cwd: scratch(),
+    input: grid.join('\n') + '\n',
+    encoding: 'utf8',
+    maxBuffer: 1 << 30,
+  });
+  if (run.status !== 0) throw new Error(`gmt select failed: ${run.stderr}`);
+  // The local maps by the degrees of latitude they reach.
+  const byLat = new Map();
+  for (const m of maps.filter((m) => m.cover <= cover))
+    for (let d = Math.floor(m.lat - m.cover / 60); d <= Math.floor(m.lat + m.cover / 60); d++) {
+      if (!byLat.has(d)) byLat.set(d, []);
+      byLat.get(d).push(m);
+    }
+  return run.stdout
+    .split('\n')
+    .filter((l) => l.trim())
+    .map((l) => l.split(/\s+/).map(Number))
+    .map(([lonE, lat]) => ({ lat, lon: -lonE }))
+    .filter((p) => !(byLat.get(Math.floor(p.lat)) || []).some((m) => holds(m, p.lat, p.lon, range)) && linesInView(p.lat, p.lon, range));
+}
+
 tileTheWorld('wide', 'A', 1024, 1800, 2100, 'the area around');
 tileTheWorld('tiles', 'B', 256, 520, 760, 'the area around');
 planCityMaps();
+// Local tiles, listed before the town maps of their size, for the land the
+// town and city maps leave.
+tileTheWorld('land', 'C', 32, TOWN_COVER, TOWN_COVER + 1, 'the land around', landNeedingLocalMaps(32, TOWN_COVER));
+if (maps.length > LIST_ROOM) throw new Error(`${maps.length} maps: more than the station's list holds`);
 
 // ---------------------------------------------------------------- write
 
