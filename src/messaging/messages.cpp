@@ -299,16 +299,11 @@ bool dropOldestFloodLine(Messages& m) {
   return false;
 }
 
-}  // namespace
-
-bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPosition,
-                           const std::string& paddedSender, std::string& messageLine) {
-  Messages& m = kivo.messages;
-  const int c = colonPosition;
-  const std::string sender = padded9(paddedSender);
-  const bool modern = kivo.settings.modernFormats;
-  messageLine = sender + mid(line, c + 10, messageTextLimit);
-  std::string text;  // today's text without its "{" and number
+// The window's line for a message from `sender` (padded to 9), and today's
+// text without its "{" and number (empty with today's formats off).
+std::string incomingWindowLine(const std::string& line, int c, const std::string& sender, bool modern,
+                               std::string& text) {
+  std::string messageLine = sender + mid(line, c + 10, messageTextLimit);
   if (modern) {
     // Today's limit is 67 characters of text, before the "{" and number.
     std::string id = trailingMessageId(line);
@@ -317,6 +312,72 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
     text = left(text, messageTextLimit);
     messageLine = sender + ":" + text + (id.empty() ? "" : "{" + id);
   }
+  return messageLine;
+}
+
+// A message heard again (window line `duplicate`): its ack is held for the
+// housekeeping, and after three repeats the operator is told the acks may
+// not be getting through.
+void noteRepeatedMessage(Kivo& kivo, int duplicate, const std::string& sender, const std::string& ack,
+                         bool answerable) {
+  Messages& m = kivo.messages;
+  int& count = m.duplicateCount[static_cast<size_t>(duplicate)];
+  ++count;
+  if (answerable) {
+    m.pendingAckText = sender + ack;
+    m.pendingAckTime = now(kivo);
+  }
+  if (count > 3) {
+    tone(kivo, 500, 2);
+    Screen& s = kivo.dev.screen;
+    s.locate(24, 1);
+    s.print("Your ACKS to " + sender + "may not be routed correctly.  Check your outgoing VIA path", false);
+    boxRows(kivo, 24, 24, colours::lightRed);
+    tone(kivo, 500, 2);
+  }
+}
+
+// Files a new message in the window; false when there is no room, and the
+// answer becomes a reject.
+bool fileNewMessage(Kivo& kivo, const std::string& sender, const std::string& messageLine) {
+  Messages& m = kivo.messages;
+  // A sender that has spent its whole answer budget is flooding: its
+  // lines make room for other senders once the window is full, so one
+  // sender cannot take the window from everybody else.
+  if (senderBudgetSpent(kivo, sender)) {
+    if (m.flooders.size() >= 64) m.flooders.clear();
+    if (m.flooders.insert(sender).second && kivo.dev.report)
+      kivo.dev.report("messages from " + rtrim(sender) +
+                      " come faster than they can be answered; they give way to other senders");
+  }
+  int index = receivedShown(m) + 1;
+  auto fits = [&] { return index <= messageWindowLines - outgoingShown(m) && index <= receivedLastIndex; };
+  if (!fits() && !m.flooders.count(sender) && dropOldestFloodLine(m)) {
+    index = receivedShown(m) + 1;
+    printRow(kivo, 23 - m.receivedCount - outgoingShown(m), std::string(80, ' '));
+  }
+  bool filed = fits();
+  if (filed) {
+    m.receivedCount = index;
+    m.received[static_cast<size_t>(index)] = messageLine;
+    m.duplicateCount[static_cast<size_t>(index)] = 0;
+    m.windowShown = false;  // the received rows are drawn again, even in VIEW
+    DrawMessageWindow(kivo);
+  }
+  tone(kivo, 1000, 3);
+  return filed;
+}
+
+}  // namespace
+
+bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPosition,
+                           const std::string& paddedSender, std::string& messageLine) {
+  Messages& m = kivo.messages;
+  const int c = colonPosition;
+  const std::string sender = padded9(paddedSender);
+  const bool modern = kivo.settings.modernFormats;
+  std::string text;  // today's text without its "{" and number
+  messageLine = incomingWindowLine(line, c, sender, modern, text);
   bool newMessage = false;
 
   // The addressee ends at its first blank, unless that lies beyond the 9
@@ -370,47 +431,10 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
     if (m.received[static_cast<size_t>(i)] == messageLine) duplicate = i;
 
   if (duplicate > 0) {
-    int& count = m.duplicateCount[static_cast<size_t>(duplicate)];
-    ++count;
-    if (answerable) {
-      m.pendingAckText = sender + reply;
-      m.pendingAckTime = now(kivo);
-    }
-    if (count > 3) {
-      tone(kivo, 500, 2);
-      Screen& s = kivo.dev.screen;
-      s.locate(24, 1);
-      s.print("Your ACKS to " + sender + "may not be routed correctly.  Check your outgoing VIA path", false);
-      boxRows(kivo, 24, 24, colours::lightRed);
-      tone(kivo, 500, 2);
-    }
+    noteRepeatedMessage(kivo, duplicate, sender, reply, answerable);
   } else {
-    // A sender that has spent its whole answer budget is flooding: its
-    // lines make room for other senders once the window is full, so one
-    // sender cannot take the window from everybody else.
-    if (senderBudgetSpent(kivo, sender)) {
-      if (m.flooders.size() >= 64) m.flooders.clear();
-      if (m.flooders.insert(sender).second && kivo.dev.report)
-        kivo.dev.report("messages from " + rtrim(sender) +
-                        " come faster than they can be answered; they give way to other senders");
-    }
-    int index = receivedShown(m) + 1;
-    auto fits = [&] { return index <= messageWindowLines - outgoingShown(m) && index <= receivedLastIndex; };
-    if (!fits() && !m.flooders.count(sender) && dropOldestFloodLine(m)) {
-      index = receivedShown(m) + 1;
-      printRow(kivo, 23 - m.receivedCount - outgoingShown(m), std::string(80, ' '));
-    }
-    if (fits()) {
-      m.receivedCount = index;
-      m.received[static_cast<size_t>(index)] = messageLine;
-      m.duplicateCount[static_cast<size_t>(index)] = 0;
-      m.windowShown = false;  // the received rows are drawn again, even in VIEW
-      DrawMessageWindow(kivo);
-      newMessage = true;
-    } else {
-      reply = ":rej" + number;
-    }
-    tone(kivo, 1000, 3);
+    newMessage = fileNewMessage(kivo, sender, messageLine);
+    if (!newMessage) reply = ":rej" + number;
   }
 
   // Every message to this station is answered at once, repeats included.
