@@ -299,6 +299,61 @@ bool dropOldestFloodLine(Messages& m) {
   return false;
 }
 
+// A message heard again: acked again, and a warning when the acks seem lost.
+void noteRepeatedMessage(Kivo& kivo, int duplicate, const std::string& sender, bool answerable,
+                         const std::string& reply) {
+  Messages& m = kivo.messages;
+  int& count = m.duplicateCount[static_cast<size_t>(duplicate)];
+  ++count;
+  if (answerable) {
+    m.pendingAckText = sender + reply;
+    m.pendingAckTime = now(kivo);
+  }
+  if (count > 3) {
+    tone(kivo, 500, 2);
+    Screen& s = kivo.dev.screen;
+    s.locate(24, 1);
+    s.print("Your ACKS to " + sender + "may not be routed correctly.  Check your outgoing VIA path", false);
+    boxRows(kivo, 24, 24, colours::lightRed);
+    tone(kivo, 500, 2);
+  }
+}
+
+// Files a new message in the window; a full window turns the reply into a
+// reject. True when the message was filed.
+bool fileNewMessage(Kivo& kivo, const std::string& sender, const std::string& messageLine, const std::string& number,
+                    std::string& reply) {
+  Messages& m = kivo.messages;
+  bool newMessage = false;
+  // A sender that has spent its whole answer budget is flooding: its
+  // lines make room for other senders once the window is full, so one
+  // sender cannot take the window from everybody else.
+  if (senderBudgetSpent(kivo, sender)) {
+    if (m.flooders.size() >= 64) m.flooders.clear();
+    if (m.flooders.insert(sender).second && kivo.dev.report)
+      kivo.dev.report("messages from " + rtrim(sender) +
+                      " come faster than they can be answered; they give way to other senders");
+  }
+  int index = receivedShown(m) + 1;
+  auto fits = [&] { return index <= messageWindowLines - outgoingShown(m) && index <= receivedLastIndex; };
+  if (!fits() && !m.flooders.count(sender) && dropOldestFloodLine(m)) {
+    index = receivedShown(m) + 1;
+    printRow(kivo, 23 - m.receivedCount - outgoingShown(m), std::string(80, ' '));
+  }
+  if (fits()) {
+    m.receivedCount = index;
+    m.received[static_cast<size_t>(index)] = messageLine;
+    m.duplicateCount[static_cast<size_t>(index)] = 0;
+    m.windowShown = false;  // the received rows are drawn again, even in VIEW
+    DrawMessageWindow(kivo);
+    newMessage = true;
+  } else {
+    reply = ":rej" + number;
+  }
+  tone(kivo, 1000, 3);
+  return newMessage;
+}
+
 }  // namespace
 
 bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPosition,
@@ -370,47 +425,9 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
     if (m.received[static_cast<size_t>(i)] == messageLine) duplicate = i;
 
   if (duplicate > 0) {
-    int& count = m.duplicateCount[static_cast<size_t>(duplicate)];
-    ++count;
-    if (answerable) {
-      m.pendingAckText = sender + reply;
-      m.pendingAckTime = now(kivo);
-    }
-    if (count > 3) {
-      tone(kivo, 500, 2);
-      Screen& s = kivo.dev.screen;
-      s.locate(24, 1);
-      s.print("Your ACKS to " + sender + "may not be routed correctly.  Check your outgoing VIA path", false);
-      boxRows(kivo, 24, 24, colours::lightRed);
-      tone(kivo, 500, 2);
-    }
+    noteRepeatedMessage(kivo, duplicate, sender, answerable, reply);
   } else {
-    // A sender that has spent its whole answer budget is flooding: its
-    // lines make room for other senders once the window is full, so one
-    // sender cannot take the window from everybody else.
-    if (senderBudgetSpent(kivo, sender)) {
-      if (m.flooders.size() >= 64) m.flooders.clear();
-      if (m.flooders.insert(sender).second && kivo.dev.report)
-        kivo.dev.report("messages from " + rtrim(sender) +
-                        " come faster than they can be answered; they give way to other senders");
-    }
-    int index = receivedShown(m) + 1;
-    auto fits = [&] { return index <= messageWindowLines - outgoingShown(m) && index <= receivedLastIndex; };
-    if (!fits() && !m.flooders.count(sender) && dropOldestFloodLine(m)) {
-      index = receivedShown(m) + 1;
-      printRow(kivo, 23 - m.receivedCount - outgoingShown(m), std::string(80, ' '));
-    }
-    if (fits()) {
-      m.receivedCount = index;
-      m.received[static_cast<size_t>(index)] = messageLine;
-      m.duplicateCount[static_cast<size_t>(index)] = 0;
-      m.windowShown = false;  // the received rows are drawn again, even in VIEW
-      DrawMessageWindow(kivo);
-      newMessage = true;
-    } else {
-      reply = ":rej" + number;
-    }
-    tone(kivo, 1000, 3);
+    newMessage = fileNewMessage(kivo, sender, messageLine, number, reply);
   }
 
   // Every message to this station is answered at once, repeats included.
