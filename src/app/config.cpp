@@ -365,13 +365,10 @@ void saveConfig(Kivo& kivo) {
   drawStatusLine(kivo);
 }
 
-void firstRunDialogue(Kivo& kivo) {
-  Settings& st = kivo.settings;
-  CoreState& c = kivo.core;
-  Screen& s = kivo.dev.screen;
+namespace {
 
-  showNotice(kivo, repeat(' ', 21), colours::yellow);
-
+// Returns the call the operator gives, or NOCALL after five refusals.
+std::string askCallsign(Kivo& kivo) {
   // A call the network cannot carry is refused with the reason, not cut
   // to nine characters that never log in.
   std::string call;
@@ -387,8 +384,12 @@ void firstRunDialogue(Kivo& kivo) {
     promptNote(kivo, left(" " + call + ": " + why, 78));
     waitKey(kivo);
   }
-  st.myCallPadded = padTo(upper(call), 9);
+  return call;
+}
 
+void startFromDefaults(Kivo& kivo) {
+  Settings& st = kivo.settings;
+  CoreState& c = kivo.core;
   // What a damaged file still gave is kept; the rest starts from the
   // dialogue's defaults. A new station talks today's APRS: the modern
   // formats both ways and the path today's digipeaters act on (CONTROLS M
@@ -400,7 +401,10 @@ void firstRunDialogue(Kivo& kivo) {
   if (read < 18) st.port2Name = "COM2:";
   if (read < 14) st.unprotoPath = "WIDE1-1,WIDE2-1";
   if (read < 29) st.modernFormats = true;
+}
 
+void askTncLink(Kivo& kivo) {
+  Settings& st = kivo.settings;
   std::string tnc = upper(trim(ask(kivo, "COM(1), COM(2), or (N)one for TNC (1)", 10)));
   if (left(tnc, 1) != "N") {
     st.tncEnabled = true;
@@ -431,11 +435,17 @@ void firstRunDialogue(Kivo& kivo) {
     st.tncPort = "NONE";
     st.txEnabled = false;
   }
+}
 
+void askUtcOffset(Kivo& kivo) {
+  Settings& st = kivo.settings;
   st.utcOffset = -5;
   double offset = val(ask(kivo, "Enter UTC offset (0 if UTC, -5 if EST, -8 if PST etc)", 10));
   if (offset > -12 && offset < 12) st.utcOffset = offset;
+}
 
+void askSensorLink(Kivo& kivo) {
+  Settings& st = kivo.settings;
   std::string sensor = upper(trim(ask(kivo, "COM(1), COM(2), or (N)one for GPS/LORAN/WX/DF (N)", 10)));
   if (sensor == "1" || sensor == "2") {
     st.port2Name = sensor == "1" ? "COM1:" : "COM2:";
@@ -477,7 +487,13 @@ void firstRunDialogue(Kivo& kivo) {
     st.port2Name = "NONE";
     if (sensor == "S") st.streetsOutput = true;
   }
+}
 
+// Shows the map and keeps the answers with a first own position record.
+void keepFirstAnswers(Kivo& kivo) {
+  Settings& st = kivo.settings;
+  CoreState& c = kivo.core;
+  Screen& s = kivo.dev.screen;
   setScreenName(c, screenMap);
   DrawCursor(kivo);
 
@@ -492,6 +508,21 @@ void firstRunDialogue(Kivo& kivo) {
   if (err == 0) err = saveStationFile(kivo);
   if (err != 0) trapError(kivo, continuingFileError(err, false));
   s.locate(25, 1);
+}
+
+}  // namespace
+
+void firstRunDialogue(Kivo& kivo) {
+  Settings& st = kivo.settings;
+
+  showNotice(kivo, repeat(' ', 21), colours::yellow);
+
+  st.myCallPadded = padTo(upper(askCallsign(kivo)), 9);
+  startFromDefaults(kivo);
+  askTncLink(kivo);
+  askUtcOffset(kivo);
+  askSensorLink(kivo);
+  keepFirstAnswers(kivo);
 }
 
 void posRateDialogue(Kivo& kivo) {

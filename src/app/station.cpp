@@ -136,13 +136,13 @@ void takeCommandLine(Kivo& kivo, const std::string& configSwitch, bool modernFor
 
 void takeListCapacity(Kivo& kivo, int capacity) { kivo.settings.listCapacity = capacity; }
 
-bool startUp(Kivo& kivo) {
+namespace {
+
+// A cleared screen, the title and the settings a configuration file may change.
+void startScreen(Kivo& kivo) {
   CoreState& c = kivo.core;
-  c.housekeeping = housekeeping;
-  c.backgroundStep = backgroundStep;
   Settings& st = kivo.settings;
   Screen& s = kivo.dev.screen;
-
   s.clear();
   setScreenName(c, screenOther);
   kivo.dev.speaker->setBackground(true);
@@ -159,15 +159,23 @@ bool startUp(Kivo& kivo) {
   if (st.maxTxPeriod < 300) st.maxTxPeriod = 750;
   updateClock(kivo);
   showTitle(kivo);
+}
 
+void setUpLists(Kivo& kivo) {
+  CoreState& c = kivo.core;
   setAlarmStation(c, -1);
   stopTracking(kivo.lists);
   initStationLists(kivo);
   setTxPeriods(kivo.schedule, 120, 30);
   fillKeyLabels(kivo);
   LoadMapList(kivo);
-  if (stopRequested(kivo)) return false;  // without a map list the station cannot run
+}
 
+// The configuration and station files, or the first-run dialogue without them.
+void readSettings(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Settings& st = kivo.settings;
+  Screen& s = kivo.dev.screen;
   c.configFileName = "\\CFIG506." + configExtension(c.commandLine);
 
   int h = s.cellHeight();
@@ -194,10 +202,12 @@ bool startUp(Kivo& kivo) {
     s.print(titleNotice(st.modernFormats), false);
   }
   setLastError(c, 0);
-  if (stopRequested(kivo)) return false;
+}
 
-  SelectMapForView(kivo);
-  if (stopRequested(kivo)) return false;  // no map file at all
+void startOwnStation(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Settings& st = kivo.settings;
+  Screen& s = kivo.dev.screen;
   c.courseEntryStation = 0;
   s.locate(25, 1);
 
@@ -206,7 +216,11 @@ bool startUp(Kivo& kivo) {
                                     c.versionText + " on line.",
                                 120);
   takeHomeView(kivo.map);
+}
 
+void openLinks(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Settings& st = kivo.settings;
   if (st.tncEnabled) {
     openPort(kivo, 1, st.tncPort + st.tncBaud + ",N,8,1,CS0,DS0,CD0", 2048);
     c.tncMcrPort = mid(st.tncPort, 4, 1) == "2" ? 0x2FC : 0x3FC;
@@ -224,6 +238,11 @@ bool startUp(Kivo& kivo) {
     flushTnc(kivo);
     endTncExchange(kivo);
   }
+}
+
+void showFirstScreen(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  Screen& s = kivo.dev.screen;
   if (c.screenType == "EGA") s.setColour(colours::white, colours::black);
   if (c.newUser) showDefaultMapNotice(kivo);
   else drawStatusLine(kivo);
@@ -235,6 +254,26 @@ bool startUp(Kivo& kivo) {
   if (!c.stationFileProblem.empty())
     noteFileProblem(kivo, c.stationFileProblem, "the default is used; correct the line (see the comment above it)");
   setCurrentFile(c, "COMM");
+}
+
+}  // namespace
+
+bool startUp(Kivo& kivo) {
+  CoreState& c = kivo.core;
+  c.housekeeping = housekeeping;
+  c.backgroundStep = backgroundStep;
+
+  startScreen(kivo);
+  setUpLists(kivo);
+  if (stopRequested(kivo)) return false;  // without a map list the station cannot run
+  readSettings(kivo);
+  if (stopRequested(kivo)) return false;
+
+  SelectMapForView(kivo);
+  if (stopRequested(kivo)) return false;  // no map file at all
+  startOwnStation(kivo);
+  openLinks(kivo);
+  showFirstScreen(kivo);
   c.running = true;
   return true;
 }

@@ -288,8 +288,8 @@ bool dropOldestFloodLine(Messages& m) {
   for (int i = 1; i <= rc; ++i) {
     if (!m.flooders.count(left(m.received[static_cast<size_t>(i)], 9))) continue;
     for (int j = i; j < rc; ++j) {
-      m.received[static_cast<size_t>(j)] = m.received[static_cast<size_t>(j) + 1];
-      m.duplicateCount[static_cast<size_t>(j)] = m.duplicateCount[static_cast<size_t>(j) + 1];
+      m.received[static_cast<size_t>(j)] = m.received[static_cast<size_t>(j + 1)];
+      m.duplicateCount[static_cast<size_t>(j)] = m.duplicateCount[static_cast<size_t>(j + 1)];
     }
     m.received[static_cast<size_t>(rc)].clear();
     m.duplicateCount[static_cast<size_t>(rc)] = 0;
@@ -299,32 +299,14 @@ bool dropOldestFloodLine(Messages& m) {
   return false;
 }
 
-// The window's line for a message from `sender` (padded to 9), and today's
-// text without its "{" and number (empty with today's formats off).
-std::string incomingWindowLine(const std::string& line, int c, const std::string& sender, bool modern,
-                               std::string& text) {
-  std::string messageLine = sender + mid(line, c + 10, messageTextLimit);
-  if (modern) {
-    // Today's limit is 67 characters of text, before the "{" and number.
-    std::string id = trailingMessageId(line);
-    text = mid(line, c + 11);
-    if (!id.empty() && text.size() > id.size()) text.resize(text.size() - id.size() - 1);
-    text = left(text, messageTextLimit);
-    messageLine = sender + ":" + text + (id.empty() ? "" : "{" + id);
-  }
-  return messageLine;
-}
-
-// A message heard again (window line `duplicate`): its ack is held for the
-// housekeeping, and after three repeats the operator is told the acks may
-// not be getting through.
-void noteRepeatedMessage(Kivo& kivo, int duplicate, const std::string& sender, const std::string& ack,
-                         bool answerable) {
+// A message heard again: acked again, and a warning when the acks seem lost.
+void noteRepeatedMessage(Kivo& kivo, int duplicate, const std::string& sender, bool answerable,
+                         const std::string& reply) {
   Messages& m = kivo.messages;
   int& count = m.duplicateCount[static_cast<size_t>(duplicate)];
   ++count;
   if (answerable) {
-    m.pendingAckText = sender + ack;
+    m.pendingAckText = sender + reply;
     m.pendingAckTime = now(kivo);
   }
   if (count > 3) {
@@ -337,10 +319,12 @@ void noteRepeatedMessage(Kivo& kivo, int duplicate, const std::string& sender, c
   }
 }
 
-// Files a new message in the window; false when there is no room, and the
-// answer becomes a reject.
-bool fileNewMessage(Kivo& kivo, const std::string& sender, const std::string& messageLine) {
+// Files a new message in the window; a full window turns the reply into a
+// reject. True when the message was filed.
+bool fileNewMessage(Kivo& kivo, const std::string& sender, const std::string& messageLine, const std::string& number,
+                    std::string& reply) {
   Messages& m = kivo.messages;
+  bool newMessage = false;
   // A sender that has spent its whole answer budget is flooding: its
   // lines make room for other senders once the window is full, so one
   // sender cannot take the window from everybody else.
@@ -356,16 +340,18 @@ bool fileNewMessage(Kivo& kivo, const std::string& sender, const std::string& me
     index = receivedShown(m) + 1;
     printRow(kivo, 23 - m.receivedCount - outgoingShown(m), std::string(80, ' '));
   }
-  bool filed = fits();
-  if (filed) {
+  if (fits()) {
     m.receivedCount = index;
     m.received[static_cast<size_t>(index)] = messageLine;
     m.duplicateCount[static_cast<size_t>(index)] = 0;
     m.windowShown = false;  // the received rows are drawn again, even in VIEW
     DrawMessageWindow(kivo);
+    newMessage = true;
+  } else {
+    reply = ":rej" + number;
   }
   tone(kivo, 1000, 3);
-  return filed;
+  return newMessage;
 }
 
 }  // namespace
@@ -376,8 +362,16 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
   const int c = colonPosition;
   const std::string sender = padded9(paddedSender);
   const bool modern = kivo.settings.modernFormats;
+  messageLine = sender + mid(line, c + 10, messageTextLimit);
   std::string text;  // today's text without its "{" and number
-  messageLine = incomingWindowLine(line, c, sender, modern, text);
+  if (modern) {
+    // Today's limit is 67 characters of text, before the "{" and number.
+    std::string id = trailingMessageId(line);
+    text = mid(line, c + 11);
+    if (!id.empty() && text.size() > id.size()) text.resize(text.size() - id.size() - 1);
+    text = left(text, messageTextLimit);
+    messageLine = sender + ":" + text + (id.empty() ? "" : "{" + id);
+  }
   bool newMessage = false;
 
   // The addressee ends at its first blank, unless that lies beyond the 9
@@ -431,10 +425,9 @@ bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPositio
     if (m.received[static_cast<size_t>(i)] == messageLine) duplicate = i;
 
   if (duplicate > 0) {
-    noteRepeatedMessage(kivo, duplicate, sender, reply, answerable);
+    noteRepeatedMessage(kivo, duplicate, sender, answerable, reply);
   } else {
-    newMessage = fileNewMessage(kivo, sender, messageLine);
-    if (!newMessage) reply = ":rej" + number;
+    newMessage = fileNewMessage(kivo, sender, messageLine, number, reply);
   }
 
   // Every message to this station is answered at once, repeats included.
@@ -625,8 +618,8 @@ void KillReceived(Kivo& kivo) {
   int rc = receivedShown(m);
   if (rc > 0) {
     for (int i = 1; i < rc; ++i) {
-      m.received[static_cast<size_t>(i)] = m.received[static_cast<size_t>(i) + 1];
-      m.duplicateCount[static_cast<size_t>(i)] = m.duplicateCount[static_cast<size_t>(i) + 1];
+      m.received[static_cast<size_t>(i)] = m.received[static_cast<size_t>(i + 1)];
+      m.duplicateCount[static_cast<size_t>(i)] = m.duplicateCount[static_cast<size_t>(i + 1)];
     }
     m.received[static_cast<size_t>(rc)].clear();
     m.duplicateCount[static_cast<size_t>(rc)] = 0;

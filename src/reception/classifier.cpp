@@ -252,47 +252,42 @@ int receivedLineLimit(const Kivo& kivo) {
   return kivo.settings.modernFormats ? modernLineLimit : classicLineLimit;
 }
 
-void classifyLine(Kivo& kivo, const std::string& received) {
+namespace {
+
+// A line too long, a sensor's NMEA sentence or DX mail, none with a
+// monitor header. True when the line is done with.
+bool takeHeaderlessLine(Kivo& kivo, const std::string& line, int length) {
   Reception& r = kivo.reception;
   const Settings& st = kivo.settings;
   const StationLists& l = kivo.lists;
-  ReceivedLine rl;
-  rl.text = received;
-  std::string& line = rl.text;
-
-  if (kivo.core.screenName == screenView) {
-    kivo.dev.screen.locate(24, 1);
-    // Today's long lines show what fits in the two rows a classic one takes.
-    kivo.dev.screen.print(st.modernFormats ? leftView(line, classicLineLimit) : std::string_view(line));
-  }
-  if (leftView(line, 4) == "cmd:" || leftView(line, 4) == "pms:") line.erase(0, 4);
-  rl.length = static_cast<int>(std::min<size_t>(line.size(), 1u << 20));
-  int length = rl.length;
-
-  auto finish = [&] {
-    if (length > 12) ShowStatusRow(kivo, 1, r.receiveTag);
-  };
   if (length > receivedLineLimit(kivo)) {
     r.receiveTag = "Long";
-    return finish();
+    return true;
   }
   SerialPort* port = kivo.dev.channel[1];
   if (length > 12 && port && (port->readModemControl() & mcrDtr)) ShowStatusRow(kivo, 5, line);
   if (st.spmMode && leftView(line, 1) == "$" && midView(line, 7, 1) == ",") {
     ParseNmeaSentence(kivo, line, 0, field(l.pList[0], plist::paddedCall));
-    return finish();
+    return true;
   }
   if (leftView(line, 6) == "$GPVTG") {
     r.receiveTag = "LN2:";
     HandleVtg(kivo, line, 7, field(l.pList[0], plist::paddedCall));
-    return finish();
+    return true;
   }
   if (midView(line, 46, 2) == "Z ") {
     ParseDxMailLine(kivo, line, 0);
-    return finish();
+    return true;
   }
-  if (!ParseMonitorHeader(kivo, rl)) return finish();
+  return false;
+}
 
+// The path, the source call and the type of a monitored line; today's
+// formats are rewritten here. True when the line is done with.
+bool takeHeader(Kivo& kivo, ReceivedLine& rl) {
+  Reception& r = kivo.reception;
+  const Settings& st = kivo.settings;
+  std::string& line = rl.text;
   int c = rl.colonPosition;
   rl.pathText.assign(midView(line, rl.headerEnd + 2, c - rl.headerEnd - 2));
   rl.paddedCall = padTo(rl.sourceCall, 9) + " ";
@@ -304,7 +299,7 @@ void classifyLine(Kivo& kivo, const std::string& received) {
   // station's own layout; a malformed one is dropped, never answered.
   if (st.modernFormats && charAt(line, c + 1) == ':' && !rewriteStandardMessage(kivo, line, c, rl.sourceCall)) {
     r.receiveTag = "Msg?";
-    return finish();
+    return true;
   }
   rl.typeCharacter = charAt(line, c + 10);
   if (rl.typeCharacter == '_') line[static_cast<size_t>(c) + 9] = '-';
@@ -312,8 +307,15 @@ void classifyLine(Kivo& kivo, const std::string& received) {
 
   if (rl.typeCharacter == ':') {
     handleMessage(kivo, rl);
-    return finish();
+    return true;
   }
+  return false;
+}
+
+// The payload of a packet goes to the decoder its type calls for.
+void decodePayload(Kivo& kivo, ReceivedLine& rl) {
+  Reception& r = kivo.reception;
+  std::string& line = rl.text;
   // A "_" kill marker was made "-" in the line above: it is an object too.
   if (rl.typeCharacter == '*' || rl.typeCharacter == '-' || rl.typeCharacter == '_') RewriteObjectLine(rl);
 
@@ -324,7 +326,7 @@ void classifyLine(Kivo& kivo, const std::string& received) {
     std::string name = ParseNmeaSentence(kivo, line, rl.colonPosition, rl.paddedCall, rl.latestIndex);
     r.receiveTag = left(name, 3) + ":";
     if (kivo.core.screenName == screenView) rowBox(kivo, 23, colours::yellow);
-    return finish();
+    return;
   }
 
   r.receiveTag = "APR:";
@@ -342,9 +344,36 @@ void classifyLine(Kivo& kivo, const std::string& received) {
   if (b > 0 && table && midView(line, b + 5, 1) == ".") done = DecodeBangPosition(kivo, rl, b);
   if (done) {
     if (kivo.core.screenName == screenView) rowBox(kivo, 23, colours::yellow);
-    return finish();
+    return;
   }
   handleOtherPayload(kivo, rl);
+}
+
+}  // namespace
+
+void classifyLine(Kivo& kivo, const std::string& received) {
+  Reception& r = kivo.reception;
+  const Settings& st = kivo.settings;
+  ReceivedLine rl;
+  rl.text = received;
+  std::string& line = rl.text;
+
+  if (kivo.core.screenName == screenView) {
+    kivo.dev.screen.locate(24, 1);
+    // Today's long lines show what fits in the two rows a classic one takes.
+    kivo.dev.screen.print(st.modernFormats ? leftView(line, classicLineLimit) : std::string_view(line));
+  }
+  if (leftView(line, 4) == "cmd:" || leftView(line, 4) == "pms:") line.erase(0, 4);
+  rl.length = static_cast<int>(std::min<size_t>(line.size(), 1u << 20));
+  int length = rl.length;
+
+  auto finish = [&] {
+    if (length > 12) ShowStatusRow(kivo, 1, r.receiveTag);
+  };
+  if (takeHeaderlessLine(kivo, line, length)) return finish();
+  if (!ParseMonitorHeader(kivo, rl)) return finish();
+  if (takeHeader(kivo, rl)) return finish();
+  decodePayload(kivo, rl);
   finish();
 }
 

@@ -97,15 +97,13 @@ void AddObjectAtPosition(Kivo& kivo, const std::string& positionText) {
   EditStationEntry(kivo, made.pIndex, "ADD");
 }
 
-void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
+namespace {
+
+// The record being edited, with the position given (or kept) and the entry stamp.
+std::string startEntry(Kivo& kivo, int index, const std::string& mode) {
   Sensors& g = kivo.sensors;
   StationLists& l = kivo.lists;
   CoreState& c = kivo.core;
-  bool adding = mode == "ADD";
-  // A new object sits one past the count until it is confirmed.
-  int last = adding ? l.pCount + 1 : l.pCount;
-  if (index < 0 || index > last || index >= positionCapacityNow(kivo)) return;
-  if (adding && (g.entryLatestIndex < 1 || g.entryLatestIndex > l.latestLast())) return;
   const std::string entry = padTo(l.pList[static_cast<size_t>(index)], positionRecordWidth);
 
   std::string type = "+";  // an own object
@@ -117,7 +115,11 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
       padTo(field(entry, plist::paddedCall) + c.dtgPadded + type + c.dtg + position + fieldOn(entry, plist::symbol),
             positionRecordWidth);
   showEntry(kivo, buffer);
+  return buffer;
+}
 
+void askSymbolCourseSpeed(Kivo& kivo, std::string& buffer) {
+  Sensors& g = kivo.sensors;
   std::string symbol = ChooseSymbol(kivo);
   if (!symbol.empty()) setField(buffer, plist::symbol, symbol);
   showEntry(kivo, buffer);
@@ -131,14 +133,11 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
   if (!answer.empty()) g.lastSpeed = right("000" + answer, 3);
   setFieldOn(buffer, plist::courseSlash, "/" + g.lastSpeed + "/");
   showEntry(kivo, buffer);
+}
 
-  bool df = field(buffer, plist::symbol) == "\\";
-  if (df) {
-    BeamHeadingEntry(kivo, buffer);
-    StorePositionRecord(kivo, index, buffer);
-    showEntry(kivo, buffer);
-  }
-
+// Returns the column the comment starts at.
+int askComments(Kivo& kivo, std::string& buffer, bool df) {
+  Sensors& g = kivo.sensors;
   std::string caseText;
   int column;
   int blanks;
@@ -155,27 +154,35 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
     column = 45;
     blanks = 34;
   }
+  std::string answer;
   answer = ask(kivo, "Enter new / modified comments " + caseText + repeat(' ', blanks), column, "", 80 - column);
   if (!answer.empty()) g.lastComment = answer;
   buffer = padTo(left(buffer, column - 1) + left(g.lastComment, 80 - column), positionRecordWidth);
   showEntry(kivo, buffer);
+  return column;
+}
 
-  answer = ask(kivo, "Enter DAY-TIME (DDHHMM) or CR if now" + repeat(' ', 43), 38, "", 40);
-  if (!answer.empty()) setField(buffer, plist::entered, right("000000" + answer, 6));
-  showEntry(kivo, buffer);
-
+// False when the operator says no or the station stops.
+bool confirmEntry(Kivo& kivo) {
+  std::string answer;
   while (!stopRequested(kivo)) {
     answer = upper(trim(ask(kivo, "PosCor position correct and accurate (y/n)" + repeat(' ', 12), 44, "", 10)));
     if (answer == "N") {
       closePrompt(kivo);
-      return;
+      return false;
     }
     if (answer == "Y") break;
     kivo.dev.speaker->beep();
   }
-  if (stopRequested(kivo)) return;
+  if (stopRequested(kivo)) return false;
   closePrompt(kivo);
+  return true;
+}
 
+void keepEntry(Kivo& kivo, int index, const std::string& mode, bool adding, const std::string& buffer, int column) {
+  Sensors& g = kivo.sensors;
+  StationLists& l = kivo.lists;
+  CoreState& c = kivo.core;
   if (adding) {
     l.pCount = index;
     l.latestCount = g.entryLatestIndex;
@@ -199,6 +206,37 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
     c.newUser = false;
     drawStatusLine(kivo);
   }
+}
+
+}  // namespace
+
+void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
+  Sensors& g = kivo.sensors;
+  StationLists& l = kivo.lists;
+  bool adding = mode == "ADD";
+  // A new object sits one past the count until it is confirmed.
+  int last = adding ? l.pCount + 1 : l.pCount;
+  if (index < 0 || index > last || index >= positionCapacityNow(kivo)) return;
+  if (adding && (g.entryLatestIndex < 1 || g.entryLatestIndex > l.latestLast())) return;
+  std::string buffer = startEntry(kivo, index, mode);
+  askSymbolCourseSpeed(kivo, buffer);
+
+  bool df = field(buffer, plist::symbol) == "\\";
+  if (df) {
+    BeamHeadingEntry(kivo, buffer);
+    StorePositionRecord(kivo, index, buffer);
+    showEntry(kivo, buffer);
+  }
+
+  const int column = askComments(kivo, buffer, df);
+
+  std::string answer = ask(kivo, "Enter DAY-TIME (DDHHMM) or CR if now" + repeat(' ', 43), 38, "", 40);
+  if (!answer.empty()) setField(buffer, plist::entered, right("000000" + answer, 6));
+  showEntry(kivo, buffer);
+
+  if (!confirmEntry(kivo)) return;
+
+  keepEntry(kivo, index, mode, adding, buffer, column);
 }
 
 }  // namespace kivo

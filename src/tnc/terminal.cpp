@@ -106,7 +106,10 @@ void sensorTerminal(Kivo& kivo) {
   s.print("Enter next KIVO command...", false);
 }
 
-void tncTerminal(Kivo& kivo, const std::string& header) {
+namespace {
+
+// Clears the screen for the operator and sets the TNC up to talk to them.
+void openTerminal(Kivo& kivo, const std::string& header) {
   Screen& s = kivo.dev.screen;
   Terminal& t = kivo.terminal;
   t.terminalHeader = header;
@@ -129,14 +132,13 @@ void tncTerminal(Kivo& kivo, const std::string& header) {
             s.foreground(), s.background());
   kivo.tnc.lineBuffer.clear();
   flushTnc(kivo);
-  bool ega = kivo.core.screenType == "EGA";
-  // White on blue: the background is colour 0 shown blue, so the whole
-  // screen turns blue, not only the cells printed from now on.
-  const uint32_t background = s.rgb(colours::black);
-  if (ega) {
-    s.setColour(colours::white, colours::black);
-    s.setPaletteColour(colours::black, egaDisplayColour(1));
-  }
+}
+
+// Passes keys to the TNC and its text to the screen until the operator
+// leaves or the terminal stands idle.
+void typeToTnc(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  Terminal& t = kivo.terminal;
   t.stillConnected = false;
   s.locate(1, 1);
   double timeout = idleTimeout(kivo);
@@ -178,10 +180,12 @@ void tncTerminal(Kivo& kivo, const std::string& header) {
       t.afterBackspace = false;
     }
   }
-  if (ega) {
-    s.setColour(colours::white, colours::black);
-    s.setPaletteColour(colours::black, background);
-  }
+}
+
+// Sets the TNC back for the station unless the connection is kept.
+void leaveTerminal(Kivo& kivo) {
+  Screen& s = kivo.dev.screen;
+  Terminal& t = kivo.terminal;
   if (!t.stillConnected) {
     sendCtrlC(kivo);
     pacedWait(kivo, 0.02);
@@ -198,6 +202,27 @@ void tncTerminal(Kivo& kivo, const std::string& header) {
   s.print("KIVO HAS RESUMED PROCESSING...", false);
   s.locate(23, 1);
   s.print("Enter next KIVO command...", false);
+}
+
+}  // namespace
+
+void tncTerminal(Kivo& kivo, const std::string& header) {
+  Screen& s = kivo.dev.screen;
+  openTerminal(kivo, header);
+  bool ega = kivo.core.screenType == "EGA";
+  // White on blue: the background is colour 0 shown blue, so the whole
+  // screen turns blue, not only the cells printed from now on.
+  const uint32_t background = s.rgb(colours::black);
+  if (ega) {
+    s.setColour(colours::white, colours::black);
+    s.setPaletteColour(colours::black, egaDisplayColour(1));
+  }
+  typeToTnc(kivo);
+  if (ega) {
+    s.setColour(colours::white, colours::black);
+    s.setPaletteColour(colours::black, background);
+  }
+  leaveTerminal(kivo);
 }
 
 }  // namespace kivo

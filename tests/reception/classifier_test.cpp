@@ -76,6 +76,10 @@ TEST_F(Classifier, EveryDecisionBranchLeavesItsTagAndListChanges) {
     fresh.com1->receive(c.line + "\r");
     ProcessTncInput(k2);
     EXPECT_EQ(k2.reception.receiveTag, c.tag);
+    // Every way out of the classifier shows the tag of a line longer than 12.
+    if (c.line.size() > 12) {
+      EXPECT_EQ(fresh.textAt(25, 1, static_cast<int>(c.tag.size())), c.tag);
+    }
     EXPECT_EQ(k2.lists.latestCount, c.latestCount);
     EXPECT_EQ(k2.lists.pCount, c.pCount);
     EXPECT_EQ(k2.lists.allCount, c.allCount);

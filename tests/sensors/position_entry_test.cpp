@@ -28,6 +28,7 @@ TEST_F(Entry, FixOwnPositionAcceptsNineteenCharactersInAnyCase) {
   EXPECT_EQ(k.schedule.nextPositionTime, k.core.now);
   EXPECT_FALSE(k.core.newUser);
   EXPECT_FALSE(k.lists.hooked);
+  EXPECT_FALSE(shown("PosCor"));  // the prompt is closed
 }
 
 TEST_F(Entry, AWrongLengthAsksAgainAndTwoEmptyAnswersCancel) {
@@ -49,6 +50,7 @@ TEST_F(Entry, TheConfirmationBeepsAtOtherAnswersAndNAbandons) {
   FixOwnPosition(k);
   EXPECT_EQ(st.speaker->beeps, 1);
   EXPECT_EQ(ownRecord(), before);
+  EXPECT_FALSE(shown("PosCor"));
 }
 
 TEST_F(Entry, AnObjectAtATypedPositionWithCourseSpeedAndTime) {

@@ -61,6 +61,70 @@ void sendToTerminal(int fd, const std::string& bytes) {
   }
 }
 
+// Opens a pseudo-terminal with its slave held open in raw mode. Returns the
+// master, or -1 after saying why there is none.
+int openPseudoTerminal(std::string& slavePath, int& slave) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    std::fprintf(stderr, "kivo-tncsim: cannot make a pseudo-terminal: %s\n", std::strerror(errno));
+    return -1;
+  }
+  const char* slaveName = ptsname(master);
+  if (!slaveName) {
+    std::fprintf(stderr, "kivo-tncsim: cannot name the pseudo-terminal: %s\n", std::strerror(errno));
+    return -1;
+  }
+  slavePath = slaveName;
+  // Holding the slave open keeps the master readable between clients, and
+  // raw mode makes the far end a plain byte pipe, as a serial line is.
+  slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+  if (slave >= 0) {
+    termios tio{};
+    if (tcgetattr(slave, &tio) == 0) {
+      cfmakeraw(&tio);
+      tcsetattr(slave, TCSANOW, &tio);
+    }
+  }
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  return master;
+}
+
+void catchStopSignals() {
+  struct sigaction sa{};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+// Passes bytes between the pseudo-terminal and the simulated TNC until a
+// stop signal.
+void relay(kivo::SimTnc* tnc, int master) {
+  char buf[4096];
+  while (!stopRequested) {
+    // Sleep until a byte comes in or the next played line is due.
+    double wait = tnc->secondsUntilNextEvent();
+    int timeoutMs = static_cast<int>(std::ceil(std::min(wait, 60.0) * 1000.0));
+    pollfd pfd{master, POLLIN, 0};
+    int ready = ::poll(&pfd, 1, timeoutMs);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      std::fprintf(stderr, "kivo-tncsim: poll: %s\n", std::strerror(errno));
+      break;
+    }
+    if (ready > 0 && (pfd.revents & POLLIN)) {
+      ssize_t n = ::read(master, buf, sizeof buf);
+      if (n > 0) tnc->write(std::string_view(buf, static_cast<size_t>(n)));
+    } else if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR))) {
+      // No slave open (ours failed): wait rather than spin on the hang-up.
+      ::poll(nullptr, 0, 200);
+    }
+    std::string out = tnc->readAll();
+    if (!out.empty()) sendToTerminal(master, out);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,35 +150,12 @@ int main(int argc, char** argv) {
   }
   auto* tnc = static_cast<kivo::SimTnc*>(port.get());
 
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    std::fprintf(stderr, "kivo-tncsim: cannot make a pseudo-terminal: %s\n", std::strerror(errno));
-    return 1;
-  }
-  const char* slaveName = ptsname(master);
-  if (!slaveName) {
-    std::fprintf(stderr, "kivo-tncsim: cannot name the pseudo-terminal: %s\n", std::strerror(errno));
-    return 1;
-  }
-  std::string slavePath = slaveName;
-  // Holding the slave open keeps the master readable between clients, and
-  // raw mode makes the far end a plain byte pipe, as a serial line is.
-  int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
-  if (slave >= 0) {
-    termios tio{};
-    if (tcgetattr(slave, &tio) == 0) {
-      cfmakeraw(&tio);
-      tcsetattr(slave, TCSANOW, &tio);
-    }
-  }
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::string slavePath;
+  int slave = -1;
+  int master = openPseudoTerminal(slavePath, slave);
+  if (master < 0) return 1;
 
-  struct sigaction sa{};
-  sa.sa_handler = onSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  catchStopSignals();
 
   // The far side drains at once, so the receive buffer only needs to hold
   // one look's worth of output.
@@ -125,28 +166,7 @@ int main(int argc, char** argv) {
               slavePath.c_str());
   std::fflush(stdout);
 
-  char buf[4096];
-  while (!stopRequested) {
-    // Sleep until a byte comes in or the next played line is due.
-    double wait = tnc->secondsUntilNextEvent();
-    int timeoutMs = static_cast<int>(std::ceil(std::min(wait, 60.0) * 1000.0));
-    pollfd pfd{master, POLLIN, 0};
-    int ready = ::poll(&pfd, 1, timeoutMs);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      std::fprintf(stderr, "kivo-tncsim: poll: %s\n", std::strerror(errno));
-      break;
-    }
-    if (ready > 0 && (pfd.revents & POLLIN)) {
-      ssize_t n = ::read(master, buf, sizeof buf);
-      if (n > 0) tnc->write(std::string_view(buf, static_cast<size_t>(n)));
-    } else if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR))) {
-      // No slave open (ours failed): wait rather than spin on the hang-up.
-      ::poll(nullptr, 0, 200);
-    }
-    std::string out = tnc->readAll();
-    if (!out.empty()) sendToTerminal(master, out);
-  }
+  relay(tnc, master);
   tnc->close();
   if (slave >= 0) ::close(slave);
   ::close(master);
