@@ -47,7 +47,7 @@ FIELD_OWNERS = {
             # the error trap's record and the stop request (base/error_trap, base/core_fields)
             'currentFileName', 'lastErrorCode', 'errorCount', 'fatalError', 'quitRequested',
             # the screen on view and the alarm (base/core_fields)
-            'screenName', 'alarmOn', 'alarmStation',
+            'screenName', 'messageWindowShown', 'alarmOn', 'alarmStation',
             # the one-key wait and the key being handled (base/prompts)
             'lastAnswer', 'answered', 'lastKeyTime', 'keyText',
             # the screen a dialogue left, shown while the loop works (base/core_fields)

@@ -485,7 +485,7 @@ void firstRunDialogue(Kivo& kivo) {
   updateClock(kivo);
   ownStationRecord(kivo) =
       padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/0000.00N/00000.00W/NewUser", 80);
-  c.newUser = true;
+  setNewUser(c, true);
   // The answers are kept at once: a station stopped before SETUP SAVE
   // does not ask them all again.
   int err = writeConfigFile(kivo);

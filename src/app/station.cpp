@@ -333,7 +333,7 @@ void toggleSinglePort(Kivo& kivo) {
   if (sinceDrop < 0) sinceDrop = -sinceDrop;
   if (!(mcr & mcrDtr) && sinceDrop > 2) {
     port->writeModemControl(mcr | 3);
-    c.lastSensorPoll = c.now;
+    noteSensorPoll(c, c.now);
   }
 }
 
@@ -433,7 +433,7 @@ bool sensorStep(Kivo& kivo) {
   } else if (st.streetsOutput) {
     if (since(c.lastSensorPoll) > st.sensorPeriod) {
       WriteStreetsFile(kivo);
-      c.lastSensorPoll = now(kivo);
+      noteSensorPoll(c, now(kivo));
     }
   } else if (st.hspMode) {
     toggleSinglePort(kivo);

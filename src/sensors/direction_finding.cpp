@@ -81,7 +81,7 @@ void promptRowText(Kivo& kivo, const std::string& text) {
 }  // namespace
 
 std::string DfResult(Kivo& kivo, const std::string& data) {
-  Settings& st = kivo.settings;
+  const Settings& st = kivo.settings;
   std::string buf = data;
   Sums sums;
   double hits;

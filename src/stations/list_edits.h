@@ -2,6 +2,12 @@
 // The changes other folders ask of the lists: the hooked station, the one
 // the map follows, emptying the lists, and the track memory starting again
 // after it was written out.
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/record_layout.h"
+#include "base/text.h"
 #include "stations/lists_state.h"
 
 namespace kivo {
@@ -9,7 +15,63 @@ namespace kivo {
 struct Kivo;
 
 inline void hookPosition(StationLists& l, int index) { l.hookedPosition = index; }
+inline void setHooked(StationLists& l, bool hooked) { l.hooked = hooked; }
+inline void hookLatest(StationLists& l, int index) { l.hookedLatest = index; }
+
+// The part of the LATEST list and the P-list a list screen shows: the first
+// entry on it and, once drawn, the last.
+inline void setLatestTop(StationLists& l, int top) { l.latestTop = top; }
+inline void setPositionTop(StationLists& l, int top) { l.positionTop = top; }
+inline void setLatestWindow(StationLists& l, int top, int bottom) {
+  l.latestTop = top;
+  l.latestBottom = bottom;
+}
+inline void setPositionWindow(StationLists& l, int top, int bottom) {
+  l.positionTop = top;
+  l.positionBottom = bottom;
+}
 inline void stopTracking(StationLists& l) { l.trackedIndex = -1; }
+
+// The ALL list grows by one entry and gives its index; at capacity the
+// caller writes the list out, and the oldest entry then makes room.
+int takeNextAllEntry(StationLists& l);
+int dropOldestAllEntry(StationLists& l);
+
+// Entries written whole, and the counts of the P-list and the LATEST list.
+inline void setPositionRecord(StationLists& l, int i, std::string record) {
+  l.pList[static_cast<size_t>(i)] = std::move(record);
+}
+inline void setLatestRecord(StationLists& l, int i, std::string record) {
+  l.latest[static_cast<size_t>(i)] = std::move(record);
+}
+inline void setAllEntry(StationLists& l, int i, std::string record) {
+  l.all[static_cast<size_t>(i)] = std::move(record);
+}
+inline void setListCounts(StationLists& l, int positions, int latest) {
+  l.pCount = positions;
+  l.latestCount = latest;
+}
+
+// A field of an entry, the received header of a LATEST entry, and one more
+// packet in this hour's heard count (it stops at the limit).
+inline void setLatestField(StationLists& l, int i, Field f, std::string_view text) {
+  setField(l.latest[static_cast<size_t>(i)], f, text);
+}
+inline void setRawHeader(StationLists& l, int i, std::string header) {
+  l.rawHeaders[static_cast<size_t>(i)] = std::move(header);
+}
+inline void setRawHeaderPadded(StationLists& l, int i, std::string_view header) {
+  assignPadded(l.rawHeaders[static_cast<size_t>(i)], header, positionRecordWidth);
+}
+void countHeardPacket(StationLists& l, int i);
+// Headers 1..count in descending text order.
+void sortRawHeadersDown(StationLists& l, int count);
+// A received beacon: the call, the time stamp and the text, to the width.
+void setLatestBeacon(StationLists& l, int i, std::string_view call, std::string_view stamp, std::string_view text);
+
+// An object's period between sends and the time it is due next.
+inline void setObjectDecay(StationLists& l, int i, double period) { l.objectDecay[static_cast<size_t>(i)] = period; }
+inline void setObjectDue(StationLists& l, int i, double due) { l.objectDue[static_cast<size_t>(i)] = due; }
 
 // FILE menu ZeroMem: empties the LATEST, P-list and ALL lists and the heard
 // counts; the own entries, the track memory and the messages stay.

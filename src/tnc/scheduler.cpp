@@ -13,6 +13,7 @@
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
 #include "tnc/tnc_link.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -24,8 +25,7 @@ int positionCount(Kivo& kivo) { return std::clamp(kivo.lists.pCount, 0, kivo.lis
 std::string& positionRecord(Kivo& kivo, int i) { return kivo.lists.pList[static_cast<size_t>(i)]; }
 double objectPeriod(Kivo& kivo, int i) { return kivo.lists.objectDecay[static_cast<size_t>(i)]; }
 void setObjectPeriod(Kivo& kivo, int i, double period) {
-  using Step = std::remove_reference_t<decltype(kivo.lists.objectDecay[0])>;
-  kivo.lists.objectDecay[static_cast<size_t>(i)] = static_cast<Step>(period);
+  setObjectDecay(kivo.lists, i, period);
 }
 double& objectDue(Kivo& kivo, int i) { return kivo.lists.objectDue[static_cast<size_t>(i)]; }
 

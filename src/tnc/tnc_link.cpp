@@ -15,6 +15,7 @@
 #include "platform/tnc_emulation.h"
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
+#include "base/core_fields.h"
 
 namespace kivo {
 
@@ -37,9 +38,9 @@ void writeTnc(Kivo& kivo, std::string_view bytes) {
   SerialPort* port = tncPort(kivo);
   if (!port || !port->isOpen()) {
     std::string saved = kivo.core.currentFileName;
-    kivo.core.currentFileName = "COM1";
+    setCurrentFile(kivo.core, "COM1");
     trapError(kivo, errBadFileNumber);
-    kivo.core.currentFileName = saved;
+    setCurrentFile(kivo.core, saved);
     return;
   }
   TncLink& t = kivo.tnc;
@@ -468,7 +469,7 @@ void restoreTncSettings(Kivo& kivo, const std::string& beaconEvery) {
     if (kivo.settings.modernFormats) sendTnc(kivo, "UN APZKVO VIA WIDE1-1,WIDE2-1");
     else sendTnc(kivo, "UN APRS VIA RELAY");
   }
-  kivo.core.currentFileName = "RESTORE.TNC";
+  setCurrentFile(kivo.core, "RESTORE.TNC");
   TextReader reader;
   // (a file of TNC commands; one past 64 KB would keep the quit waiting)
   if (kivo.dev.files->openRead("RESTORE.TNC", reader, 64 << 10) == 0) {
@@ -493,7 +494,7 @@ bool restoreTncAtQuit(Kivo& kivo) {
   // beacon: quitting asks only whether to quit.
   SerialPort* tnc = kivo.settings.tncEnabled ? kivo.dev.channel[1] : nullptr;
   const bool playedTnc = tnc && tnc->playsTnc();
-  kivo.core.currentFileName = "RESTORE.TNC";
+  setCurrentFile(kivo.core, "RESTORE.TNC");
   bool haveRestore = playedTnc || kivo.dev.files->exists("RESTORE.TNC");
   s.clear();
   s.setColour(colours::white, colours::black);
