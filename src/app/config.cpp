@@ -20,6 +20,7 @@
 #include "tnc/scheduler.h"
 #include "base/position_text.h"
 #include "map/view.h"
+#include "base/settings_fields.h"
 
 namespace kivo {
 
@@ -119,7 +120,7 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
       // The station's own floor: a shorter longest period floods the channel.
       if (!(st.maxTxPeriod >= 300)) st.maxTxPeriod = 750;
       break;
-    case 14: st.unprotoPath = trim(line); break;       // the path itself has commas
+    case 14: setUnprotoPath(st, trim(line)); break;    // the path itself has commas
     case 15: break;                                    // spare
     case 16: readNumber(line, st.hfBand); break;
     case 17: readNumber(line, st.gpsAttached); break;
@@ -398,7 +399,7 @@ void firstRunDialogue(Kivo& kivo) {
   if (read < 4) st.linkType = "TNC";
   if (read < 3) st.tncPort = "COM1:";
   if (read < 18) st.port2Name = "COM2:";
-  if (read < 14) st.unprotoPath = "WIDE1-1,WIDE2-1";
+  if (read < 14) setUnprotoPath(st, "WIDE1-1,WIDE2-1");
   if (read < 29) st.modernFormats = true;
 
   std::string tnc = upper(trim(ask(kivo, "COM(1), COM(2), or (N)one for TNC (1)", 10)));
@@ -418,7 +419,7 @@ void firstRunDialogue(Kivo& kivo) {
       std::string band = upper(trim(ask(kivo, "Band HF or VHF (VHF)", 10)));
       if (left(band, 1) == "H") {
         st.hfBand = true;
-        st.unprotoPath = "NONE";
+        setUnprotoPath(st, "NONE");
       }
     }
     if (!emulated) {
@@ -446,7 +447,7 @@ void firstRunDialogue(Kivo& kivo) {
           kivo, "(W)eather station, (D)opplerDF or (G)PS/LORAN connected to " + st.port2Name, 10)));
       if (left(kind, 1) == "W" || left(kind, 1) == "D") askLinkDevice(kivo, left(st.port2Name, 4), false, false);
       if (left(kind, 1) == "W") {
-        st.wxAttached = true;
+        setWxAttached(st, true);
         st.port2Baud = "2400";
         st.sensorPeriod = 20;
         std::string rain = trim(ask(kivo, "RainGuage in 100ths, 10ths or none (100,10, or 0)", 10));

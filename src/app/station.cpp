@@ -36,6 +36,7 @@
 #include "base/position_text.h"
 #include "map/view.h"
 #include "stations/list_edits.h"
+#include "base/settings_fields.h"
 
 namespace kivo {
 
@@ -155,7 +156,7 @@ bool startUp(Kivo& kivo) {
   st.txEnabled = st.uplinksEnabled = st.beaconsOnly = st.drEnabled = st.logEnabled = true;
   st.filterOff = false;
   st.hfBand = false;
-  st.unprotoPath = "RELAY";
+  setUnprotoPath(st, "RELAY");
   if (st.maxTxPeriod < 300) st.maxTxPeriod = 750;
   updateClock(kivo);
   showTitle(kivo);

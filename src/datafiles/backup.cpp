@@ -280,8 +280,8 @@ namespace {
 
 // The ten sections into the lists; false at the first thing that does not fit.
 bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
-  StationLists& l = kivo.lists;
-  Messages& m = kivo.messages;
+  StationLists& l = kivo.lists;  // owner-check: read in the file's order, rolled back whole by ReadBackup
+  Messages& m = kivo.messages;   // owner-check: messaging is above datafiles
 
   // Section 1: the counts.
   double n[4];

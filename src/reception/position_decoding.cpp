@@ -68,7 +68,8 @@ bool FinishPositionRecord(Kivo& kivo, ReceivedLine& rl, const PositionRecord& re
     done = false;
   }
   int n = commentLength;
-  if (rightView(rtrimView(latest), n) == rightView(commentText, n)) setLatestField(kivo.lists, li, latestRecord::received, kivo.core.dtg);
+  if (rightView(rtrimView(latest), n) == rightView(commentText, n))
+    setLatestField(kivo.lists, li, latestRecord::received, kivo.core.dtg);
   return done;
 }
 

@@ -12,6 +12,7 @@
 #include "sensors/stored_position.h"
 #include "stations/lists.h"
 #include "tnc/scheduler.h"
+#include "base/settings_fields.h"
 
 namespace kivo {
 
@@ -182,7 +183,7 @@ void BeamHeadingEntry(Kivo& kivo, std::string& record) {
     closePrompt(kivo);
   }
   if (kivo.settings.wxAttached) {
-    kivo.settings.wxAttached = false;  // the own symbol is no longer the weather symbol
+    setWxAttached(kivo.settings, false);  // the own symbol is no longer the weather symbol
     kivo.dev.speaker->beep();
     promptRowText(kivo, "Your WX reporting is NOW OFF.  You must ReSTART KIVO to resume WX reporting...");
     kivo.dev.speaker->beep();

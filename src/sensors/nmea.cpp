@@ -311,7 +311,7 @@ void HandleGll(Kivo& kivo, const std::string& line) {
   if (statusComma > 0 && charAt(line, statusComma + 1) == 'V') return;
   if (mid(line, g.nmeaOffset + 2, 2) == "LC") {  // a LORAN-C receiver
     comment = "/Last LORAN fix";
-    kivo.reception.receiveTag = "LOR:";
+    kivo.reception.receiveTag = "LOR:";  // owner-check: tags the line being classified; reception is above sensors
   }
   BuildPendingFix(kivo, timeText, positionText, "GLL/NUL", comment);
 }

@@ -181,7 +181,8 @@ void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
   if (adding) {
     setListCounts(kivo.lists, index, g.entryLatestIndex);
     setLatestRecord(kivo.lists, g.entryLatestIndex,
-                    padTo(field(buffer, span(plist::call, plist::enteredSlash)) + mid(buffer, column), latestRecordWidth));
+                    padTo(field(buffer, span(plist::call, plist::enteredSlash)) + mid(buffer, column),
+                          latestRecordWidth));
   }
   storeAsMoved(kivo, index, buffer);
   if (mode != "FIX") {

@@ -16,6 +16,7 @@
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
 #include "base/core_fields.h"
+#include "base/settings_fields.h"
 
 namespace kivo {
 
@@ -401,7 +402,7 @@ void readUnprotoPath(Kivo& kivo) {
   const std::string& line = kivo.tnc.lineText;
   int via = instr(9, upper(line), "VIA");
   // A TNC that answers without a path leaves the known path as it was.
-  if (via > 0) kivo.settings.unprotoPath = trim(mid(line, via + 4));
+  if (via > 0) setUnprotoPath(kivo.settings, trim(mid(line, via + 4)));
 }
 
 void changeUnprotoPath(Kivo& kivo) {
