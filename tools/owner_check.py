@@ -6,7 +6,8 @@ Every part of `Kivo` (src/base/kivo.h) has one owning folder (HACKING.md,
 screen name and key wait. Anything else reads through const access or calls
 the owner. Counted, per (folder, part):
 
-  W  a direct write: `kivo.part.field = ...`, `+=` and friends, `++`, `--`
+  W  a direct write: `kivo.part.field = ...`, `+=` and friends, `++`, `--`,
+     and a whole part put back: `kivo.part = ...`
   A  a non-const alias: `Part& x = kivo.part;`, `auto& x = kivo.part.field;`
   F  a write through an alias into a field another folder owns
 
@@ -74,9 +75,11 @@ ASSIGN = r'(?:[-+*/|&^%]|<<|>>)?=(?!=)'
 WRITE = re.compile(
     r'(?<![\w.])' + ROOTS + r'\.(\w+)\.(\w+)(?:\.\w+|\[[^\]]*\])*\s*(?:' + ASSIGN + r'|\+\+|--)'
     r'|(?:\+\+|--)\s*' + ROOTS + r'\.(\w+)\.(\w+)')
-# Type& name = kivo.part;  Type& name = kivo.part.field;  (not const)
+# kivo.part = ... (a whole part replaced)
+WHOLE = re.compile(r'(?<![\w.])' + ROOTS + r'\.(\w+)\s*=(?!=)')
+# Type& name = kivo.part;  Type& name = kivo.part.field[i];  (not const)
 ALIAS = re.compile(
-    r'(?:^|[;({]\s*|\s)(const\s+)?([\w:<>]+)\s*&\s*(\w+)\s*=\s*' + ROOTS + r'\.(\w+)((?:\.\w+)*)\s*;')
+    r'(?:^|[;({]\s*|\s)(const\s+)?([\w:<>]+)\s*&\s*(\w+)\s*=\s*' + ROOTS + r'\.(\w+)((?:\.\w+|\[[^\]]*\])*)\s*;')
 # `// owner-check: reason`; a waiver without a reason waives nothing.
 WAIVER = re.compile(r'//\s*owner-check:\s*(\S.*?)\s*$')
 NAME_WRITE = r'(?<![\w.])@\.(\w+)(?:\.\w+|\[[^\]]*\])*\s*(?:' + ASSIGN + r'|\+\+|--)|(?:\+\+|--)\s*@\.(\w+)'
@@ -144,11 +147,15 @@ def scan(root, waived=None):
                         part, field = (m.group(1), m.group(2)) if m.group(1) else (m.group(3), m.group(4))
                         if part in OWNERS and field_owner(part, field) != folder:
                             into.append(('W', folder, part, path, number, raw.strip()))
+                    for m in WHOLE.finditer(line):
+                        part = m.group(1)
+                        if part in OWNERS and OWNERS[part] != folder:
+                            into.append(('W', folder, part, path, number, raw.strip()))
                     for m in ALIAS.finditer(line):
                         const, part, fields = m.group(1), m.group(4), m.group(5)
                         if part not in OWNERS or const:
                             continue
-                        first = fields.split('.')[1] if fields else None
+                        first = re.match(r'\.(\w+)', fields).group(1) if fields else None
                         if first:
                             if field_owner(part, first) != folder:
                                 into.append(('A', folder, part, path, number, raw.strip()))

@@ -36,6 +36,10 @@ void h(Kivo& kivo) {
   kivo.datafiles.logForce -= 1;
   StationLists& l = kivo.lists;
   auto& n = kivo.screens.cursorRow;
+  std::string& own = kivo.lists.pList[0];
+  const std::string& seen = kivo.lists.pList[0];
+  kivo.lists = saved;
+  if (kivo.lists == saved) {}
 }
 ''',
     # base keeps the clock fields of core; app the rest
@@ -81,12 +85,14 @@ class OwnerCheck(unittest.TestCase):
                          [('W', 'tnc', 'map', 3, 'the map is asked from above')])
         self.assertEqual(found, [
             ('A', 'help', 'lists', 7),
+            ('A', 'help', 'lists', 9),
             ('A', 'help', 'screens', 8),
             ('A', 'tnc', 'lists', 4),
             ('F', 'base', 'core', 5),
             ('W', 'app', 'core', 4),
             ('W', 'help', 'datafiles', 6),
             ('W', 'help', 'lists', 4),
+            ('W', 'help', 'lists', 11),
             ('W', 'help', 'map', 3),
             ('W', 'help', 'plot', 5),
             ('W', 'tnc', 'plot', 5),

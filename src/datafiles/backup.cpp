@@ -17,6 +17,7 @@
 #include "base/text.h"
 #include "datafiles/logs.h"
 #include "screens/list_screens.h"
+#include "stations/list_edits.h"
 #include "stations/lists.h"
 #include "base/screen_draw.h"
 #include "map/view.h"
@@ -417,8 +418,8 @@ bool ReadBackup(Kivo& kivo, TextReader& file, const std::string& key, std::strin
     if (why) *why = in.dropped > 0 ? intText(in.dropped) + " stations did not fit the lists" : "";
     return true;
   }
-  kivo.lists = before;
-  kivo.messages = messagesBefore;
+  putBackLists(kivo.lists, before);
+  kivo.messages = messagesBefore;  // owner-check: messaging is above datafiles
   setView(kivo.map, viewBefore[0], viewBefore[1], viewBefore[2]);
   if (why) *why = in.why;
   return false;

@@ -51,9 +51,9 @@ std::string ask(Kivo& kivo, const std::string& question, int answerColumn, const
 // on purpose, so it belongs in the track memory), without sounding the
 // alarm the movement filter raises for a moving alarm station.
 void storeAsMoved(Kivo& kivo, int index, const std::string& buffer) {
-  std::string& stored = kivo.lists.pList[static_cast<size_t>(index)];
-  stored = padTo(stored, positionRecordWidth);
+  std::string stored = padTo(kivo.lists.pList[static_cast<size_t>(index)], positionRecordWidth);
   setField(stored, plist::latNumber, val(fieldView(buffer, plist::latNumber)) > 4000 ? "0000.00" : "9000.00");
+  setPositionRecord(kivo.lists, index, std::move(stored));
   bool alarm = kivo.core.alarmOn;
   StorePositionRecord(kivo, index, buffer);
   setAlarmOn(kivo.core, alarm);

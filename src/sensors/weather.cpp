@@ -80,10 +80,10 @@ void ReadWeatherStation(Kivo& kivo) {
   if (line.size() == 15) {
     std::string text = ParseSensorData(kivo, line, kivo.settings.rainGaugeUnits);
     ShowWeatherLine(kivo, 0);
-    std::string& own = kivo.lists.pList[0];
-    own = padTo(own, positionRecordWidth);
+    std::string own = padTo(kivo.lists.pList[0], positionRecordWidth);
     setField(own, plist::weather, text);
     if (!kivo.map.gridMode) setField(own, plist::entered, kivo.core.dtg);
+    setPositionRecord(kivo.lists, 0, std::move(own));
   } else if (!line.empty()) {
     // Shown as it came, cut to what the top line holds.
     s.locate(1, 17);
@@ -128,16 +128,17 @@ void EnterWeatherReport(Kivo& kivo) {
   answer = askOnPromptRow(kivo, "Barometric Pressure in tenths of Millibars (last 3 digits)");
   std::string f = answer.empty() ? "" : "/B" + right("000" + answer, 3);
 
-  std::string& own = kivo.lists.pList[0];
-  own = padTo(own, positionRecordWidth);
+  std::string own = padTo(kivo.lists.pList[0], positionRecordWidth);
   setField(own, plist::received, c.dtg);
   setField(own, span(plist::type, plist::entered), c.entryStamp);
   setField(own, plist::weather, a + b + t);
   setField(own, plist::weatherRest, d + f + e + "/WX rept" + repeat(' ', 26));
+  setPositionRecord(kivo.lists, 0, std::move(own));
 
   answer = askOnPromptRow(kivo, "Enter any other WX conditions");
-  std::string& beacon = kivo.lists.latest[0];
-  beacon = padTo(field(beacon, latestRecord::paddedCall) + c.dtgPadded + "@" + c.dtg + "/" + answer, latestRecordWidth);
+  setLatestRecord(kivo.lists, 0,
+                  padTo(field(kivo.lists.latest[0], latestRecord::paddedCall) + c.dtgPadded + "@" + c.dtg + "/" + answer,
+                        latestRecordWidth));
 
   restartPositionReports(kivo.schedule, 15, c.now);
   restartBeacons(kivo.schedule, 15, c.now);

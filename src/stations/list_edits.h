@@ -73,6 +73,9 @@ void setLatestBeacon(StationLists& l, int i, std::string_view call, std::string_
 inline void setObjectDecay(StationLists& l, int i, double period) { l.objectDecay[static_cast<size_t>(i)] = period; }
 inline void setObjectDue(StationLists& l, int i, double due) { l.objectDue[static_cast<size_t>(i)] = due; }
 
+// The lists as they were before a restore that did not fit.
+inline void putBackLists(StationLists& l, const StationLists& before) { l = before; }
+
 // FILE menu ZeroMem: empties the LATEST, P-list and ALL lists and the heard
 // counts; the own entries, the track memory and the messages stay.
 void ZeroLists(Kivo& kivo);
