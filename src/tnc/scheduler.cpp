@@ -22,12 +22,12 @@ namespace {
 // The P-list as the object step sees it: records 1..count with their
 // object decay step (period) and next-due time.
 int positionCount(Kivo& kivo) { return std::clamp(kivo.lists.pCount, 0, kivo.lists.pListLast() - 1); }
-std::string& positionRecord(Kivo& kivo, int i) { return kivo.lists.pList[static_cast<size_t>(i)]; }
+const std::string& positionRecord(const Kivo& kivo, int i) { return kivo.lists.pList[static_cast<size_t>(i)]; }
 double objectPeriod(Kivo& kivo, int i) { return kivo.lists.objectDecay[static_cast<size_t>(i)]; }
 void setObjectPeriod(Kivo& kivo, int i, double period) {
   setObjectDecay(kivo.lists, i, period);
 }
-double& objectDue(Kivo& kivo, int i) { return kivo.lists.objectDue[static_cast<size_t>(i)]; }
+double objectDue(const Kivo& kivo, int i) { return kivo.lists.objectDue[static_cast<size_t>(i)]; }
 
 bool forcedX(Force force) { return force == Force::All; }
 
@@ -119,7 +119,7 @@ void bringPositionForward(Schedule& schedule, double when) {
 
 void bringObjectsForward(Kivo& kivo, double when) {
   for (int i = 1; i <= positionCount(kivo); ++i)
-    if (objectDue(kivo, i) > when) objectDue(kivo, i) = when + i;
+    if (objectDue(kivo, i) > when) setObjectDue(kivo.lists, i, when + i);
 }
 
 void restartPositionReports(Schedule& schedule, double period, double when) {
@@ -239,7 +239,7 @@ void sendObject(Kivo& kivo, int index, char mark, Force force) {
     setObjectPeriod(kivo, index, std::min(1.5 * objectPeriod(kivo, index) + 2, kivo.settings.maxTxPeriod));
     double period = objectPeriod(kivo, index);
     double t = now(kivo);
-    objectDue(kivo, index) = t + period;
+    setObjectDue(kivo.lists, index, t + period);
     sc.nextObjectWake = t + period;
   }
 }
@@ -278,7 +278,7 @@ SchedulePass schedulerPass(Kivo& kivo, Force force) {
     // of a time late yesterday (sent at once) or hours ahead.
     sc.nextBeaconTime = sc.beaconPeriod;
     sc.nextPositionTime = sc.positionPeriod;
-    for (int i = 1; i <= positionCount(kivo); ++i) objectDue(kivo, i) = objectPeriod(kivo, i);
+    for (int i = 1; i <= positionCount(kivo); ++i) setObjectDue(kivo.lists, i, objectPeriod(kivo, i));
     pass.afterMidnight = true;
   }
   sc.lastScheduleCheck = t;
