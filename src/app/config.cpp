@@ -21,6 +21,7 @@
 #include "base/position_text.h"
 #include "map/view.h"
 #include "base/settings_fields.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -92,13 +93,13 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
   const MapView& map = kivo.map;
   switch (n) {
     case 1: {
-      std::string& own = ownStationRecord(kivo);
-      own = padTo(line, 80);
+      std::string own = padTo(line, 80);
       setField(own, plist::received, kivo.core.dtg);
       st.myCallPadded = field(own, plist::call);
+      setPositionRecord(kivo.lists, 0, std::move(own));
       break;
     }
-    case 2: ownBeaconRecord(kivo) = padTo(line, 120); break;
+    case 2: setLatestRecord(kivo.lists, 0, padTo(line, 120)); break;
     case 3: st.tncPort = textField(line); break;
     case 4: st.linkType = textField(line); break;
     case 5: readNumber(line, st.tncIsAea); break;
@@ -484,8 +485,8 @@ void firstRunDialogue(Kivo& kivo) {
 
   // The stamp follows the UTC offset just given.
   updateClock(kivo);
-  ownStationRecord(kivo) =
-      padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/0000.00N/00000.00W/NewUser", 80);
+  setPositionRecord(kivo.lists, 0,
+                    padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/0000.00N/00000.00W/NewUser", 80));
   setNewUser(c, true);
   // The answers are kept at once: a station stopped before SETUP SAVE
   // does not ask them all again.

@@ -199,8 +199,8 @@ void beaconKey(Kivo& kivo) {
 void gridKey(Kivo& kivo) {
   const MapView& m = kivo.map;
   setGridMode(kivo.map, !m.gridMode);
-  std::string& beacon = ownBeaconRecord(kivo);
-  std::string& own = ownStationRecord(kivo);
+  const std::string& beacon = ownBeaconRecord(kivo);
+  const std::string& own = ownStationRecord(kivo);
   if (m.gridMode) {
     hookPosition(kivo.lists, 0);
     double lat, lon;
@@ -209,13 +209,13 @@ void gridKey(Kivo& kivo) {
     kivo.settings.beaconsOnly = false;
     gridSquareReadout(kivo);
     const std::string report = gridReportText(kivo, m.cursorLat, m.cursorLon);
-    setFieldOn(beacon, latestRecord::text, report);
-    setFieldOn(own, plist::type, report);
-    setFieldOn(own, plist::course, fieldOn(beacon, latestRecord::beaconText));
+    setLatestFieldOn(kivo.lists, 0, latestRecord::text, report);
+    setPositionFieldOn(kivo.lists, 0, plist::type, report);
+    setPositionFieldOn(kivo.lists, 0, plist::course, fieldOn(beacon, latestRecord::beaconText));
   } else {
     kivo.settings.beaconsOnly = true;
-    setField(beacon, span(latestRecord::stamp, latestRecord::stampSeparator), kivo.core.entryStamp + "/");
-    setField(own, span(plist::type, plist::enteredSlash), kivo.core.entryStamp + "/");
+    setLatestField(kivo.lists, 0, span(latestRecord::stamp, latestRecord::stampSeparator), kivo.core.entryStamp + "/");
+    setPositionField(kivo.lists, 0, span(plist::type, plist::enteredSlash), kivo.core.entryStamp + "/");
   }
   setPositionTop(kivo.lists, 0);
   ShowPositionList(kivo);

@@ -203,9 +203,9 @@ bool startUp(Kivo& kivo) {
   s.locate(25, 1);
 
   if (st.linkType == "TNC") setTncCall(kivo, rtrim(field(ownStationRecord(kivo), plist::call)));
-  ownBeaconRecord(kivo) = padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " +
-                                    c.versionText + " on line.",
-                                120);
+  setLatestRecord(kivo.lists, 0,
+                  padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " + c.versionText + " on line.",
+                        120));
   takeHomeView(kivo.map);
 
   if (st.tncEnabled) {

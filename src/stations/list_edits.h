@@ -57,6 +57,15 @@ inline void setListCounts(StationLists& l, int positions, int latest) {
 inline void setLatestField(StationLists& l, int i, Field f, std::string_view text) {
   setField(l.latest[static_cast<size_t>(i)], f, text);
 }
+inline void setLatestFieldOn(StationLists& l, int i, Field f, std::string_view text) {
+  setFieldOn(l.latest[static_cast<size_t>(i)], f, text);
+}
+inline void setPositionField(StationLists& l, int i, Field f, std::string_view text) {
+  setField(l.pList[static_cast<size_t>(i)], f, text);
+}
+inline void setPositionFieldOn(StationLists& l, int i, Field f, std::string_view text) {
+  setFieldOn(l.pList[static_cast<size_t>(i)], f, text);
+}
 inline void setRawHeader(StationLists& l, int i, std::string header) {
   l.rawHeaders[static_cast<size_t>(i)] = std::move(header);
 }

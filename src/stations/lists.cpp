@@ -115,8 +115,8 @@ int heardLongestAgo(StationLists::HeardOrder& order, const RecordTable& table, i
 
 }  // namespace
 
-std::string& ownStationRecord(Kivo& kivo) { return kivo.lists.pList[0]; }
-std::string& ownBeaconRecord(Kivo& kivo) { return kivo.lists.latest[0]; }
+const std::string& ownStationRecord(const Kivo& kivo) { return kivo.lists.pList[0]; }
+const std::string& ownBeaconRecord(const Kivo& kivo) { return kivo.lists.latest[0]; }
 
 void initStationLists(Kivo& kivo) {
   StationLists& l = kivo.lists;

@@ -71,9 +71,8 @@ std::string objectFrame(const std::string& record, char mark) {
 std::string pingFrame(Kivo& kivo) { return "Ping! (test pkt via " + kivo.settings.unprotoPath + ")"; }
 
 void restampOwnRecord(Kivo& kivo) {
-  std::string& own = ownStationRecord(kivo);
-  setField(own, plist::received, kivo.core.dtg);
-  setField(own, span(plist::type, plist::entered), kivo.core.entryStamp);
+  setPositionField(kivo.lists, 0, plist::received, kivo.core.dtg);
+  setPositionField(kivo.lists, 0, span(plist::type, plist::entered), kivo.core.entryStamp);
 }
 
 void sendNotice(Kivo& kivo) {
@@ -184,7 +183,7 @@ void positionStep(Kivo& kivo, Force force) {
   Schedule& sc = kivo.schedule;
   const Settings& st = kivo.settings;
   if (!(now(kivo) > sc.nextPositionTime || forcedX(force))) return;
-  std::string& own = ownStationRecord(kivo);
+  const std::string& own = ownStationRecord(kivo);
   double speed = RecordMotion(own).speed;
   bool replot = false;
   if (!st.spmMode && !st.gpsAttached && !kivo.map.gridMode) {
@@ -316,16 +315,13 @@ void enterBeaconText(Kivo& kivo) {
     closePrompt(kivo);
     return;
   }
-  std::string& rec = ownBeaconRecord(kivo);
-  rec = padTo(rec, 120);
+  std::string rec = padTo(ownBeaconRecord(kivo), 120);
   setFieldOn(rec, latestRecord::call, kivo.settings.myCallPadded + " " + kivo.core.dtgPadded);
   if (field(rec, latestRecord::stampSeparator) == ":")
     setField(rec, span(latestRecord::stamp, latestRecord::stampSeparator), kivo.core.entryStamp + ":");
   setField(rec, latestRecord::beaconText, padTo(text, 95));
-  if (kivo.map.gridMode) {
-    std::string& own = ownStationRecord(kivo);
-    setFieldOn(own, plist::course, text + repeat(' ', 35));
-  }
+  setLatestRecord(kivo.lists, 0, std::move(rec));
+  if (kivo.map.gridMode) setPositionFieldOn(kivo.lists, 0, plist::course, text + repeat(' ', 35));
   closePrompt(kivo);
   int h = s.cellHeight();
   s.box(0, 23 * h, 639, 25 * h - 1, colours::black);

@@ -17,6 +17,7 @@
 #include "tnc/modern_send.h"
 #include "base/core_fields.h"
 #include "base/settings_fields.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -389,8 +390,8 @@ void initTnc(Kivo& kivo) {
   }
 
   // The alias is no longer WIDE once the TNC has been set up again.
-  std::string& own = ownStationRecord(kivo);
-  if (upper(field(own, plist::wideNote)) == "WIDE") setField(own, plist::wideNote, "....");
+  if (upper(field(ownStationRecord(kivo), plist::wideNote)) == "WIDE")
+    setPositionField(kivo.lists, 0, plist::wideNote, "....");
   (void)s;
 }
 
@@ -458,7 +459,7 @@ void setAliasWide(Kivo& kivo) {
   sendTnc(kivo, "conv");
   pacedWait(kivo, 0.02);
   showNotice(kivo, repeat(' ', 20));
-  setFieldOn(ownStationRecord(kivo), plist::wideNote, "WIDE area APRS digi (manually set) ");
+  setPositionFieldOn(kivo.lists, 0, plist::wideNote, "WIDE area APRS digi (manually set) ");
   kivo.tnc.myAlias = "WIDE";
 }
 
