@@ -1,9 +1,9 @@
 #pragma once
 // The fields of the core state that every layer sets: the file the next error
 // is about, the last error, the screen on view and whether the message window
-// is over it, the stop request, the alarm
-// and the screen a dialogue left. Each has its one named write here, so a search for
-// the name finds every writer.
+// is over it, the stop request, the key being handled, the first-run mark,
+// the sensor port's last turn, the alarm and the screen a dialogue left. Each
+// has its one named write here, so a search for the name finds every writer.
 #include <string_view>
 
 #include "base/core_state.h"

@@ -2,6 +2,8 @@
 // The writes other folders make into the map view: a new centre, a whole
 // view (a restored backup), the home view taken from the current one, the
 // cursor put on a position and the symbol filter.
+#include <string>
+
 #include "map/map_state.h"
 
 namespace kivo {

@@ -1,7 +1,8 @@
 #pragma once
 // The changes other folders ask of the lists: the hooked station, the one
-// the map follows, emptying the lists, and the track memory starting again
-// after it was written out.
+// the map follows, the part a list screen shows, whole entries and fields of
+// entries, the counts, emptying the lists, and the track memory starting
+// again after it was written out.
 #include <string>
 #include <string_view>
 #include <utility>
