@@ -6,9 +6,14 @@ Every part of `Kivo` (src/base/kivo.h) has one owning folder (HACKING.md,
 screen name and key wait. Anything else reads through const access or calls
 the owner. Counted, per (folder, part):
 
-  W  a direct write: `kivo.part.field = ...`, `+=` and friends, `++`, `--`
+  W  a direct write: `kivo.part.field = ...`, `+=` and friends, `++`, `--`,
+     and a whole part put back: `kivo.part = ...`
   A  a non-const alias: `Part& x = kivo.part;`, `auto& x = kivo.part.field;`
   F  a write through an alias into a field another folder owns
+
+A place whose owner cannot be called from where it is (the owner sits
+higher in the layers) is waived by a comment on its line that gives the
+reason: `// owner-check: <reason>`. Waived places are listed, not counted.
 
 The scan is textual (comments and strings are not parsed), so it is a
 tripwire, not a proof. `--max N` fails when more than N are found; `--list`
@@ -47,7 +52,7 @@ FIELD_OWNERS = {
             # the error trap's record and the stop request (base/error_trap, base/core_fields)
             'currentFileName', 'lastErrorCode', 'errorCount', 'fatalError', 'quitRequested',
             # the screen on view and the alarm (base/core_fields)
-            'screenName', 'alarmOn', 'alarmStation',
+            'screenName', 'messageWindowShown', 'alarmOn', 'alarmStation',
             # the one-key wait and the key being handled (base/prompts)
             'lastAnswer', 'answered', 'lastKeyTime', 'keyText',
             # the screen a dialogue left, shown while the loop works (base/core_fields)
@@ -58,6 +63,10 @@ FIELD_OWNERS = {
         # the sensor terminal's hold on the sensor port (tnc/terminal)
         'tnc': ['sensorPortHeld'],
     },
+    'settings': {
+        # the path the TNC reports and the weather symbol (base/settings_fields)
+        'base': ['unprotoPath', 'wxAttached'],
+    },
 }
 
 ROOTS = r'(?:kivo|k)'
@@ -66,9 +75,13 @@ ASSIGN = r'(?:[-+*/|&^%]|<<|>>)?=(?!=)'
 WRITE = re.compile(
     r'(?<![\w.])' + ROOTS + r'\.(\w+)\.(\w+)(?:\.\w+|\[[^\]]*\])*\s*(?:' + ASSIGN + r'|\+\+|--)'
     r'|(?:\+\+|--)\s*' + ROOTS + r'\.(\w+)\.(\w+)')
-# Type& name = kivo.part;  Type& name = kivo.part.field;  (not const)
+# kivo.part = ... (a whole part replaced)
+WHOLE = re.compile(r'(?<![\w.])' + ROOTS + r'\.(\w+)\s*=(?!=)')
+# Type& name = kivo.part;  Type& name = kivo.part.field[i];  (not const)
 ALIAS = re.compile(
-    r'(?:^|[;({]\s*|\s)(const\s+)?([\w:<>]+)\s*&\s*(\w+)\s*=\s*' + ROOTS + r'\.(\w+)((?:\.\w+)*)\s*;')
+    r'(?:^|[;({]\s*|\s)(const\s+)?([\w:<>]+)\s*&\s*(\w+)\s*=\s*' + ROOTS + r'\.(\w+)((?:\.\w+|\[[^\]]*\])*)\s*;')
+# `// owner-check: reason`; a waiver without a reason waives nothing.
+WAIVER = re.compile(r'//\s*owner-check:\s*(\S.*?)\s*$')
 NAME_WRITE = r'(?<![\w.])@\.(\w+)(?:\.\w+|\[[^\]]*\])*\s*(?:' + ASSIGN + r'|\+\+|--)|(?:\+\+|--)\s*@\.(\w+)'
 
 
@@ -109,8 +122,11 @@ def code_of(line):
     return line.split('//', 1)[0]
 
 
-def scan(root):
+def scan(root, waived=None):
+    """The places found; waived ones go to `waived` (with their reason) instead."""
     found = []  # (kind, folder, part, path, line number, text)
+    if waived is None:
+        waived = []
     for top, _, files in os.walk(root):
         for name in sorted(files):
             if not name.endswith(('.cpp', '.h')):
@@ -123,28 +139,38 @@ def scan(root):
                     if raw.startswith('}'):
                         aliases = {}
                     line = code_of(raw)
+                    waiver = WAIVER.search(raw)
+                    into = found
+                    if waiver:
+                        into = []
                     for m in WRITE.finditer(line):
                         part, field = (m.group(1), m.group(2)) if m.group(1) else (m.group(3), m.group(4))
                         if part in OWNERS and field_owner(part, field) != folder:
-                            found.append(('W', folder, part, path, number, raw.strip()))
+                            into.append(('W', folder, part, path, number, raw.strip()))
+                    for m in WHOLE.finditer(line):
+                        part = m.group(1)
+                        if part in OWNERS and OWNERS[part] != folder:
+                            into.append(('W', folder, part, path, number, raw.strip()))
                     for m in ALIAS.finditer(line):
                         const, part, fields = m.group(1), m.group(4), m.group(5)
                         if part not in OWNERS or const:
                             continue
-                        first = fields.split('.')[1] if fields else None
+                        first = re.match(r'\.(\w+)', fields).group(1) if fields else None
                         if first:
                             if field_owner(part, first) != folder:
-                                found.append(('A', folder, part, path, number, raw.strip()))
+                                into.append(('A', folder, part, path, number, raw.strip()))
                         elif folder in owners_of(part):
                             # checked field by field below
                             aliases[m.group(3)] = part
                         else:
-                            found.append(('A', folder, part, path, number, raw.strip()))
+                            into.append(('A', folder, part, path, number, raw.strip()))
                     for alias, part in aliases.items():
                         for m in re.finditer(NAME_WRITE.replace('@', alias), line):
                             field = m.group(1) or m.group(2)
                             if field_owner(part, field) != folder:
-                                found.append(('F', folder, part, path, number, raw.strip()))
+                                into.append(('F', folder, part, path, number, raw.strip()))
+                    if waiver:
+                        waived.extend(place + (waiver.group(1),) for place in into)
     return found
 
 
@@ -158,16 +184,20 @@ def main():
     args = ap.parse_args()
     OWNERS.clear()
     OWNERS.update(read_owners(args.root))
-    found = scan(args.root)
+    waived = []
+    found = scan(args.root, waived)
     counts = collections.Counter((kind, folder, part) for kind, folder, part, *_ in found)
     kinds = collections.Counter(kind for kind, *_ in found)
     print('foreign writes %d, non-const foreign aliases %d, writes through an alias into another '
           'folder\'s fields %d, total %d' % (kinds['W'], kinds['A'], kinds['F'], len(found)))
     for (kind, folder, part), n in sorted(counts.items(), key=lambda x: (-x[1], x[0])):
         print('  %s %-10s -> %-10s %d' % (kind, folder, part, n))
+    print('waived %d' % len(waived))
     if args.list:
         for kind, folder, part, path, number, text in found:
             print('%s %s:%d %s' % (kind, os.path.relpath(path, args.root), number, text))
+        for kind, folder, part, path, number, text, reason in waived:
+            print('waived %s %s:%d (%s)' % (kind, os.path.relpath(path, args.root), number, reason))
     if args.max is not None and len(found) > args.max:
         print('owner check: %d found, at most %d allowed' % (len(found), args.max))
         return 1

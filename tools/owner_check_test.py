@@ -36,6 +36,10 @@ void h(Kivo& kivo) {
   kivo.datafiles.logForce -= 1;
   StationLists& l = kivo.lists;
   auto& n = kivo.screens.cursorRow;
+  std::string& own = kivo.lists.pList[0];
+  const std::string& seen = kivo.lists.pList[0];
+  kivo.lists = saved;
+  if (kivo.lists == saved) {}
 }
 ''',
     # base keeps the clock fields of core; app the rest
@@ -56,6 +60,14 @@ void e(Kivo& kivo) {
   kivo.core.screenName = "MAP";
 }
 ''',
+    # a waiver with a reason takes its line out of the count; one without does not
+    'tnc/link.cpp': '''
+void w(Kivo& kivo) {
+  kivo.map.range = 2;  // owner-check: the map is asked from above
+  StationLists& l = kivo.lists;  // owner-check:
+  kivo.plot.stationsPlotted = 0;  // owner-check:   
+}
+''',
 }
 
 
@@ -66,17 +78,24 @@ class OwnerCheck(unittest.TestCase):
                 os.makedirs(os.path.join(root, os.path.dirname(name)), exist_ok=True)
                 with open(os.path.join(root, name), 'w') as f:
                     f.write(text)
+            waived = []
             found = sorted((kind, folder, part, number)
-                           for kind, folder, part, _, number, _ in owner_check.scan(root))
+                           for kind, folder, part, _, number, _ in owner_check.scan(root, waived))
+        self.assertEqual([(kind, folder, part, number, reason) for kind, folder, part, _, number, _, reason in waived],
+                         [('W', 'tnc', 'map', 3, 'the map is asked from above')])
         self.assertEqual(found, [
             ('A', 'help', 'lists', 7),
+            ('A', 'help', 'lists', 9),
             ('A', 'help', 'screens', 8),
+            ('A', 'tnc', 'lists', 4),
             ('F', 'base', 'core', 5),
             ('W', 'app', 'core', 4),
             ('W', 'help', 'datafiles', 6),
             ('W', 'help', 'lists', 4),
+            ('W', 'help', 'lists', 11),
             ('W', 'help', 'map', 3),
             ('W', 'help', 'plot', 5),
+            ('W', 'tnc', 'plot', 5),
         ])
 
     def test_a_part_belongs_to_the_folder_of_its_state_header_unless_decided(self):

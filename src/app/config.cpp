@@ -20,6 +20,8 @@
 #include "tnc/scheduler.h"
 #include "base/position_text.h"
 #include "map/view.h"
+#include "base/settings_fields.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -91,13 +93,13 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
   const MapView& map = kivo.map;
   switch (n) {
     case 1: {
-      std::string& own = ownStationRecord(kivo);
-      own = padTo(line, 80);
+      std::string own = padTo(line, 80);
       setField(own, plist::received, kivo.core.dtg);
       st.myCallPadded = field(own, plist::call);
+      setPositionRecord(kivo.lists, 0, std::move(own));
       break;
     }
-    case 2: ownBeaconRecord(kivo) = padTo(line, 120); break;
+    case 2: setLatestRecord(kivo.lists, 0, padTo(line, 120)); break;
     case 3: st.tncPort = textField(line); break;
     case 4: st.linkType = textField(line); break;
     case 5: readNumber(line, st.tncIsAea); break;
@@ -119,7 +121,7 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
       // The station's own floor: a shorter longest period floods the channel.
       if (!(st.maxTxPeriod >= 300)) st.maxTxPeriod = 750;
       break;
-    case 14: st.unprotoPath = trim(line); break;       // the path itself has commas
+    case 14: setUnprotoPath(st, trim(line)); break;    // the path itself has commas
     case 15: break;                                    // spare
     case 16: readNumber(line, st.hfBand); break;
     case 17: readNumber(line, st.gpsAttached); break;
@@ -399,7 +401,7 @@ void startFromDefaults(Kivo& kivo) {
   if (read < 4) st.linkType = "TNC";
   if (read < 3) st.tncPort = "COM1:";
   if (read < 18) st.port2Name = "COM2:";
-  if (read < 14) st.unprotoPath = "WIDE1-1,WIDE2-1";
+  if (read < 14) setUnprotoPath(st, "WIDE1-1,WIDE2-1");
   if (read < 29) st.modernFormats = true;
 }
 
@@ -422,7 +424,7 @@ void askTncLink(Kivo& kivo) {
       std::string band = upper(trim(ask(kivo, "Band HF or VHF (VHF)", 10)));
       if (left(band, 1) == "H") {
         st.hfBand = true;
-        st.unprotoPath = "NONE";
+        setUnprotoPath(st, "NONE");
       }
     }
     if (!emulated) {
@@ -456,7 +458,7 @@ void askSensorLink(Kivo& kivo) {
           kivo, "(W)eather station, (D)opplerDF or (G)PS/LORAN connected to " + st.port2Name, 10)));
       if (left(kind, 1) == "W" || left(kind, 1) == "D") askLinkDevice(kivo, left(st.port2Name, 4), false, false);
       if (left(kind, 1) == "W") {
-        st.wxAttached = true;
+        setWxAttached(st, true);
         st.port2Baud = "2400";
         st.sensorPeriod = 20;
         std::string rain = trim(ask(kivo, "RainGuage in 100ths, 10ths or none (100,10, or 0)", 10));
@@ -499,9 +501,9 @@ void keepFirstAnswers(Kivo& kivo) {
 
   // The stamp follows the UTC offset just given.
   updateClock(kivo);
-  ownStationRecord(kivo) =
-      padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/0000.00N/00000.00W/NewUser", 80);
-  c.newUser = true;
+  setPositionRecord(kivo.lists, 0,
+                    padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/0000.00N/00000.00W/NewUser", 80));
+  setNewUser(c, true);
   // The answers are kept at once: a station stopped before SETUP SAVE
   // does not ask them all again.
   int err = writeConfigFile(kivo);

@@ -29,6 +29,9 @@
 #include "stations/lists.h"
 #include "tnc/scheduler.h"
 #include "tnc/tnc_link.h"
+#include "base/core_fields.h"
+#include "map/view.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -49,7 +52,7 @@ void fillKeyLabels(Kivo& kivo) {
 void quitCommand(Kivo& kivo) {
   if (restoreTncAtQuit(kivo)) {
     saveQuitBackup(kivo);
-    kivo.core.quitRequested = true;
+    requestQuit(kivo.core);
     return;
   }
   Screen& s = kivo.dev.screen;
@@ -86,7 +89,7 @@ void showViewBanner(Kivo& kivo) {
 
 void viewMode(Kivo& kivo) {
   kivo.dev.screen.clear();
-  kivo.core.screenName = screenView;
+  setScreenName(kivo.core, screenView);
   messageWindowGone(kivo);
   showViewBanner(kivo);
 }
@@ -97,7 +100,7 @@ std::string recordName(const std::string& record) { return field(record, plist::
 
 // Enter on the map: unhook, or hook the first station near the cursor.
 void mapEnter(Kivo& kivo) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   if (l.hooked) {
     Unhook(kivo);
     kivo.dev.screen.locate(22, 1);
@@ -110,12 +113,12 @@ void mapEnter(Kivo& kivo) {
 
 // "+" and "-" on the map: the cursor steps through the P-list.
 void stepStation(Kivo& kivo, int step) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   int count = std::min(l.pCount, l.pListLast());
   int i = l.hookedPosition + step;
   if (i > count) i = 0;
   if (i < 0) i = count;
-  l.hookedPosition = i;
+  hookPosition(kivo.lists, i);
   const std::string& r = l.pList[static_cast<size_t>(i)];
   double lat, lon;
   stationLatLon(r, lat, lon);
@@ -136,8 +139,7 @@ void stepStation(Kivo& kivo, int step) {
     std::string a = waitKey(kivo);
     clearRow25(kivo);
     if (a != "Y") return;
-    kivo.map.centerLat = lat;
-    kivo.map.centerLon = lon;
+    centreOn(kivo.map, lat, lon);
     SelectMapForView(kivo);
   }
   selectOnMap(kivo, i, false);
@@ -145,28 +147,23 @@ void stepStation(Kivo& kivo, int step) {
 
 // G: the tracked station (or the own one) in the middle of the map.
 void gotoTracked(Kivo& kivo) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   int i = l.trackedIndex >= 0 && l.trackedIndex <= l.pCount ? l.trackedIndex : 0;
-  l.hookedPosition = i;
+  hookPosition(kivo.lists, i);
   double lat, lon;
   stationLatLon(l.pList[static_cast<size_t>(i)], lat, lon);
-  kivo.map.range = std::min(kivo.map.range, 32.0);
-  if (lat != 0 || lon != 0) {
-    kivo.map.centerLat = lat;
-    kivo.map.centerLon = lon;
-  }
+  setRange(kivo.map, std::min(kivo.map.range, 32.0));
+  if (lat != 0 || lon != 0) centreOn(kivo.map, lat, lon);
   // The map comes up centred on the station, from the map itself as well.
   SelectMapForView(kivo);
   DrawHookMarker(kivo, l.hooked ? 14 : 10);
 }
 
 void justOneSymbol(Kivo& kivo) {
-  MapView& m = kivo.map;
-  m.showAllSymbols = true;
+  setShowAllSymbols(kivo.map, true);
   std::string symbol = ChooseSymbol(kivo);
   if (symbol.empty()) return;
-  m.showAllSymbols = false;
-  m.selectedSymbol = symbol;
+  selectSymbol(kivo.map, symbol);
   if (kivo.core.screenName == screenPositions) {
     ShowSymbolOnly(kivo, symbol[0]);
   } else {
@@ -193,43 +190,40 @@ void beaconKey(Kivo& kivo) {
   enterBeaconText(kivo);
   if (ownBeaconRecord(kivo) == before || kivo.settings.dxClusterMode) return;
   int i = AdvanceAllList(kivo);
-  if (i >= 1 && i <= allLastIndex) kivo.lists.all[static_cast<size_t>(i)] = padTo(ownBeaconRecord(kivo), 120);
+  if (i >= 1 && i <= allLastIndex) setAllEntry(kivo.lists, i, padTo(ownBeaconRecord(kivo), 120));
 }
 
 // Alt-G: the own station reports its grid square instead of its position.
 // Both own records carry the locator where the time stamp was, and the
 // position frame sends it with the beacon text after it.
 void gridKey(Kivo& kivo) {
-  MapView& m = kivo.map;
-  m.gridMode = !m.gridMode;
-  std::string& beacon = ownBeaconRecord(kivo);
-  std::string& own = ownStationRecord(kivo);
+  const MapView& m = kivo.map;
+  setGridMode(kivo.map, !m.gridMode);
+  const std::string& beacon = ownBeaconRecord(kivo);
+  const std::string& own = ownStationRecord(kivo);
   if (m.gridMode) {
-    kivo.lists.hookedPosition = 0;
+    hookPosition(kivo.lists, 0);
     double lat, lon;
     stationLatLon(own, lat, lon);
-    if (lat != 0 || lon != 0) {
-      m.cursorLat = lat;
-      m.cursorLon = lon;
-    }
+    if (lat != 0 || lon != 0) placeCursor(kivo.map, lat, lon);
     kivo.settings.beaconsOnly = false;
     gridSquareReadout(kivo);
     const std::string report = gridReportText(kivo, m.cursorLat, m.cursorLon);
-    setFieldOn(beacon, latestRecord::text, report);
-    setFieldOn(own, plist::type, report);
-    setFieldOn(own, plist::course, fieldOn(beacon, latestRecord::beaconText));
+    setLatestFieldOn(kivo.lists, 0, latestRecord::text, report);
+    setPositionFieldOn(kivo.lists, 0, plist::type, report);
+    setPositionFieldOn(kivo.lists, 0, plist::course, fieldOn(beacon, latestRecord::beaconText));
   } else {
     kivo.settings.beaconsOnly = true;
-    setField(beacon, span(latestRecord::stamp, latestRecord::stampSeparator), kivo.core.entryStamp + "/");
-    setField(own, span(plist::type, plist::enteredSlash), kivo.core.entryStamp + "/");
+    setLatestField(kivo.lists, 0, span(latestRecord::stamp, latestRecord::stampSeparator), kivo.core.entryStamp + "/");
+    setPositionField(kivo.lists, 0, span(plist::type, plist::enteredSlash), kivo.core.entryStamp + "/");
   }
-  kivo.lists.positionTop = 0;
+  setPositionTop(kivo.lists, 0);
   ShowPositionList(kivo);
   drawStatusLine(kivo);
 }
 
 void deleteKey(Kivo& kivo) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   if (kivo.core.screenName == screenMap && l.hooked) {
     // The own station (entry 0) is never deleted.
     if (l.hookedPosition > 0) DeletePositionEntry(kivo, l.hookedPosition);
@@ -242,7 +236,7 @@ void deleteKey(Kivo& kivo) {
 }
 
 void insKey(Kivo& kivo) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   bool selected = kivo.core.screenName == screenMap && l.hooked;
   if (!selected && !kivo.core.newUser) return;
   DrawCursor(kivo);
@@ -351,7 +345,7 @@ void extendedKeyAction(Kivo& kivo, int code) {
 void afterEveryKey(Kivo& kivo, const std::string& key) {
   CoreState& c = kivo.core;
   Screen& s = kivo.dev.screen;
-  c.lastKeyTime = now(kivo);
+  noteKeyTime(c, now(kivo));
   if (kivo.terminal.stillConnected) {
     s.locate(1, 17);
     s.print(" YOU MAY BE STILL CONNECTED...", false);
@@ -361,10 +355,7 @@ void afterEveryKey(Kivo& kivo, const std::string& key) {
     s.print(netconCautionText, false);
     rowBox(kivo, 24, colours::lightRed);
   }
-  if (c.screenName != screenMap) {
-    kivo.map.showAllSymbols = true;
-    kivo.map.bordersMode = false;
-  }
+  if (c.screenName != screenMap) resetMapSelection(kivo.map);
   if (c.screenName == screenView) showViewBanner(kivo);
   // "?" opens the help menu as F1 does, so it keeps the panel it opened.
   bool keepsPanel = key == extendedKey(scan::Up) || key == extendedKey(scan::Down) ||
@@ -379,7 +370,7 @@ bool dispatchKey(Kivo& kivo) {
   // The dispatcher stamps the key time itself, after the key is handled.
   double previousKeyTime = c.lastKeyTime;
   std::string key = pollKey(kivo);
-  c.lastKeyTime = previousKeyTime;
+  noteKeyTime(c, previousKeyTime);
   if (kivo.map.readoutPending && c.screenName == screenMap) {
     double since = now(kivo) - c.lastKeyTime;
     if (since < 0) since = -since;
@@ -388,11 +379,11 @@ bool dispatchKey(Kivo& kivo) {
   if (key.empty()) return false;
   // A key clears a link problem shown on the map (and does its own work).
   clearLinkProblems(kivo);
-  c.keyText = upper(key);
+  setKeyText(c, upper(key));
   // A key takes the place of a transmission a menu asked for that no pass
   // has made yet.
   requestTransmit(kivo.schedule, Force::None);
-  c.answered = false;
+  clearAnswered(c);
   if (c.keyText.size() == 1) {
     char k = c.keyText[0];
     if (k == '1' || k == '3' || k == '5' || k == '7' || k == '9') recallView(kivo, k - '0');

@@ -25,6 +25,7 @@
 #include "tnc/scheduler.h"
 #include "tnc/terminal.h"
 #include "tnc/tnc_link.h"
+#include "base/settings_fields.h"
 
 namespace kivo {
 
@@ -185,10 +186,10 @@ std::string controlsMenu(Kivo& kivo) {
     std::string before = st.unprotoPath;
     if (a == "H") {
       st.hfBand = true;
-      if (st.unprotoPath.rfind("RELAY", 0) == 0) st.unprotoPath = "NONE";
+      if (st.unprotoPath.rfind("RELAY", 0) == 0) setUnprotoPath(st, "NONE");
     } else {
       st.hfBand = false;
-      if (st.unprotoPath.rfind("NONE", 0) == 0) st.unprotoPath = "RELAY";
+      if (st.unprotoPath.rfind("NONE", 0) == 0) setUnprotoPath(st, "RELAY");
     }
     if (st.unprotoPath != before || st.tncIsKam) initTnc(kivo);
   }

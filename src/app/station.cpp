@@ -36,6 +36,7 @@
 #include "base/position_text.h"
 #include "map/view.h"
 #include "stations/list_edits.h"
+#include "base/settings_fields.h"
 
 namespace kivo {
 
@@ -155,7 +156,7 @@ void startScreen(Kivo& kivo) {
   st.txEnabled = st.uplinksEnabled = st.beaconsOnly = st.drEnabled = st.logEnabled = true;
   st.filterOff = false;
   st.hfBand = false;
-  st.unprotoPath = "RELAY";
+  setUnprotoPath(st, "RELAY");
   if (st.maxTxPeriod < 300) st.maxTxPeriod = 750;
   updateClock(kivo);
   showTitle(kivo);
@@ -212,9 +213,9 @@ void startOwnStation(Kivo& kivo) {
   s.locate(25, 1);
 
   if (st.linkType == "TNC") setTncCall(kivo, rtrim(field(ownStationRecord(kivo), plist::call)));
-  ownBeaconRecord(kivo) = padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " +
-                                    c.versionText + " on line.",
-                                120);
+  setLatestRecord(kivo.lists, 0,
+                  padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " + c.versionText + " on line.",
+                        120));
   takeHomeView(kivo.map);
 }
 
@@ -372,7 +373,7 @@ void toggleSinglePort(Kivo& kivo) {
   if (sinceDrop < 0) sinceDrop = -sinceDrop;
   if (!(mcr & mcrDtr) && sinceDrop > 2) {
     port->writeModemControl(mcr | 3);
-    c.lastSensorPoll = c.now;
+    noteSensorPoll(c, c.now);
   }
 }
 
@@ -472,7 +473,7 @@ bool sensorStep(Kivo& kivo) {
   } else if (st.streetsOutput) {
     if (since(c.lastSensorPoll) > st.sensorPeriod) {
       WriteStreetsFile(kivo);
-      c.lastSensorPoll = now(kivo);
+      noteSensorPoll(c, now(kivo));
     }
   } else if (st.hspMode) {
     toggleSinglePort(kivo);

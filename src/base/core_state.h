@@ -36,6 +36,7 @@ struct CoreState {
   double verticalCenter = 175;
   double verticalScale = 1;
   std::string screenName{screenOther};
+  bool messageWindowShown = false;  // the message window is drawn over the screen
   std::string mapListName = "MAPLIST.kvo";
   std::string configFileName = "\\CFIG506.KVO";
   std::string commandLine;  // what followed the program name (for "/XXX")

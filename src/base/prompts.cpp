@@ -129,7 +129,8 @@ std::string inputLine(Kivo& kivo, const std::string& question, int maxLen, bool 
       s.print(secret ? std::string("*") : k, false);
     }
   }
-  kivo.tnc.lineText = secret ? std::string() : answer;
+  // The typed answer also stands as the TNC's last line, for the readers of that line.
+  kivo.tnc.lineText = secret ? std::string() : answer;  // owner-check: tnc is above base
   return answer;
 }
 

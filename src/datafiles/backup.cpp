@@ -17,6 +17,7 @@
 #include "base/text.h"
 #include "datafiles/logs.h"
 #include "screens/list_screens.h"
+#include "stations/list_edits.h"
 #include "stations/lists.h"
 #include "base/screen_draw.h"
 #include "map/view.h"
@@ -287,7 +288,7 @@ struct BackupCounts {
 
 // Section 1: the counts; the lists take their new sizes.
 bool readListCounts(Kivo& kivo, BackupInput& in, const std::string& key, BackupCounts& c) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   double n[4];
   for (double& x : n)
     if (!in.number(x, "the list counts")) return false;
@@ -302,13 +303,12 @@ bool readListCounts(Kivo& kivo, BackupInput& in, const std::string& key, BackupC
     c.latestFrom = l.latestCount + 1;
     c.positionFrom = l.pCount + 1;
     // Entries past a list's capacity are read and dropped.
-    l.latestCount = std::min(l.latestCount + c.latest, latestCapacityNow(kivo) - 1);
-    l.pCount = std::min(l.pCount + c.positions, positionCapacityNow(kivo) - 1);
+    setListCounts(kivo.lists, std::min(l.pCount + c.positions, positionCapacityNow(kivo) - 1),
+                  std::min(l.latestCount + c.latest, latestCapacityNow(kivo) - 1));
   } else {
-    l.latestCount = std::min(c.latest, latestCapacityNow(kivo) - 1);
-    l.pCount = std::min(c.positions, positionCapacityNow(kivo) - 1);
-    l.allCount = std::min(c.all, allCapacity - 1);
-    l.hourColumn = std::min(c.hours, hourColumnLimit);
+    setListCounts(kivo.lists, std::min(c.positions, positionCapacityNow(kivo) - 1),
+                  std::min(c.latest, latestCapacityNow(kivo) - 1));
+    setAllCounts(kivo.lists, std::min(c.all, allCapacity - 1), std::min(c.hours, hourColumnLimit));
   }
   in.dropped = std::max(c.latestFrom - 1 + c.latest - l.latestCount, c.positionFrom - 1 + c.positions - l.pCount);
   makeListRoom(kivo, l.pCount, l.latestCount);
@@ -329,17 +329,17 @@ bool readMapView(Kivo& kivo, BackupInput& in) {
 
 // Sections 3 and 4: LATEST and P-list entries.
 bool readStationEntries(Kivo& kivo, BackupInput& in, const BackupCounts& c) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   std::string text;
   for (int i = 0; i < c.latest; ++i) {
     if (!in.stationRecord(text, "its LATEST entries")) return false;
     const int at = c.latestFrom + i;
     if (at > l.latestCount) continue;
-    l.latest[at] = padTo(text, latestRecordWidth);
+    setLatestRecord(kivo.lists, at, padTo(text, latestRecordWidth));
     // A station read in starts with no header and none of the counts the
     // file does not hold, not with those of whoever held the slot before.
-    if (!kivo.settings.dxClusterMode) l.rawHeaders[at].assign(positionRecordWidth, ' ');
-    for (int h = 0; h <= (c.append ? heardLastHour : 0); ++h) l.heard[h][at] = 0;
+    if (!kivo.settings.dxClusterMode) setRawHeader(kivo.lists, at, std::string(positionRecordWidth, ' '));
+    for (int h = 0; h <= (c.append ? heardLastHour : 0); ++h) setHeardCount(kivo.lists, h, at, 0);
   }
   // Own objects come back as received objects.
   for (int i = 0; i < c.positions; ++i) {
@@ -348,7 +348,7 @@ bool readStationEntries(Kivo& kivo, BackupInput& in, const BackupCounts& c) {
     if (at > l.pCount) continue;
     std::string record = padTo(text, positionRecordWidth);
     if (field(record, plist::type) == "+") setField(record, plist::type, "*");
-    l.pList[at] = record;
+    setPositionRecord(kivo.lists, at, record);
   }
   return true;
 }
@@ -356,18 +356,18 @@ bool readStationEntries(Kivo& kivo, BackupInput& in, const BackupCounts& c) {
 // Sections 5 and 6: the ALL entries and the heard counts, taken on a load
 // and stepped over on an append.
 bool readAllAndHeard(Kivo& kivo, BackupInput& in, const BackupCounts& c) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   std::string text;
   for (int i = 1; i <= c.all; ++i) {
     if (!in.wholeLine(text, "its ALL entries")) return false;
-    if (!c.append && i <= l.allCount) l.all[i] = padTo(text, latestRecordWidth);
+    if (!c.append && i <= l.allCount) setAllEntry(kivo.lists, i, padTo(text, latestRecordWidth));
   }
   for (int h = 1; h <= c.hours; ++h)
     for (int i = 0; i <= c.latest; ++i) {
       double x;
       if (!in.number(x, "its heard counts")) return false;
       if (!c.append && h <= l.hourColumn && i <= l.latestCount)
-        l.heard[h][i] = static_cast<int16_t>(countFrom(x, 0, heardCountLimit));
+        setHeardCount(kivo.lists, h, i, countFrom(x, 0, heardCountLimit));
     }
   return true;
 }
@@ -376,7 +376,7 @@ bool readAllAndHeard(Kivo& kivo, BackupInput& in, const BackupCounts& c) {
 // heard-count line), the mail log, and the outgoing and received messages
 // as they were stored.
 bool readMessageSections(Kivo& kivo, BackupInput& in) {
-  Messages& m = kivo.messages;
+  Messages& m = kivo.messages;  // owner-check: messaging is above datafiles
   double counts[3];
   for (double& x : counts)
     if (!in.number(x, "its message counts")) return false;
@@ -416,7 +416,7 @@ bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
   if (!readListCounts(kivo, in, key, counts) || !readMapView(kivo, in) ||
       !readStationEntries(kivo, in, counts) || !readAllAndHeard(kivo, in, counts))
     return false;
-  kivo.lists.latestTop = kivo.lists.latestCount / 16;
+  setLatestTop(kivo.lists, kivo.lists.latestCount / 16);
   return readMessageSections(kivo, in);
 }
 
@@ -445,8 +445,8 @@ bool ReadBackup(Kivo& kivo, TextReader& file, const std::string& key, std::strin
     if (why) *why = in.dropped > 0 ? intText(in.dropped) + " stations did not fit the lists" : "";
     return true;
   }
-  kivo.lists = before;
-  kivo.messages = messagesBefore;
+  putBackLists(kivo.lists, before);
+  kivo.messages = messagesBefore;  // owner-check: messaging is above datafiles
   setView(kivo.map, viewBefore[0], viewBefore[1], viewBefore[2]);
   if (why) *why = in.why;
   return false;

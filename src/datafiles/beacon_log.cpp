@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "datafiles/backup.h"
 #include "datafiles/log_folders.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -53,15 +54,12 @@ void WriteBeaconLog(Kivo& kivo) {
 }
 
 int AdvanceAllList(Kivo& kivo) {
-  StationLists& l = kivo.lists;
-  l.allCount = std::clamp(l.allCount, 0, allCapacity - 1) + 1;
-  if (l.allCount < allCapacity) return l.allCount;
+  const StationLists& l = kivo.lists;
+  const int next = takeNextAllEntry(kivo.lists);
+  if (next < allCapacity) return next;
   const std::string& logged = kivo.datafiles.lastLoggedEntry;
   if (logged.empty() || l.all[1] == logged) WriteBeaconLog(kivo);
-  l.allCount = allCapacity - 1;
-  l.all.rotateDown(1, l.allCount);
-  l.all[l.allCount].assign(latestRecordWidth, ' ');
-  return l.allCount;
+  return dropOldestAllEntry(kivo.lists);
 }
 
 }  // namespace kivo

@@ -57,7 +57,7 @@ void WriteTrackHistory(Kivo& kivo) {
 void ChooseHistoryFile(Kivo& kivo) {
   Screen& s = kivo.dev.screen;
   s.clear();
-  kivo.messages.windowShown = false;
+  setMessageWindowShown(kivo.core, false);
   s.print("Track history files are automatically saved when ever a system save (ctrl-S)");
   s.print("is performed, or periodically whenever 100 position reports have been logged.");
   s.print("Track history files are named TKddhhmm.HST where ddhhmm is the day, hour and");

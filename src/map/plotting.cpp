@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "map/projection.h"
 #include "map/station_fields.h"
+#include "stations/list_edits.h"
 #include "stations/lists.h"
 #include "base/screen_draw.h"
 
@@ -106,9 +107,9 @@ void DrawTitleScreen(Kivo& kivo) {
 }
 
 void selectOnMap(Kivo& kivo, int index, bool hooked) {
-  StationLists& l = kivo.lists;
-  l.hookedPosition = index;
-  l.hooked = hooked;
+  const StationLists& l = kivo.lists;
+  hookPosition(kivo.lists, index);
+  setHooked(kivo.lists, hooked);
   double lat, lon;
   stationLatLon(l.pList[static_cast<size_t>(index)], lat, lon);
   if (lat != 0 || lon != 0) {
@@ -121,7 +122,7 @@ void selectOnMap(Kivo& kivo, int index, bool hooked) {
 }
 
 void HookAtCursor(Kivo& kivo) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   MapView& m = kivo.map;
   double reach = 0.0008 * m.range;
   int count = std::min(l.pCount, l.pListLast());

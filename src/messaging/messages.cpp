@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/colours.h"
+#include "base/core_fields.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
@@ -16,6 +17,7 @@
 #include "tnc/modern_send.h"
 #include "tnc/scheduler.h"
 #include "tnc/tnc_link.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -158,7 +160,7 @@ OutgoingQueue outgoingQueue(Kivo& kivo) {
   q.period = std::span<double>(m.outgoingPeriod).subspan(1);
   q.tries = std::span<int>(m.outgoingTries).subspan(1);
   q.tryLimit = kivo.settings.modernFormats ? modernTryLimit : 0;
-  q.windowShown = m.windowShown;
+  q.windowShown = kivo.core.messageWindowShown;
   return q;
 }
 
@@ -344,7 +346,7 @@ bool fileNewMessage(Kivo& kivo, const std::string& sender, const std::string& me
     m.receivedCount = index;
     m.received[static_cast<size_t>(index)] = messageLine;
     m.duplicateCount[static_cast<size_t>(index)] = 0;
-    m.windowShown = false;  // the received rows are drawn again, even in VIEW
+    setMessageWindowShown(kivo.core, false);  // the received rows are drawn again, even in VIEW
     DrawMessageWindow(kivo);
     newMessage = true;
   } else {
@@ -544,23 +546,23 @@ void DrawReceivedMessages(Kivo& kivo) {
   for (int i = 1; i <= rc; ++i)
     printRow(kivo, 24 - rc + i - 1, "Fm " + padTo(withoutNumber(m.received[static_cast<size_t>(i)], kivo.settings.modernFormats), 77));
   boxRows(kivo, 24 - rc, 23, colours::lightMagenta);
-  m.windowShown = true;
+  setMessageWindowShown(kivo.core, true);
   Unhook(kivo);
 }
 
 void DrawMessageWindow(Kivo& kivo) {
   Messages& m = kivo.messages;
-  std::string& screen = kivo.core.screenName;
+  const std::string& screen = kivo.core.screenName;
   if (screen == screenMail) {
     kivo.dev.screen.clear();
-    screen = "mail";
+    setScreenName(kivo.core, "mail");
   }
   int rc = receivedShown(m), oc = outgoingShown(m);
   int top = 24 - rc - oc;
   for (int i = 1; i <= oc; ++i)
     printRow(kivo, top + i - 1, "To " + padTo(withoutNumber(m.outgoing[static_cast<size_t>(i)], kivo.settings.modernFormats), 77));
   // The raw monitor scrolls under a window drawn once.
-  if (!(screen == screenView && m.windowShown)) DrawReceivedMessages(kivo);
+  if (!(screen == screenView && kivo.core.messageWindowShown)) DrawReceivedMessages(kivo);
   boxRows(kivo, top, 23 - rc, colours::lightMagenta);
   tone(kivo, 1000, 3);
 }
@@ -576,7 +578,7 @@ std::string takeHeldAck(Kivo& kivo) {
   return ack;
 }
 
-void messageWindowGone(Kivo& kivo) { kivo.messages.windowShown = false; }
+void messageWindowGone(Kivo& kivo) { setMessageWindowShown(kivo.core, false); }
 
 void DeleteOutgoing(Kivo& kivo, int index) {
   Messages& m = kivo.messages;
@@ -596,7 +598,7 @@ void DeleteOutgoing(Kivo& kivo, int index) {
 
 void EraseOutgoing(Kivo& kivo) {
   Messages& m = kivo.messages;
-  if (!m.windowShown) return;
+  if (!kivo.core.messageWindowShown) return;
   int first = 0;
   for (int i = 1; i <= outgoingShown(m) && first == 0; ++i)
     if (acknowledged(m.outgoing[static_cast<size_t>(i)])) first = i;
@@ -614,7 +616,7 @@ void EraseOutgoing(Kivo& kivo) {
 
 void KillReceived(Kivo& kivo) {
   Messages& m = kivo.messages;
-  if (!m.windowShown) return;
+  if (!kivo.core.messageWindowShown) return;
   int rc = receivedShown(m);
   if (rc > 0) {
     for (int i = 1; i < rc; ++i) {
@@ -633,7 +635,7 @@ ComposedMessage ComposeMessage(Kivo& kivo) {
   Messages& m = kivo.messages;
   Screen& s = kivo.dev.screen;
   ComposedMessage result;
-  kivo.core.screenName = screenMessages;
+  setScreenName(kivo.core, screenMessages);
 
   bool full = false;
   if (outgoingShown(m) >= outgoingQueuedLimit) {
@@ -697,8 +699,8 @@ void ShowMailLog(Kivo& kivo) {
   Messages& m = kivo.messages;
   Screen& s = kivo.dev.screen;
   s.clear();
-  kivo.core.screenName = screenMail;
-  m.windowShown = false;
+  setScreenName(kivo.core, screenMail);
+  setMessageWindowShown(kivo.core, false);
   int cursor = std::clamp(m.mailCursor, 0, mailLogLastIndex);
   for (int n = 1; n <= mailLogLastIndex; ++n) {
     int index = (cursor + n - 1) % mailLogLastIndex + 1;
@@ -713,8 +715,8 @@ void ShowBulletins(Kivo& kivo) {
   Messages& m = kivo.messages;
   Screen& s = kivo.dev.screen;
   s.clear();
-  m.windowShown = false;
-  kivo.core.screenName = screenBulletins;
+  setMessageWindowShown(kivo.core, false);
+  setScreenName(kivo.core, screenBulletins);
   boxRows(kivo, 1, 3, colours::lightMagenta);
   s.locate(2, 3);
   s.print(" BULLETINS OF GENERAL INTEREST  ", false);
@@ -735,7 +737,7 @@ void sendTrafficCommand(Kivo& kivo) {
   if (kivo.settings.dxClusterMode) return;
   int k = AdvanceAllList(kivo);
   if (k >= 1 && k < static_cast<int>(kivo.lists.all.size()))
-    kivo.lists.all[static_cast<size_t>(k)] = padTo(">" + line, latestRecordWidth);
+    setAllEntry(kivo.lists, k, padTo(">" + line, latestRecordWidth));
   if (left(composed.addressee, 3) == "BLN")
     StoreBulletin(kivo, line, 0, left(composed.addressee, 4), myCall(kivo));
 }

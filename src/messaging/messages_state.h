@@ -74,8 +74,6 @@ struct Messages {
   int bulletinCount = 0;
   bool newBulletin = false;  // a bulletin arrived since the B page was shown
 
-  bool windowShown = false;  // the message window is on the screen
-
   // The ack to a repeated message, held back and sent after 30 s unless a
   // later repeat renews it.
   std::string pendingAckText;

@@ -24,6 +24,7 @@
 #include "tnc/scheduler.h"
 #include "tnc/terminal.h"
 #include "tnc/tnc_link.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -48,22 +49,17 @@ bool acceptedPrefix(const std::string& p) {
 // count of packets heard from it this hour.
 void countHeard(Kivo& kivo, ReceivedLine& rl) {
   Reception& r = kivo.reception;
-  StationLists& l = kivo.lists;
   rl.latestIndex = LookupLatest(kivo, rl.paddedCall);
   if (rl.typeCharacter == '-' && rl.latestIndex < 0) return;
   if (rl.latestIndex < 0) rl.latestIndex = AddLatestStation(kivo, rl.paddedCall, r.receiveTag);
   else latestHeard(kivo, rl.latestIndex);
   int i = rl.latestIndex;
-  if (!kivo.settings.dxClusterMode) assignPadded(l.rawHeaders[i], leftView(rl.text, rl.colonPosition), positionRecordWidth);
-  if (i > 0 && i <= l.heardLastRow()) {
-    int h = std::clamp(l.hourColumn, 0, heardLastHour);
-    l.heard[h][i] = static_cast<int16_t>(std::min(l.heard[h][i] + 1, heardCountLimit));
-  }
+  if (!kivo.settings.dxClusterMode) setRawHeaderPadded(kivo.lists, i, leftView(rl.text, rl.colonPosition));
+  countHeardPacket(kivo.lists, i);
 }
 
 // A message addressed to someone (the payload starts with ":").
 void handleMessage(Kivo& kivo, const ReceivedLine& rl) {
-  StationLists& l = kivo.lists;
   kivo.reception.receiveTag = "Msg:";
   std::string messageLine;
   if (!HandleIncomingMessage(kivo, rl.text, rl.colonPosition, left(rl.paddedCall, 9), messageLine)) return;
@@ -77,14 +73,14 @@ void handleMessage(Kivo& kivo, const ReceivedLine& rl) {
     std::string id = trailingMessageId(messageLine);
     tail = id.empty() ? 0 : static_cast<int>(id.size()) + 1;
   }
-  l.all[a] = padTo(left(messageLine, 9) + " " + mid(messageLine, 10, n - 9 - tail), latestRecordWidth);
+  setAllEntry(kivo.lists, a, padTo(left(messageLine, 9) + " " + mid(messageLine, 10, n - 9 - tail), latestRecordWidth));
   EchoNewEntry(kivo);
 }
 
 // The payload held no position: queries, beacon texts, DX-cluster lines.
 void handleOtherPayload(Kivo& kivo, ReceivedLine& rl) {
   Reception& r = kivo.reception;
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   const Settings& st = kivo.settings;
   const std::string& line = rl.text;
   if (upper(left(rl.payload, 6)) == "?APRS?") {
@@ -119,14 +115,10 @@ void handleOtherPayload(Kivo& kivo, ReceivedLine& rl) {
     // A beacon. Entry 0 is the own beacon record and never takes a
     // received text.
     r.receiveTag = "BCN:";
-    std::string& entry = l.latest[li];
-    entry.assign(rl.paddedCall);
-    entry += kivo.core.dtgPadded;
-    entry += rl.payload;
-    entry.resize(latestRecordWidth, ' ');
+    setLatestBeacon(kivo.lists, li, rl.paddedCall, kivo.core.dtgPadded, rl.payload);
     if (!st.dxClusterMode && !sameText && (st.beaconsOnly || kivo.map.gridMode)) {
       int a = AdvanceAllList(kivo);
-      l.all[a] = l.latest[li];
+      setAllEntry(kivo.lists, a, l.latest[li]);
       EchoNewEntry(kivo);
       r.receiveTag = "New:";
       if (!st.quiet) kivo.dev.speaker->tone(1200, 3);

@@ -18,6 +18,7 @@
 #include "screens/list_screens.h"
 #include "stations/lists.h"
 #include "base/position_text.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -120,11 +121,10 @@ bool usOverseasCall(const std::string& first3) {
 }  // namespace
 
 void SortDxMail(Kivo& kivo) {
-  StationLists& l = kivo.lists;
   const int count = std::clamp(kivo.dx.mailCount, 0, dxMailLimit);
   // The lines begin with the right-aligned message number: descending text
   // order puts the newest first.
-  std::sort(l.rawHeaders.begin() + 1, l.rawHeaders.begin() + 1 + count, std::greater<>());
+  sortRawHeadersDown(kivo.lists, count);
 }
 
 std::string LookupDxPrefix(Kivo& kivo, const std::string& key) {
@@ -174,7 +174,7 @@ void SelectDxFilter(Kivo& kivo) {
 namespace kivo {
 
 void ParseDxSpot(Kivo& kivo, ReceivedLine& rl) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   const std::string s = left(mid(rl.text, rl.colonPosition + 1), spotWidth);
 
   // The cluster shows in the LATEST list under its path, as "DXcluster user".
@@ -242,7 +242,7 @@ void ParseDxSpot(Kivo& kivo, ReceivedLine& rl) {
   }
 
   const int index = AdvanceAllList(kivo);
-  if (index >= 1 && index <= allLastIndex) l.all[index] = padTo(s, latestRecordWidth);
+  if (index >= 1 && index <= allLastIndex) setAllEntry(kivo.lists, index, padTo(s, latestRecordWidth));
   StoreDerivedPosition(kivo, rl, positionString, enteredField, symbolComment);
   if (kivo.core.screenName == screenAll) ShowAllList(kivo, false);
 }
@@ -251,7 +251,7 @@ void ParseDxMailLine(Kivo& kivo, const std::string& line, int offset) {
   const int o = offset;
   if (mid(line, o + 37, 1) != "-" || mid(line, o + 23, 2) != "  ") return;
   const std::string record = padTo(mid(line + repeat(' ', 34), o + 1, positionRecordWidth), positionRecordWidth);
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   int& count = kivo.dx.mailCount;
   count = std::clamp(count, 0, dxMailLimit);
   for (int i = 1; i <= count; ++i)
@@ -260,9 +260,9 @@ void ParseDxMailLine(Kivo& kivo, const std::string& line, int offset) {
   if (count > dxMailLimit) {
     // Full: the oldest line drops out.
     count = dxMailLimit;
-    for (int i = 1; i < dxMailLimit; ++i) l.rawHeaders[i] = l.rawHeaders[i + 1];
+    for (int i = 1; i < dxMailLimit; ++i) setRawHeader(kivo.lists, i, l.rawHeaders[i + 1]);
   }
-  l.rawHeaders[count] = record;
+  setRawHeader(kivo.lists, count, record);
 }
 
 void ParseClusterTalk(Kivo& kivo, ReceivedLine& rl) {

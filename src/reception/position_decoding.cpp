@@ -13,6 +13,7 @@
 #include "sensors/stored_position.h"
 #include "stations/lists.h"
 #include "base/position_text.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -36,7 +37,7 @@ bool endsWithNew(const std::string& record) {
 
 bool FinishPositionRecord(Kivo& kivo, ReceivedLine& rl, const PositionRecord& rec) {
   Reception& r = kivo.reception;
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   const std::string& line = rl.text;
   std::string commentText = rec.commentPrefix;
   commentText.append(midView(line, rl.colonPosition + rec.commentStart));
@@ -59,7 +60,7 @@ bool FinishPositionRecord(Kivo& kivo, ReceivedLine& rl, const PositionRecord& re
   if (p == kivo.sensors.weatherDisplayIndex) ShowWeatherLine(kivo, p);
   int li = rl.latestIndex;
   if (li <= 0 || li > l.latestLast()) return true;
-  std::string& latest = l.latest[li];
+  const std::string& latest = l.latest[li];
   bool done = true;
   if (endsWithNew(latest)) {
     // First packet from the station: its comment goes on to the beacon step.
@@ -67,7 +68,8 @@ bool FinishPositionRecord(Kivo& kivo, ReceivedLine& rl, const PositionRecord& re
     done = false;
   }
   int n = commentLength;
-  if (rightView(rtrimView(latest), n) == rightView(commentText, n)) setField(latest, latestRecord::received, kivo.core.dtg);
+  if (rightView(rtrimView(latest), n) == rightView(commentText, n))
+    setLatestField(kivo.lists, li, latestRecord::received, kivo.core.dtg);
   return done;
 }
 

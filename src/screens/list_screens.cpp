@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/colours.h"
+#include "base/core_fields.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/record_layout.h"
@@ -11,6 +12,8 @@
 #include "map/map_list.h"
 #include "map/navigation.h"
 #include "map/plotting.h"
+#include "map/view.h"
+#include "stations/list_edits.h"
 #include "stations/lists.h"
 #include "base/position_text.h"
 
@@ -38,8 +41,8 @@ void listHeader(Kivo& kivo, std::string_view mode, int boxColour, int titleCol,
                 const std::string& title, const std::string& heading, const std::string& rule) {
   Screen& s = kivo.dev.screen;
   s.clear();
-  kivo.core.screenName = mode;
-  kivo.messages.windowShown = false;
+  setScreenName(kivo.core, mode);
+  setMessageWindowShown(kivo.core, false);
   s.box(0, 0, 639, static_cast<int>(32 * kivo.core.verticalScale), boxColour);
   printRow(kivo, 2, titleCol, title);
   printRow(kivo, 4, 1, heading);
@@ -121,8 +124,25 @@ int SetListWindow(Kivo& kivo, int& top, int count) {
   return bottom;
 }
 
+namespace {
+
+// The windows of the LATEST list and the P-list fitted to `count` entries.
+void fitLatestWindow(Kivo& kivo, int count) {
+  int top = kivo.lists.latestTop;
+  const int bottom = SetListWindow(kivo, top, count);
+  setLatestWindow(kivo.lists, top, bottom);
+}
+
+void fitPositionWindow(Kivo& kivo, int count) {
+  int top = kivo.lists.positionTop;
+  const int bottom = SetListWindow(kivo, top, count);
+  setPositionWindow(kivo.lists, top, bottom);
+}
+
+}  // namespace
+
 void ShowAllList(Kivo& kivo, bool header) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   ListScreens& w = kivo.screens;
   if (header) allHeader(kivo);
   int count = std::min(l.allCount, allLastIndex);
@@ -165,7 +185,7 @@ bool startListRows(Screen& s, int& first, int& last, int count, int top) {
 }  // namespace
 
 void DrawLatestRows(Kivo& kivo, int first, int last) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
   int count = std::min(l.latestCount, l.latestLast());
   if (!startListRows(s, first, last, count, l.latestTop)) return;
@@ -183,26 +203,26 @@ void DrawLatestRows(Kivo& kivo, int first, int last) {
 }
 
 void ShowLatestList(Kivo& kivo) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   listHeader(kivo, screenLatest, 2, 5,
              kivo.settings.dxClusterMode ? " LATEST  packet  from  each  station  "
                                          : " LATEST BCNS time of latest receipt ",
              "UNIT      RECVED BEACON  TEXT               (Use > key to see full length lines)",
              "--------  ------ ---------------------------------------------------------------");
   printRow(kivo, 2, 54, " Hook with cursr & Enter ");
-  l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, l.latestLast()));
+  fitLatestWindow(kivo, std::min(l.latestCount, l.latestLast()));
   DrawLatestRows(kivo, l.latestTop, l.latestBottom);
   drawListCursor(kivo);
 }
 
 void ShowHeardLog(Kivo& kivo) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
   listHeader(kivo, screenHeardLog, 4, 5, " HEARD LOG (per hour for last 24 hrs) ", "",
              "--------- ----------------------------------------------------------------------");
   printRow(kivo, 2, 60, " Use F1 for HELP ");
   int count = std::min(l.latestCount, l.heardLastRow());
-  l.latestBottom = SetListWindow(kivo, l.latestTop, count);
+  fitLatestWindow(kivo, count);
   int h = std::clamp(l.hourColumn, 0, heardLastHour);
   int oldest = std::max(1, h - 22);
   auto twoWide = [](int n) { return right("  " + intText(n), 2) + " "; };
@@ -229,7 +249,7 @@ void ShowHeardLog(Kivo& kivo) {
 }
 
 void ShowDigipeaters(Kivo& kivo) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
   const std::string dashes = repeat('-', 80);
   int top, bottom;
@@ -243,7 +263,7 @@ void ShowDigipeaters(Kivo& kivo) {
   } else {
     listHeader(kivo, screenDigipeaters, 6, 5, " DIGIPEATERS USED (raw packet headers) ",
                "FROM>TO..,DIGI-1,DIGI-2*,DIGI-3....:      (* shows last digi heard by you)", dashes);
-    l.latestBottom = SetListWindow(kivo, l.latestTop, std::min(l.latestCount, l.latestLast()));
+    fitLatestWindow(kivo, std::min(l.latestCount, l.latestLast()));
     top = l.latestTop;
     bottom = l.latestBottom;
   }
@@ -251,7 +271,7 @@ void ShowDigipeaters(Kivo& kivo) {
 }
 
 void DrawPositionRows(Kivo& kivo, int first, int last) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
   int count = std::min(l.pCount, l.pListLast());
   if (!startListRows(s, first, last, count, l.positionTop)) return;
@@ -263,9 +283,9 @@ void DrawPositionRows(Kivo& kivo, int first, int last) {
 }
 
 void ShowPositionList(Kivo& kivo) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   positionHeader(kivo);
-  l.positionBottom = SetListWindow(kivo, l.positionTop, std::min(l.pCount, l.pListLast()));
+  fitPositionWindow(kivo, std::min(l.pCount, l.pListLast()));
   DrawPositionRows(kivo, l.positionTop, l.positionBottom);
   printRow(kivo, 23, 1, pListLegend1);
   printRow(kivo, 24, 1, pListLegend2);
@@ -275,7 +295,7 @@ void ShowPositionList(Kivo& kivo) {
 }
 
 void ShowSymbolOnly(Kivo& kivo, char symbol) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
   positionHeader(kivo);
   s.locate(firstListRow, 1);
@@ -322,20 +342,20 @@ bool PageList(Kivo& kivo, int scanCode) {
   // the last page of a list screen.
   if (kivo.settings.modernFormats && onListScreen(kivo) && (scanCode == scan::CtrlPgUp || scanCode == 'V')) {
     const bool first = scanCode == scan::CtrlPgUp;
-    int& top = n.rfind("LS", 0) == 0  ? kivo.lists.latestTop
-               : n == screenDxMail    ? kivo.screens.dxMailTop
-               : n == screenPositions ? kivo.lists.positionTop
-                                      : kivo.screens.allTop;
-    top = first ? 1 : INT32_MAX / 2;
+    const int top = first ? 1 : INT32_MAX / 2;
+    if (n.rfind("LS", 0) == 0) setLatestTop(kivo.lists, top);
+    else if (n == screenDxMail) kivo.screens.dxMailTop = top;
+    else if (n == screenPositions) setPositionTop(kivo.lists, top);
+    else kivo.screens.allTop = top;
     reshowListScreen(kivo);
     return true;
   }
   if (n.rfind("LS", 0) == 0) {
-    kivo.lists.latestTop += lines;
+    setLatestTop(kivo.lists, kivo.lists.latestTop + lines);
   } else if (n == screenDxMail) {
     kivo.screens.dxMailTop += lines;
   } else if (n == screenPositions) {
-    kivo.lists.positionTop += lines;
+    setPositionTop(kivo.lists, kivo.lists.positionTop + lines);
   } else if (n == screenAll) {
     kivo.screens.allTop += lines;
   } else {
@@ -358,10 +378,10 @@ bool JumpToCallsign(Kivo& kivo) {
     reshowListScreen(kivo);
     return true;
   }
-  StationLists& l = kivo.lists;
   const int index = positions ? LookupPosition(kivo, padTo(call, 10)) : LookupLatest(kivo, padTo(call, 10));
   if (index >= 0) {
-    (positions ? l.positionTop : l.latestTop) = index;
+    if (positions) setPositionTop(kivo.lists, index);
+    else setLatestTop(kivo.lists, index);
     kivo.screens.cursorRow = firstListRow;
   }
   reshowListScreen(kivo);
@@ -391,18 +411,18 @@ void moveListCursor(Kivo& kivo, int rows) {
 }
 
 void listEnter(Kivo& kivo) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   int row = kivo.screens.cursorRow;
   if (row < firstListRow || row > lastListRow) return;
   if (kivo.core.screenName == screenLatest) {
     int index = l.latestTop + row - firstListRow;
     if (index < 0 || index > l.latestCount) return;
-    l.hookedLatest = index;
+    hookLatest(kivo.lists, index);
     LatestHookedCommand(kivo, index);
   } else if (kivo.core.screenName == screenPositions) {
     int index = l.positionTop + row - firstListRow;
     if (index < 0 || index > l.pCount) return;
-    l.hookedPosition = index;
+    hookPosition(kivo.lists, index);
     PositionHookedCommand(kivo, index);
   }
 }
@@ -418,29 +438,27 @@ void showStationOnMap(Kivo& kivo, int index) {
   if (symbol == "c") lo = hi = 1024;
   else if (symbol == "q") lo = 128, hi = 512;
   else if (symbol == "?") lo = 8, hi = 64;
-  MapView& m = kivo.map;
-  m.range = std::clamp(m.range, lo, hi);
+  const double range = std::clamp(kivo.map.range, lo, hi);
   std::string name;
   double lat = 0, lon = 0;
   PositionFromRecord(r, name, lat, lon);
-  m.centerLat = lat;
-  m.centerLon = lon;
-  kivo.core.screenName = screenMap;
+  setView(kivo.map, lat, lon, range);
+  setScreenName(kivo.core, screenMap);
   SelectMapForView(kivo);
 }
 
 void hookOnMap(Kivo& kivo, int index) {
-  kivo.core.screenName = screenMap;
+  setScreenName(kivo.core, screenMap);
   SelectMapForView(kivo);
-  kivo.lists.hooked = true;
-  kivo.lists.hookedPosition = index;
+  setHooked(kivo.lists, true);
+  hookPosition(kivo.lists, index);
   DrawHookMarker(kivo, colours::yellow);
 }
 
 }  // namespace
 
 void LatestHookedCommand(Kivo& kivo, int index) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
   s.locate(25, 1);
   s.print("*****|   HOOKED COMMANDS:   Show,  All beacons,  Create posit,  Delete   |*****", false);
@@ -472,7 +490,7 @@ void LatestHookedCommand(Kivo& kivo, int index) {
 }
 
 void PositionHookedCommand(Kivo& kivo, int index) {
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   Screen& s = kivo.dev.screen;
   s.locate(25, 1);
   s.print(" CMDS:  Alarm, Change, Delete, Kill, Move, QuitXmit, Show, Track, Uplink, #Mark", false);

@@ -12,6 +12,8 @@
 #include "sensors/stored_position.h"
 #include "stations/lists.h"
 #include "tnc/scheduler.h"
+#include "base/settings_fields.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -81,7 +83,7 @@ void promptRowText(Kivo& kivo, const std::string& text) {
 }  // namespace
 
 std::string DfResult(Kivo& kivo, const std::string& data) {
-  Settings& st = kivo.settings;
+  const Settings& st = kivo.settings;
   std::string buf = data;
   Sums sums;
   double hits;
@@ -133,10 +135,10 @@ void ReadDfUnit(Kivo& kivo) {
   std::string text = DfResult(kivo, buf);
   if (text == "none") return;
   std::string tag = kivo.settings.dfAttached == 99 ? "/DSI" : "/X9DFU";
-  std::string& own = kivo.lists.pList[0];
-  own = padTo(own, positionRecordWidth);
+  std::string own = padTo(kivo.lists.pList[0], positionRecordWidth);
   setField(own, plist::symbol, "\\");
   setField(own, plist::comment, "/" + text + tag + " DF Brg/Qual");
+  setPositionRecord(kivo.lists, 0, std::move(own));
   Screen& s = kivo.dev.screen;
   s.locate(1, 17);
   s.print(repeat(' ', 34), false);
@@ -182,7 +184,7 @@ void BeamHeadingEntry(Kivo& kivo, std::string& record) {
     closePrompt(kivo);
   }
   if (kivo.settings.wxAttached) {
-    kivo.settings.wxAttached = false;  // the own symbol is no longer the weather symbol
+    setWxAttached(kivo.settings, false);  // the own symbol is no longer the weather symbol
     kivo.dev.speaker->beep();
     promptRowText(kivo, "Your WX reporting is NOW OFF.  You must ReSTART KIVO to resume WX reporting...");
     kivo.dev.speaker->beep();
@@ -196,9 +198,10 @@ void CancelOldBeamHeading(Kivo& kivo) {
   double elapsed = now(kivo) - g.beamHeadingTime;
   if (elapsed < 0) elapsed += 86400;
   if (elapsed <= 10800) return;
-  std::string& own = kivo.lists.pList[0];
-  own =
-      padTo(field(own, span(plist::call, plist::symbol)) + "Beam heading canceled after 3 hours", positionRecordWidth);
+  setPositionRecord(kivo.lists, 0,
+                    padTo(field(kivo.lists.pList[0], span(plist::call, plist::symbol)) +
+                              "Beam heading canceled after 3 hours",
+                          positionRecordWidth));
   g.beamHeadingTime = 0;
 }
 

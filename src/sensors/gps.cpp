@@ -13,6 +13,7 @@
 #include "sensors/nmea.h"
 #include "stations/lists.h"
 #include "base/position_text.h"
+#include "base/core_fields.h"
 
 namespace kivo {
 
@@ -91,7 +92,7 @@ void WriteStreetsFile(Kivo& kivo) {
   Files& files = *kivo.dev.files;
   s.locate(1, 18);
   s.print(" *** outputing STREETS.GPS *** ", false);
-  kivo.core.currentFileName = "temp.pos";
+  setCurrentFile(kivo.core, "temp.pos");
   TextWriter out;
   int e = files.openWrite("temp.pos", out);
   if (e != 0) {

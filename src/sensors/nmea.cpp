@@ -15,6 +15,7 @@
 #include "sensors/gps.h"
 #include "stations/lists.h"
 #include "tnc/tnc_link.h"
+#include "base/core_fields.h"
 
 namespace kivo {
 
@@ -310,7 +311,7 @@ void HandleGll(Kivo& kivo, const std::string& line) {
   if (statusComma > 0 && charAt(line, statusComma + 1) == 'V') return;
   if (mid(line, g.nmeaOffset + 2, 2) == "LC") {  // a LORAN-C receiver
     comment = "/Last LORAN fix";
-    kivo.reception.receiveTag = "LOR:";
+    kivo.reception.receiveTag = "LOR:";  // owner-check: tags the line being classified; reception is above sensors
   }
   BuildPendingFix(kivo, timeText, positionText, "GLL/NUL", comment);
 }
@@ -362,7 +363,7 @@ void HandleVtg(Kivo& kivo, const std::string& rawLine, int cursor, const std::st
 std::string ParseNmeaSentence(Kivo& kivo, const std::string& rawLine, int offset, const std::string& owner,
                               int ownerLatest) {
   Sensors& g = kivo.sensors;
-  CoreState& c = kivo.core;
+  const CoreState& c = kivo.core;
   std::string line = printableText(rawLine);
   // The sensor port and the single-port TNC line each start a fresh read;
   // a packet leaves the flags of the read in progress alone.
@@ -395,8 +396,8 @@ std::string ParseNmeaSentence(Kivo& kivo, const std::string& rawLine, int offset
     if (g.positionSentenceSeen) g.fixTaken = true;
   }
   if (g.positionSentenceSeen) {
-    c.newUser = false;
-    c.lastSensorPoll = now(kivo);
+    setNewUser(kivo.core, false);
+    noteSensorPoll(kivo.core, now(kivo));
   }
   if (kivo.settings.spmMode) {
     double sinceDrop = std::fabs(now(kivo) - c.dtrDropTime);
@@ -404,7 +405,7 @@ std::string ParseNmeaSentence(Kivo& kivo, const std::string& rawLine, int offset
     if (tnc && (g.fixTaken || sinceDrop > 2)) {
       // DTR and RTS high: the cable switch gives the line back to the TNC.
       tnc->writeModemControl(tnc->readModemControl() | 3);
-      c.lastSensorPoll = now(kivo);
+      noteSensorPoll(kivo.core, now(kivo));
       flushTnc(kivo);
     }
   }

@@ -13,6 +13,8 @@
 #include "sensors/gps.h"
 #include "stations/lists.h"
 #include "tnc/scheduler.h"
+#include "base/core_fields.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -49,12 +51,12 @@ std::string ask(Kivo& kivo, const std::string& question, int answerColumn, const
 // on purpose, so it belongs in the track memory), without sounding the
 // alarm the movement filter raises for a moving alarm station.
 void storeAsMoved(Kivo& kivo, int index, const std::string& buffer) {
-  std::string& stored = kivo.lists.pList[static_cast<size_t>(index)];
-  stored = padTo(stored, positionRecordWidth);
+  std::string stored = padTo(kivo.lists.pList[static_cast<size_t>(index)], positionRecordWidth);
   setField(stored, plist::latNumber, val(fieldView(buffer, plist::latNumber)) > 4000 ? "0000.00" : "9000.00");
+  setPositionRecord(kivo.lists, index, std::move(stored));
   bool alarm = kivo.core.alarmOn;
   StorePositionRecord(kivo, index, buffer);
-  kivo.core.alarmOn = alarm;
+  setAlarmOn(kivo.core, alarm);
 }
 
 }  // namespace
@@ -67,7 +69,7 @@ bool PromptPosition(Kivo& kivo) {
     std::string lon = inputLine(kivo, "Longitude (DDDmm.xxW)? ");
     std::string text = upper("/" + lat + "/" + lon);
     if (text.size() == 19 || text.size() == 2) {
-      kivo.core.newUser = false;
+      setNewUser(kivo.core, false);
       if (text.size() == 2) {
         closePrompt(kivo);
         return false;
@@ -102,8 +104,8 @@ namespace {
 // The record being edited, with the position given (or kept) and the entry stamp.
 std::string startEntry(Kivo& kivo, int index, const std::string& mode) {
   Sensors& g = kivo.sensors;
-  StationLists& l = kivo.lists;
-  CoreState& c = kivo.core;
+  const StationLists& l = kivo.lists;
+  const CoreState& c = kivo.core;
   const std::string entry = padTo(l.pList[static_cast<size_t>(index)], positionRecordWidth);
 
   std::string type = "+";  // an own object
@@ -181,29 +183,28 @@ bool confirmEntry(Kivo& kivo) {
 
 void keepEntry(Kivo& kivo, int index, const std::string& mode, bool adding, const std::string& buffer, int column) {
   Sensors& g = kivo.sensors;
-  StationLists& l = kivo.lists;
-  CoreState& c = kivo.core;
+  const CoreState& c = kivo.core;
   if (adding) {
-    l.pCount = index;
-    l.latestCount = g.entryLatestIndex;
-    l.latest[static_cast<size_t>(g.entryLatestIndex)] =
-        padTo(field(buffer, span(plist::call, plist::enteredSlash)) + mid(buffer, column), latestRecordWidth);
+    setListCounts(kivo.lists, index, g.entryLatestIndex);
+    setLatestRecord(kivo.lists, g.entryLatestIndex,
+                    padTo(field(buffer, span(plist::call, plist::enteredSlash)) + mid(buffer, column),
+                          latestRecordWidth));
   }
   storeAsMoved(kivo, index, buffer);
   if (mode != "FIX") {
-    l.hooked = true;
-    l.hookedPosition = index;
+    setHooked(kivo.lists, true);
+    hookPosition(kivo.lists, index);
     if (c.screenName == screenMap) DrawHookMarker(kivo, colours::yellow);
   }
   double t = now(kivo);
   if (index == 0) {
     restartPositionReports(kivo.schedule, 5, t);
   } else {
-    l.objectDecay[static_cast<size_t>(index)] = 5;
-    l.objectDue[static_cast<size_t>(index)] = t;
+    setObjectDecay(kivo.lists, index, 5);
+    setObjectDue(kivo.lists, index, t);
   }
   if (c.newUser) {
-    c.newUser = false;
+    setNewUser(kivo.core, false);
     drawStatusLine(kivo);
   }
 }
@@ -212,7 +213,7 @@ void keepEntry(Kivo& kivo, int index, const std::string& mode, bool adding, cons
 
 void EditStationEntry(Kivo& kivo, int index, const std::string& mode) {
   Sensors& g = kivo.sensors;
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   bool adding = mode == "ADD";
   // A new object sits one past the count until it is confirmed.
   int last = adding ? l.pCount + 1 : l.pCount;

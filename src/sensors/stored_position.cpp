@@ -13,6 +13,7 @@
 #include "sensors/gps.h"
 #include "stations/lists.h"
 #include "stations/position_store.h"
+#include "map/view.h"
 
 namespace kivo {
 
@@ -21,7 +22,7 @@ namespace {
 // The map follows the tracked station: when it leaves the middle of the
 // view the centre jumps so that it sits 0.8 of the limit on the far side.
 bool applyTrackingRule(Kivo& kivo, double lat, double lon) {
-  MapView& m = kivo.map;
+  const MapView& m = kivo.map;
   double scale = m.range;
   double k = m.cosLat;
   double dLat = m.centerLat - lat, dLon = m.centerLon - lon;
@@ -38,8 +39,7 @@ bool applyTrackingRule(Kivo& kivo, double lat, double lon) {
     return false;
   }
   if (!std::isfinite(lat - dLat) || !std::isfinite(lon - dLon)) return false;
-  m.centerLat = lat - dLat;
-  m.centerLon = lon - dLon;
+  centreOn(kivo.map, lat - dLat, lon - dLon);
   return true;
 }
 
@@ -56,7 +56,7 @@ void showStoredPosition(Kivo& kivo, const StoredPosition& stored) {
     if (stored.trackMemoryFull) WriteTrackHistory(kivo);
     keepTrackPoint(kivo, p);
   }
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   if (kivo.core.screenName != screenMap) {
     ShowReceivedEntry(kivo, l.pList[p], "Pos", p);
   } else {

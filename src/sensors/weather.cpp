@@ -18,6 +18,9 @@
 #include "tnc/scheduler.h"
 #include "base/screen_draw.h"
 #include "base/position_text.h"
+#include "base/core_fields.h"
+#include "map/view.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -77,10 +80,10 @@ void ReadWeatherStation(Kivo& kivo) {
   if (line.size() == 15) {
     std::string text = ParseSensorData(kivo, line, kivo.settings.rainGaugeUnits);
     ShowWeatherLine(kivo, 0);
-    std::string& own = kivo.lists.pList[0];
-    own = padTo(own, positionRecordWidth);
+    std::string own = padTo(kivo.lists.pList[0], positionRecordWidth);
     setField(own, plist::weather, text);
     if (!kivo.map.gridMode) setField(own, plist::entered, kivo.core.dtg);
+    setPositionRecord(kivo.lists, 0, std::move(own));
   } else if (!line.empty()) {
     // Shown as it came, cut to what the top line holds.
     s.locate(1, 17);
@@ -91,7 +94,7 @@ void ReadWeatherStation(Kivo& kivo) {
 
 void NextWeatherStation(Kivo& kivo) {
   Sensors& g = kivo.sensors;
-  StationLists& l = kivo.lists;
+  const StationLists& l = kivo.lists;
   g.weatherDisplayIndex = std::max(g.weatherDisplayIndex + 1, 0);
   int last = std::min(l.pCount, l.pListLast());
   for (int i = g.weatherDisplayIndex; i <= last; ++i) {
@@ -100,12 +103,11 @@ void NextWeatherStation(Kivo& kivo) {
     g.weatherDisplayIndex = i;
     ShowWeatherLine(kivo, i);
     Unhook(kivo);
-    l.hookedPosition = i;
+    hookPosition(kivo.lists, i);
     std::string name;
     double lat = kivo.map.cursorLat, lon = kivo.map.cursorLon;
     PositionFromRecord(record, name, lat, lon);
-    kivo.map.cursorLat = lat;
-    kivo.map.cursorLon = lon;
+    placeCursor(kivo.map, lat, lon);
     if (kivo.core.screenName == screenMap) DrawCursor(kivo);
     return;
   }
@@ -115,7 +117,7 @@ void NextWeatherStation(Kivo& kivo) {
 }
 
 void EnterWeatherReport(Kivo& kivo) {
-  CoreState& c = kivo.core;
+  const CoreState& c = kivo.core;
   std::string a = "_" + right("000" + askOnPromptRow(kivo, "Enter Wind direction"), 3);
   std::string b = "/" + right("000" + askOnPromptRow(kivo, "Enter Wind speed"), 3);
   std::string t = typedThree("/T", askOnPromptRow(kivo, "Enter Temperature"));
@@ -126,16 +128,17 @@ void EnterWeatherReport(Kivo& kivo) {
   answer = askOnPromptRow(kivo, "Barometric Pressure in tenths of Millibars (last 3 digits)");
   std::string f = answer.empty() ? "" : "/B" + right("000" + answer, 3);
 
-  std::string& own = kivo.lists.pList[0];
-  own = padTo(own, positionRecordWidth);
+  std::string own = padTo(kivo.lists.pList[0], positionRecordWidth);
   setField(own, plist::received, c.dtg);
   setField(own, span(plist::type, plist::entered), c.entryStamp);
   setField(own, plist::weather, a + b + t);
   setField(own, plist::weatherRest, d + f + e + "/WX rept" + repeat(' ', 26));
+  setPositionRecord(kivo.lists, 0, std::move(own));
 
   answer = askOnPromptRow(kivo, "Enter any other WX conditions");
-  std::string& beacon = kivo.lists.latest[0];
-  beacon = padTo(field(beacon, latestRecord::paddedCall) + c.dtgPadded + "@" + c.dtg + "/" + answer, latestRecordWidth);
+  setLatestRecord(kivo.lists, 0,
+                  padTo(field(kivo.lists.latest[0], latestRecord::paddedCall) + c.dtgPadded + "@" + c.dtg + "/" + answer,
+                        latestRecordWidth));
 
   restartPositionReports(kivo.schedule, 15, c.now);
   restartBeacons(kivo.schedule, 15, c.now);
@@ -144,17 +147,17 @@ void EnterWeatherReport(Kivo& kivo) {
 }
 
 void LoadNwsStations(Kivo& kivo) {
-  CoreState& c = kivo.core;
-  MapView& m = kivo.map;
-  StationLists& l = kivo.lists;
-  c.currentFileName = "NWSposns.dat";
+  const CoreState& c = kivo.core;
+  const MapView& m = kivo.map;
+  const StationLists& l = kivo.lists;
+  setCurrentFile(kivo.core, "NWSposns.dat");
   std::vector<std::string> lines;
   if (int e = kivo.dev.files->readLines("NWSposns.dat", lines)) {
     trapError(kivo, e);
     return;
   }
   row25Notice(kivo, "Loading P-List with POSITIONS of all NWS stations in range...");
-  m.range = std::clamp(m.range, 32.0, 256.0);
+  setRange(kivo.map, std::clamp(m.range, 32.0, 256.0));
   double cosLat = std::fabs(m.cosLat) > 1e-6 ? m.cosLat : 1e-6;
   auto bound = [](double x, int width) {
     return right(repeat(' ', width - 3) + numberString(static_cast<double>(wholePart(x * 100))), width);
@@ -168,25 +171,25 @@ void LoadNwsStations(Kivo& kivo) {
     std::string lat = mid(line, 8, 4), lon = mid(line, 13, 5);
     if (!(lat > latLow && lat < latHigh && lon > lonLow && lon < lonHigh)) continue;
     // At capacity the last entry is overwritten rather than the lists grown.
-    if (l.pCount < positionCapacityNow(kivo) - 1) ++l.pCount;
-    if (l.latestCount < latestCapacityNow(kivo) - 1) ++l.latestCount;
+    setListCounts(kivo.lists, l.pCount < positionCapacityNow(kivo) - 1 ? l.pCount + 1 : l.pCount,
+                  l.latestCount < latestCapacityNow(kivo) - 1 ? l.latestCount + 1 : l.latestCount);
     makeListRoom(kivo, l.pCount, l.latestCount);
     std::string record = padTo(left(line, 5), 10) + c.dtgPadded + "*" + c.dtg + "/" + lat + ".  N/" + lon +
                          ".  W_NWS in " + mid(line, 20);
-    l.pList[static_cast<size_t>(l.pCount)] = padTo(record, positionRecordWidth);
-    l.latest[static_cast<size_t>(l.latestCount)] =
-        padTo(field(record, span(plist::call, plist::enteredSlash)) + mid(line, 20), latestRecordWidth);
+    setPositionRecord(kivo.lists, l.pCount, padTo(record, positionRecordWidth));
+    setLatestRecord(kivo.lists, l.latestCount,
+                    padTo(field(record, span(plist::call, plist::enteredSlash)) + mid(line, 20), latestRecordWidth));
   }
   blankRow25(kivo);
   if (c.screenName == screenMap) PlotAllStations(kivo);
 }
 
 void LoadNwsData(Kivo& kivo) {
-  CoreState& c = kivo.core;
-  StationLists& l = kivo.lists;
+  const CoreState& c = kivo.core;
+  const StationLists& l = kivo.lists;
   std::string name = trim(askOnPromptRow(kivo, "Enter filename for NWS data if other than NWSDATA.TXT"));
   if (name.empty()) name = "NWSDATA.TXT";
-  c.currentFileName = name;
+  setCurrentFile(kivo.core, name);
   std::vector<std::string> lines;
   if (int e = kivo.dev.files->readLines(name, lines)) {
     trapError(kivo, e);
@@ -207,8 +210,8 @@ void LoadNwsData(Kivo& kivo) {
     std::string line = printableText(raw);
     std::string id = left(line, 4);
     for (int i = start; i <= count; ++i) {
-      std::string& record = l.pList[static_cast<size_t>(i)];
-      if (left(record, 4) != id) continue;
+      if (left(l.pList[static_cast<size_t>(i)], 4) != id) continue;
+      std::string record = l.pList[static_cast<size_t>(i)];
       bool garbled = false;
       setField(record, plist::enteredHourMinute, padTo(mid(line, 8, 4), 4));
       int s1 = instr(line, "/");
@@ -224,17 +227,19 @@ void LoadNwsData(Kivo& kivo) {
       pressure = "/B" + mid(line, s3 + 6, 3);
       std::string text = direction + speed + temperature + dew + pressure + "/NWS data";
       setField(record, plist::weatherData, garbled ? "NWS Wx garbled..." + repeat(' ', 19) : padTo(text, 33));
+      setPositionRecord(kivo.lists, i, std::move(record));
       lastMatch = i;
       break;
     }
     if (lastMatch != 0) {
       int latestCount = std::min(l.latestCount, l.latestLast());
       for (int j = 1; j <= latestCount; ++j) {
-        std::string& entry = l.latest[static_cast<size_t>(j)];
-        if (left(entry, 4) != id) continue;
+        if (left(l.latest[static_cast<size_t>(j)], 4) != id) continue;
+        std::string entry = l.latest[static_cast<size_t>(j)];
         setField(entry, latestRecord::beaconText, padTo(mid(line, 5, 3) + mid(line, 13), latestRecordWidth - 25));
         setField(entry, latestRecord::stampHourMinute,
                  field(l.pList[static_cast<size_t>(lastMatch)], plist::enteredHourMinute));
+        setLatestRecord(kivo.lists, j, std::move(entry));
       }
     }
   }

@@ -1,12 +1,44 @@
 #include "stations/list_edits.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "base/core_fields.h"
 #include "base/kivo.h"
 #include "stations/lists.h"
 
 namespace kivo {
+
+int takeNextAllEntry(StationLists& l) {
+  l.allCount = std::clamp(l.allCount, 0, allCapacity - 1) + 1;
+  return l.allCount;
+}
+
+int dropOldestAllEntry(StationLists& l) {
+  l.allCount = allCapacity - 1;
+  l.all.rotateDown(1, l.allCount);
+  l.all[static_cast<size_t>(l.allCount)].assign(latestRecordWidth, ' ');
+  return l.allCount;
+}
+
+void countHeardPacket(StationLists& l, int i) {
+  if (i > 0 && i <= l.heardLastRow()) {
+    int h = std::clamp(l.hourColumn, 0, heardLastHour);
+    l.heard[h][i] = static_cast<int16_t>(std::min(l.heard[h][i] + 1, heardCountLimit));
+  }
+}
+
+void sortRawHeadersDown(StationLists& l, int count) {
+  std::sort(l.rawHeaders.begin() + 1, l.rawHeaders.begin() + 1 + count, std::greater<>());
+}
+
+void setLatestBeacon(StationLists& l, int i, std::string_view call, std::string_view stamp, std::string_view text) {
+  std::string& entry = l.latest[static_cast<size_t>(i)];
+  entry.assign(call);
+  entry += stamp;
+  entry += text;
+  entry.resize(latestRecordWidth, ' ');
+}
 
 void ZeroLists(Kivo& kivo) {
   StationLists& l = kivo.lists;

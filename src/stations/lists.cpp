@@ -14,6 +14,7 @@
 #include "base/record_layout.h"
 #include "base/text.h"
 #include "base/position_text.h"
+#include "base/core_fields.h"
 
 namespace kivo {
 
@@ -114,8 +115,8 @@ int heardLongestAgo(StationLists::HeardOrder& order, const RecordTable& table, i
 
 }  // namespace
 
-std::string& ownStationRecord(Kivo& kivo) { return kivo.lists.pList[0]; }
-std::string& ownBeaconRecord(Kivo& kivo) { return kivo.lists.latest[0]; }
+const std::string& ownStationRecord(const Kivo& kivo) { return kivo.lists.pList[0]; }
+const std::string& ownBeaconRecord(const Kivo& kivo) { return kivo.lists.latest[0]; }
 
 void initStationLists(Kivo& kivo) {
   StationLists& l = kivo.lists;
@@ -302,7 +303,7 @@ NewObject AddObject(Kivo& kivo, const std::string& cursorPositionText, const std
       // The deletion unhooks; the held indices and the marks past it move
       // down with their stations.
       l.hooked = hooked;
-      kivo.core.alarmOn = alarm;
+      setAlarmOn(kivo.core, alarm);
       std::move(l.markFlags.begin() + i + 1, l.markFlags.begin() + l.pCount + 2, l.markFlags.begin() + i);
       l.markFlags[static_cast<size_t>(l.pCount) + 1] = 0;
       for (int* held : {&l.hookedPosition, &l.trackedIndex, &kivo.core.alarmStation, &kivo.sensors.weatherDisplayIndex})
@@ -429,7 +430,7 @@ void OrderLists(Kivo& kivo) {
 
 void Unhook(Kivo& kivo) {
   kivo.lists.hooked = false;
-  kivo.core.alarmOn = false;
+  setAlarmOn(kivo.core, false);
 }
 
 char positionMarkLetter(Kivo& kivo, int index) {
@@ -471,11 +472,11 @@ char positionHookedChange(Kivo& kivo, int index, char command) {
       return l.trackedIndex == index ? 'T' : ' ';
     case 'A':
       if (kivo.core.alarmStation == index) {
-        kivo.core.alarmStation = -1;
-        kivo.core.alarmOn = false;
+        setAlarmStation(kivo.core, -1);
+        setAlarmOn(kivo.core, false);
         return ' ';
       }
-      kivo.core.alarmStation = index;
+      setAlarmStation(kivo.core, index);
       return 'A';
     case '#':
       l.markFlags[index] = l.markFlags[index] ? 0 : -1;

@@ -9,9 +9,9 @@ namespace kivo {
 struct Kivo;
 
 // P-list record 0: the own station record (80 characters).
-std::string& ownStationRecord(Kivo& kivo);
+const std::string& ownStationRecord(const Kivo& kivo);
 // LATEST record 0: the own beacon record (120 characters).
-std::string& ownBeaconRecord(Kivo& kivo);
+const std::string& ownBeaconRecord(const Kivo& kivo);
 
 // Start-up state of the lists that depends on the clock: the first heard
 // column is labelled with the current hour.

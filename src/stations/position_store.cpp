@@ -6,6 +6,7 @@
 #include "base/kivo.h"
 #include "base/record_layout.h"
 #include "base/text.h"
+#include "base/core_fields.h"
 
 namespace kivo {
 
@@ -20,7 +21,7 @@ double PositionMoved(Kivo& kivo, int index, const std::string& record) {
     result = 2;
   if (std::fabs(val(fieldView(record, plist::lonNumber)) - val(fieldView(old, plist::lonNumber))) > threshold)
     result = 2;
-  if (p == kivo.core.alarmStation && result == 2) kivo.core.alarmOn = true;
+  if (p == kivo.core.alarmStation && result == 2) setAlarmOn(kivo.core, true);
   return result;
 }
 

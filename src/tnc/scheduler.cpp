@@ -13,6 +13,7 @@
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
 #include "tnc/tnc_link.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -21,13 +22,12 @@ namespace {
 // The P-list as the object step sees it: records 1..count with their
 // object decay step (period) and next-due time.
 int positionCount(Kivo& kivo) { return std::clamp(kivo.lists.pCount, 0, kivo.lists.pListLast() - 1); }
-std::string& positionRecord(Kivo& kivo, int i) { return kivo.lists.pList[static_cast<size_t>(i)]; }
+const std::string& positionRecord(const Kivo& kivo, int i) { return kivo.lists.pList[static_cast<size_t>(i)]; }
 double objectPeriod(Kivo& kivo, int i) { return kivo.lists.objectDecay[static_cast<size_t>(i)]; }
 void setObjectPeriod(Kivo& kivo, int i, double period) {
-  using Step = std::remove_reference_t<decltype(kivo.lists.objectDecay[0])>;
-  kivo.lists.objectDecay[static_cast<size_t>(i)] = static_cast<Step>(period);
+  setObjectDecay(kivo.lists, i, period);
 }
-double& objectDue(Kivo& kivo, int i) { return kivo.lists.objectDue[static_cast<size_t>(i)]; }
+double objectDue(const Kivo& kivo, int i) { return kivo.lists.objectDue[static_cast<size_t>(i)]; }
 
 bool forcedX(Force force) { return force == Force::All; }
 
@@ -71,9 +71,8 @@ std::string objectFrame(const std::string& record, char mark) {
 std::string pingFrame(Kivo& kivo) { return "Ping! (test pkt via " + kivo.settings.unprotoPath + ")"; }
 
 void restampOwnRecord(Kivo& kivo) {
-  std::string& own = ownStationRecord(kivo);
-  setField(own, plist::received, kivo.core.dtg);
-  setField(own, span(plist::type, plist::entered), kivo.core.entryStamp);
+  setPositionField(kivo.lists, 0, plist::received, kivo.core.dtg);
+  setPositionField(kivo.lists, 0, span(plist::type, plist::entered), kivo.core.entryStamp);
 }
 
 void sendNotice(Kivo& kivo) {
@@ -119,7 +118,7 @@ void bringPositionForward(Schedule& schedule, double when) {
 
 void bringObjectsForward(Kivo& kivo, double when) {
   for (int i = 1; i <= positionCount(kivo); ++i)
-    if (objectDue(kivo, i) > when) objectDue(kivo, i) = when + i;
+    if (objectDue(kivo, i) > when) setObjectDue(kivo.lists, i, when + i);
 }
 
 void restartPositionReports(Schedule& schedule, double period, double when) {
@@ -184,7 +183,7 @@ void positionStep(Kivo& kivo, Force force) {
   Schedule& sc = kivo.schedule;
   const Settings& st = kivo.settings;
   if (!(now(kivo) > sc.nextPositionTime || forcedX(force))) return;
-  std::string& own = ownStationRecord(kivo);
+  const std::string& own = ownStationRecord(kivo);
   double speed = RecordMotion(own).speed;
   bool replot = false;
   if (!st.spmMode && !st.gpsAttached && !kivo.map.gridMode) {
@@ -239,7 +238,7 @@ void sendObject(Kivo& kivo, int index, char mark, Force force) {
     setObjectPeriod(kivo, index, std::min(1.5 * objectPeriod(kivo, index) + 2, kivo.settings.maxTxPeriod));
     double period = objectPeriod(kivo, index);
     double t = now(kivo);
-    objectDue(kivo, index) = t + period;
+    setObjectDue(kivo.lists, index, t + period);
     sc.nextObjectWake = t + period;
   }
 }
@@ -278,7 +277,7 @@ SchedulePass schedulerPass(Kivo& kivo, Force force) {
     // of a time late yesterday (sent at once) or hours ahead.
     sc.nextBeaconTime = sc.beaconPeriod;
     sc.nextPositionTime = sc.positionPeriod;
-    for (int i = 1; i <= positionCount(kivo); ++i) objectDue(kivo, i) = objectPeriod(kivo, i);
+    for (int i = 1; i <= positionCount(kivo); ++i) setObjectDue(kivo.lists, i, objectPeriod(kivo, i));
     pass.afterMidnight = true;
   }
   sc.lastScheduleCheck = t;
@@ -316,16 +315,13 @@ void enterBeaconText(Kivo& kivo) {
     closePrompt(kivo);
     return;
   }
-  std::string& rec = ownBeaconRecord(kivo);
-  rec = padTo(rec, 120);
+  std::string rec = padTo(ownBeaconRecord(kivo), 120);
   setFieldOn(rec, latestRecord::call, kivo.settings.myCallPadded + " " + kivo.core.dtgPadded);
   if (field(rec, latestRecord::stampSeparator) == ":")
     setField(rec, span(latestRecord::stamp, latestRecord::stampSeparator), kivo.core.entryStamp + ":");
   setField(rec, latestRecord::beaconText, padTo(text, 95));
-  if (kivo.map.gridMode) {
-    std::string& own = ownStationRecord(kivo);
-    setFieldOn(own, plist::course, text + repeat(' ', 35));
-  }
+  setLatestRecord(kivo.lists, 0, std::move(rec));
+  if (kivo.map.gridMode) setPositionFieldOn(kivo.lists, 0, plist::course, text + repeat(' ', 35));
   closePrompt(kivo);
   int h = s.cellHeight();
   s.box(0, 23 * h, 639, 25 * h - 1, colours::black);

@@ -1,6 +1,7 @@
 #include "tnc/terminal.h"
 
 #include "base/colours.h"
+#include "base/core_fields.h"
 #include "base/kivo.h"
 #include "base/prompts.h"
 #include "base/clock_fields.h"
@@ -117,7 +118,7 @@ void openTerminal(Kivo& kivo, const std::string& header) {
   s.clear();
   s.print(header, true);
   s.print("", true);
-  kivo.messages.windowShown = false;
+  setMessageWindowShown(kivo.core, false);
   sendTnc(kivo, "FLOW on");
   pacedWait(kivo, 0.02);
   sendTnc(kivo, "BK off");

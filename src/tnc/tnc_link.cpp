@@ -15,6 +15,9 @@
 #include "platform/tnc_emulation.h"
 #include "stations/lists.h"
 #include "tnc/modern_send.h"
+#include "base/core_fields.h"
+#include "base/settings_fields.h"
+#include "stations/list_edits.h"
 
 namespace kivo {
 
@@ -37,9 +40,9 @@ void writeTnc(Kivo& kivo, std::string_view bytes) {
   SerialPort* port = tncPort(kivo);
   if (!port || !port->isOpen()) {
     std::string saved = kivo.core.currentFileName;
-    kivo.core.currentFileName = "COM1";
+    setCurrentFile(kivo.core, "COM1");
     trapError(kivo, errBadFileNumber);
-    kivo.core.currentFileName = saved;
+    setCurrentFile(kivo.core, saved);
     return;
   }
   TncLink& t = kivo.tnc;
@@ -388,8 +391,8 @@ void initTnc(Kivo& kivo) {
   }
 
   // The alias is no longer WIDE once the TNC has been set up again.
-  std::string& own = ownStationRecord(kivo);
-  if (upper(field(own, plist::wideNote)) == "WIDE") setField(own, plist::wideNote, "....");
+  if (upper(field(ownStationRecord(kivo), plist::wideNote)) == "WIDE")
+    setPositionField(kivo.lists, 0, plist::wideNote, "....");
   (void)s;
 }
 
@@ -401,7 +404,7 @@ void readUnprotoPath(Kivo& kivo) {
   const std::string& line = kivo.tnc.lineText;
   int via = instr(9, upper(line), "VIA");
   // A TNC that answers without a path leaves the known path as it was.
-  if (via > 0) kivo.settings.unprotoPath = trim(mid(line, via + 4));
+  if (via > 0) setUnprotoPath(kivo.settings, trim(mid(line, via + 4)));
 }
 
 void changeUnprotoPath(Kivo& kivo) {
@@ -457,7 +460,7 @@ void setAliasWide(Kivo& kivo) {
   sendTnc(kivo, "conv");
   pacedWait(kivo, 0.02);
   showNotice(kivo, repeat(' ', 20));
-  setFieldOn(ownStationRecord(kivo), plist::wideNote, "WIDE area APRS digi (manually set) ");
+  setPositionFieldOn(kivo.lists, 0, plist::wideNote, "WIDE area APRS digi (manually set) ");
   kivo.tnc.myAlias = "WIDE";
 }
 
@@ -469,7 +472,7 @@ void restoreTncSettings(Kivo& kivo, const std::string& beaconEvery) {
     if (kivo.settings.modernFormats) sendTnc(kivo, "UN APZKVO VIA WIDE1-1,WIDE2-1");
     else sendTnc(kivo, "UN APRS VIA RELAY");
   }
-  kivo.core.currentFileName = "RESTORE.TNC";
+  setCurrentFile(kivo.core, "RESTORE.TNC");
   TextReader reader;
   // (a file of TNC commands; one past 64 KB would keep the quit waiting)
   if (kivo.dev.files->openRead("RESTORE.TNC", reader, 64 << 10) == 0) {
@@ -494,7 +497,7 @@ bool restoreTncAtQuit(Kivo& kivo) {
   // beacon: quitting asks only whether to quit.
   SerialPort* tnc = kivo.settings.tncEnabled ? kivo.dev.channel[1] : nullptr;
   const bool playedTnc = tnc && tnc->playsTnc();
-  kivo.core.currentFileName = "RESTORE.TNC";
+  setCurrentFile(kivo.core, "RESTORE.TNC");
   bool haveRestore = playedTnc || kivo.dev.files->exists("RESTORE.TNC");
   s.clear();
   s.setColour(colours::white, colours::black);

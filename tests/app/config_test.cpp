@@ -199,8 +199,8 @@ TEST(ReadConfig, NonNumbersKeepTheDefaultsAndOverlongLinesAreCut) {
 // A station with everything away from its defaults.
 void setEverything(Kivo& k) {
   Settings& s = k.settings;
-  ownStationRecord(k) = padTo("K1ABC     211200 @211200/4124.50N/08130.25W-000/000Portable", 80);
-  ownBeaconRecord(k) = padTo("K1ABC     211200 @211200/Testing, one, two", 120);
+  k.lists.pList[0] = padTo("K1ABC     211200 @211200/4124.50N/08130.25W-000/000Portable", 80);
+  k.lists.latest[0] = padTo("K1ABC     211200 @211200/Testing, one, two", 120);
   s.tncPort = "COM2:";
   s.tncIsKam = true;
   s.tncEnabled = true;
@@ -314,7 +314,7 @@ TEST(SaveConfig, TheExtensionAnswerNamesTheFile) {
   };
   for (const auto& c : cases) {
     TestStation st;
-    ownStationRecord(*st.kivo) = padTo("K1ABC", 80);
+    st.kivo->lists.pList[0] = padTo("K1ABC", 80);
     st.type(c.typed);
     saveConfig(*st.kivo);
     EXPECT_EQ(st.kivo->core.configFileName, c.fileName) << c.typed;
@@ -332,7 +332,7 @@ TEST(SaveConfig, AFileThatCannotBeWrittenGivesTheNoticeAndTheStationGoesOn) {
   // A bad extension, and a folder standing where the file should be.
   {
     TestStation st;
-    ownStationRecord(*st.kivo) = padTo("K1ABC", 80);
+    st.kivo->lists.pList[0] = padTo("K1ABC", 80);
     st.type("*?{Enter}");
     saveConfig(*st.kivo);
     EXPECT_EQ(st.kivo->core.lastErrorCode, 64);
@@ -341,7 +341,7 @@ TEST(SaveConfig, AFileThatCannotBeWrittenGivesTheNoticeAndTheStationGoesOn) {
   }
   {
     TestStation st;
-    ownStationRecord(*st.kivo) = padTo("K1ABC", 80);
+    st.kivo->lists.pList[0] = padTo("K1ABC", 80);
     std::filesystem::create_directory(st.dir.path() / "CFIG506.KVO");
     st.type("{Enter}");
     saveConfig(*st.kivo);
@@ -357,7 +357,7 @@ TEST(SaveConfig, AReadOnlyFolderLeavesTheOldFileWhole) {
   TestStation st;
   std::string old = handWrittenConfig();
   st.dir.write("CFIG506.KVO", old);
-  ownStationRecord(*st.kivo) = padTo("K1ABC", 80);
+  st.kivo->lists.pList[0] = padTo("K1ABC", 80);
   std::filesystem::permissions(st.dir.path(), std::filesystem::perms(0555));
   st.type("{Enter}");
   saveConfig(*st.kivo);
@@ -551,7 +551,7 @@ TEST(PosRateDialogue, AsksWithTheCurrentValuesAtTheirColumns) {
 
 TEST(SaveConfig, TheExtensionQuestionExplainsTheSwitch) {
   TestStation st;
-  ownStationRecord(*st.kivo) = padTo("K1ABC", 80);
+  st.kivo->lists.pList[0] = padTo("K1ABC", 80);
   PeekKeyboard peek(st.dev.screen);
   st.dev.keyboard = &peek;
   peek.keys = {"\r"};

@@ -23,7 +23,7 @@ using test::ConsoleStation;
 using test::TestStation;
 
 std::string configLine29(TestStation& st) {
-  ownStationRecord(*st.kivo) = padTo("K1ABC     211200 z211200/3858.00N/07630.00W-", 80);
+  st.kivo->lists.pList[0] = padTo("K1ABC     211200 z211200/3858.00N/07630.00W-", 80);
   st.type("{Enter}");
   saveConfig(*st.kivo);
   std::string text = st.dir.read("CFIG506.KVO");

@@ -59,8 +59,8 @@ struct StationRig {
     updateClock(k);
     k.core.lastHousekeeping = now(k);
     initStationLists(k);
-    ownStationRecord(k) = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home QTH", 80);
-    ownBeaconRecord(k) = padTo("N0CALL    211200 z211200/KIVO 5.06a on line.", 120);
+    k.lists.pList[0] = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home QTH", 80);
+    k.lists.latest[0] = padTo("N0CALL    211200 z211200/KIVO 5.06a on line.", 120);
   }
   // One monitor line through the serial port and the classifier.
   void hear(const std::string& line) {

@@ -200,7 +200,7 @@ TEST(ReplayFile, ChosenByNameAndReplayedOnTheMap) {
   EXPECT_EQ(rtrim(r.st.row(25)), rtrim(b));  // the last entry shown
   EXPECT_NEAR(now(k) - start, 2 * 0.15, 0.05);
   EXPECT_EQ(k.plot.replaySource, ReplaySource::Memory);
-  EXPECT_FALSE(k.messages.windowShown);
+  EXPECT_FALSE(k.core.messageWindowShown);
 }
 
 TEST(ReplayFile, NamesAsTypedAndAMissingFile) {

@@ -107,7 +107,7 @@ TEST_F(Messaging, AMessageToThisStationIsStoredShownAndAcknowledgedAtOnce) {
   EXPECT_EQ(m.received[1], "W3BBB-9  :Hello there{7");
   EXPECT_EQ(st.row(23), padTo("Fm W3BBB-9  :Hello there", 80));
   EXPECT_EQ(frameColour(23), 13);
-  EXPECT_TRUE(m.windowShown);
+  EXPECT_TRUE(k.core.messageWindowShown);
   EXPECT_EQ(tones(1000), 2);  // the window's beep and the new-message tone
 }
 
@@ -384,10 +384,10 @@ TEST_F(Messaging, KillDropsTheOldestReceivedWithItsRepeatCount) {
   KillReceived(k);
   EXPECT_EQ(m.receivedCount, 0);
 
-  m.windowShown = false;
+  k.core.messageWindowShown = false;
   hear("W3BBB>APRS:N3AAA    :third{3");
   k.core.screenName = "LSL";
-  m.windowShown = false;  // another screen took its place
+  k.core.messageWindowShown = false;  // another screen took its place
   KillReceived(k);
   EXPECT_EQ(m.receivedCount, 1);
 }
@@ -522,7 +522,7 @@ TEST_F(Messaging, TrafficKeyShowsFirstAndSendsWithTheWindowUp) {
   m.outgoingPeriod[1] = 200;
   showTrafficCommand(k);
   EXPECT_EQ(sent(), "");
-  EXPECT_TRUE(m.windowShown);
+  EXPECT_TRUE(k.core.messageWindowShown);
   showTrafficCommand(k);
   EXPECT_EQ(sent(), "W3BBB    :pending{1\r");
   EXPECT_DOUBLE_EQ(m.outgoingPeriod[1], 200);  // forced: the schedule stays

@@ -38,8 +38,8 @@ TEST(BusyLinks, ABeaconExchangeOnABusyFeedLosesAndReordersNothing) {
     k.tnc.myCall = "K1ABC";
     updateClock(k);
     initStationLists(k);
-    ownStationRecord(k) = padTo("K1ABC     211200 z211200/4124.50N/08130.25W-Home", 80);
-    ownBeaconRecord(k) = padTo("K1ABC     211200 z211200/beacon", 120);
+    k.lists.pList[0] = padTo("K1ABC     211200 z211200/4124.50N/08130.25W-Home", 80);
+    k.lists.latest[0] = padTo("K1ABC     211200 z211200/beacon", 120);
 
     const int count = 40;
     std::string feed;

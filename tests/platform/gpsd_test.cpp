@@ -184,7 +184,7 @@ TEST(GpsdChain, GpsfakeFixReachesTheOwnRecord) {
   Kivo& k = *st.kivo;
   updateClock(k);
   initStationLists(k);
-  ownStationRecord(k) = padTo("N0CALL-9  211200 z211200/3858.00N/07630.00W>Home", 80);
+  k.lists.pList[0] = padTo("N0CALL-9  211200 z211200/3858.00N/07630.00W>Home", 80);
   k.settings.gpsAttached = true;
   st.dev.ports.erase("COM2");
   st.dev.comDevice["COM2"] = "gpsd:127.0.0.1:" + portText;

@@ -38,7 +38,7 @@ struct HostileKiss : ::testing::Test {
     k.tnc.myCall = "K1ABC";
     updateClock(k);
     initStationLists(k);
-    ownStationRecord(k) = padTo("K1ABC     211200 z211200/4124.50N/08130.25W-Home", 80);
+    k.lists.pList[0] = padTo("K1ABC     211200 z211200/4124.50N/08130.25W-Home", 80);
   }
   // Lets the station read until `call` is in LATEST (bounded real wait).
   bool hear(const std::string& call) {

@@ -242,8 +242,8 @@ struct KissStation : ::testing::Test {
     k.tnc.myCall = "K1ABC";
     updateClock(k);
     initStationLists(k);
-    ownStationRecord(k) = padTo("K1ABC     211200 z211200/4124.50N/08130.25W-000/000Home", 80);
-    ownBeaconRecord(k) = padTo("K1ABC     211200 z211200/KIVO 5.06a on line.", 120);
+    k.lists.pList[0] = padTo("K1ABC     211200 z211200/4124.50N/08130.25W-000/000Home", 80);
+    k.lists.latest[0] = padTo("K1ABC     211200 z211200/KIVO 5.06a on line.", 120);
   }
   // Lets the station read what comes until `done` holds, waiting (really,
   // on the socket) up to `seconds` in all.

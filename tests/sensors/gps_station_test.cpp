@@ -179,7 +179,7 @@ TEST_F(GpsPort, SinglePortModeGivesTheLineBackToTheTncAfterAFix) {
 }
 
 TEST_F(GpsPort, StreetsFileListsTheFirst50PlacedStations) {
-  ownStationRecord(k) = padTo(own + "211200 z211200/3900.00N/07700.00W>", 80);
+  k.lists.pList[0] = padTo(own + "211200 z211200/3900.00N/07700.00W>", 80);
   std::string tag;
   for (int i = 1; i <= 60; ++i) {
     char call[16];

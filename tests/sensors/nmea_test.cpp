@@ -277,7 +277,7 @@ TEST_F(Nmea, SentencesCutShortAtEveryCommaOrCharacterNeverMakeAHalfFix) {
     for (size_t n = 0; n <= full.size(); ++n) {
       std::string cut = full.substr(0, n);
       k.sensors.pendingFixTime = 0;
-      ownStationRecord(k) = padTo(own + "211200 z211200/3858.00N/07630.00W>Home", 80);
+      k.lists.pList[0] = padTo(own + "211200 z211200/3858.00N/07630.00W>Home", 80);
       sensor(cut);
       sensor(vtg);
       CommitPendingFix(k);

@@ -22,8 +22,8 @@ struct SensorsFixture : ::testing::Test {
     updateClock(k);
     now(k);
     initStationLists(k);
-    ownStationRecord(k) = padTo(own + "211200 z211200/3858.00N/07630.00W>Home", 80);
-    ownBeaconRecord(k) = padTo(own + "211200 z211200/KIVO 5.06a on line.", 120);
+    k.lists.pList[0] = padTo(own + "211200 z211200/3858.00N/07630.00W>Home", 80);
+    k.lists.latest[0] = padTo(own + "211200 z211200/KIVO 5.06a on line.", 120);
   }
   void openSensorPort() {
     std::string error;

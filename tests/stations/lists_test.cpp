@@ -25,8 +25,8 @@ struct Lists : ::testing::Test {
   Lists() {
     updateClock(k);
     initStationLists(k);
-    ownStationRecord(k) = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80);
-    ownBeaconRecord(k) = padTo("N0CALL    211200 z211200/KIVO on line.", 120);
+    k.lists.pList[0] = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80);
+    k.lists.latest[0] = padTo("N0CALL    211200 z211200/KIVO on line.", 120);
   }
   static std::string call(int i) { return padTo("K" + std::to_string(i), 10); }
 };

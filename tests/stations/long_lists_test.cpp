@@ -49,8 +49,8 @@ struct Station : ::testing::Test {
     k.tnc.myCall = "N0CALL";
     updateClock(k);
     initStationLists(k);
-    ownStationRecord(k) = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80);
-    ownBeaconRecord(k) = padTo("N0CALL    211200 z211200/KIVO on line.", 120);
+    k.lists.pList[0] = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80);
+    k.lists.latest[0] = padTo("N0CALL    211200 z211200/KIVO on line.", 120);
   }
   void hear(int i) {
     st.com1->receive(report(i) + "\r");

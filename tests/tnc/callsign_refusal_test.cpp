@@ -27,7 +27,7 @@ TEST(CallsignRefusal, TheOperatorIsToldWhatWasRefusedAndWhy) {
     k.tnc.myCall = c.call;
     std::string error;
     ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;
-    ownStationRecord(k) = padTo(c.call, 80);
+    k.lists.pList[0] = padTo(c.call, 80);
     initTnc(k);
     initTnc(k);  // a second set-up says it again on the screen only
     if (c.refused) {

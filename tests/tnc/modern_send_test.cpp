@@ -121,8 +121,8 @@ struct TodaysStation : ::testing::Test {
     s.modernFormats = true;
     updateClock(k);
     initStationLists(k);
-    ownStationRecord(k) = padTo("K1ABC     211200 @211200/4124.50N/08130.25W-000/000Home", 80);
-    ownBeaconRecord(k) = padTo("K1ABC     211200 @211200/KIVO 5.06a on line.", 120);
+    k.lists.pList[0] = padTo("K1ABC     211200 @211200/4124.50N/08130.25W-000/000Home", 80);
+    k.lists.latest[0] = padTo("K1ABC     211200 @211200/KIVO 5.06a on line.", 120);
     initTnc(k);
   }
   // The packets sent since the last call, as the TNC put them on the air.
@@ -162,7 +162,7 @@ TEST_F(TodaysStation, EveryKindOfFrameDecodesInDireWolf) {
   take("beacon", {"Status Report", "KIVO 5.06a on line."});
   positionStep(k, k.schedule.forceTx);
   take("fixed position", {"Position with time", "House", "N 41 24.5000, W 081 30.2500", "course 0", "Home"});
-  ownStationRecord(k) = padTo("K1ABC     211200 @211200/4124.50N/08130.25W>Mobile", 80);
+  k.lists.pList[0] = padTo("K1ABC     211200 @211200/4124.50N/08130.25W>Mobile", 80);
   positionStep(k, k.schedule.forceTx);
   take("position without course", {"Position with time", "car", "N 41 24.5000, W 081 30.2500", "Mobile"});
 
@@ -174,7 +174,7 @@ TEST_F(TodaysStation, EveryKindOfFrameDecodesInDireWolf) {
   take("GPS position", {"Position with time", "N 48 07.0300, E 011 31.0000", "6 MPH, course 77", "RMC Fix"});
 
   k.settings.gpsAttached = false;
-  ownStationRecord(k) = padTo("K1ABC     211200 @FN41ik]4124.50N/08130.25W-KIVO 5.06a on line.", 80);
+  k.lists.pList[0] = padTo("K1ABC     211200 @FN41ik]4124.50N/08130.25W-KIVO 5.06a on line.", 80);
   k.map.gridMode = true;
   positionStep(k, k.schedule.forceTx);
   take("grid square", {"Status Report", "Grid square = FN41IK", "KIVO 5.06a on line."});
@@ -259,7 +259,7 @@ TEST_F(TodaysStation, CommentsAndStatusTextDecodeWithoutTheRecordsSeparators) {
   if (!haveDecoder()) GTEST_SKIP() << "decode_aprs is not installed (Debian package direwolf)";
   test::TempDir dir;
   k.schedule.forceTx = Force::All;
-  ownStationRecord(k) = padTo("K1ABC     211200 @211200/4124.50N/08130.25W>045/012/Driving north", 80);
+  k.lists.pList[0] = padTo("K1ABC     211200 @211200/4124.50N/08130.25W>045/012/Driving north", 80);
   positionStep(k, k.schedule.forceTx);
   std::string out = decodeAprs(dir, only());
   EXPECT_TRUE(decodedLine(out, "Driving north")) << out;
@@ -268,7 +268,7 @@ TEST_F(TodaysStation, CommentsAndStatusTextDecodeWithoutTheRecordsSeparators) {
   out = decodeAprs(dir, only());
   EXPECT_TRUE(decodedLine(out, "KIVO object test")) << out;
   // Grid reporting: the status text is the beacon text alone.
-  ownBeaconRecord(k) = padTo("K1ABC     211200 @FN41ik]KIVO 5.06a on line.", 120);
+  k.lists.latest[0] = padTo("K1ABC     211200 @FN41ik]KIVO 5.06a on line.", 120);
   beaconStep(k, k.schedule.forceTx);
   std::string frame = only();
   EXPECT_EQ(frame, "K1ABC>APZKVO,WIDE1-1,WIDE2-1:>KIVO 5.06a on line.");

@@ -35,8 +35,8 @@ struct Air {
 struct SchedulerStation {
   explicit SchedulerStation(const std::string& start = "2026-12-21 12:00:00") : st(start) {
     tnc = test::attachSimulatedTnc(st);
-    ownStationRecord(k) = padTo(ownRecord, 80);
-    ownBeaconRecord(k) = padTo(onLine, 120);
+    k.lists.pList[0] = padTo(ownRecord, 80);
+    k.lists.latest[0] = padTo(onLine, 120);
     startMicros = st.clock->localMicros();
     double t = now(k);
     updateClock(k);
@@ -147,7 +147,7 @@ TEST(Scheduler, TheBeaconExchangeWithTheTnc) {
   std::string error;
   ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;
   k.tnc.myCall = "K1ABC";
-  ownBeaconRecord(k) = padTo(onLine, 120);
+  k.lists.latest[0] = padTo(onLine, 120);
   bool commandMode = false;
   st.com1->farEnd = [&](FakeSerialPort& port, std::string_view bytes) {
     for (char c : bytes) {
@@ -214,7 +214,7 @@ TEST(Scheduler, AnUnchangedPositionDecaysAndAMoveStartsAgain) {
   EXPECT_EQ(last.substr(7), "/4124.50N/08130.25W-000/000Home");
   EXPECT_NE(s.tnc->beaconText().find("4124.50N/08130.25W-000/000Home"), std::string::npos);
 
-  setMid(ownStationRecord(s.k), 26, "4125.00N/08131.00W");
+  setMid(s.k.lists.pList[0], 26, "4125.00N/08131.00W");
   size_t before = s.timesOf("Home").size();
   s.runFor(600);
   std::vector<double> after = s.timesOf("Home");
@@ -237,14 +237,14 @@ TEST(Scheduler, WithAGpsAMovedStationDropsToTheSensorPeriod) {
   EXPECT_EQ(s.timesOf("z211200/4124.50N").size(), 1u);
   s.runFor(130);
   EXPECT_DOUBLE_EQ(s.k.schedule.positionPeriod, 242);  // unchanged: doubling plus 2
-  setMid(ownStationRecord(s.k), 26, "4125.00N/08131.00W");
+  setMid(s.k.lists.pList[0], 26, "4125.00N/08131.00W");
   s.runFor(250);
   EXPECT_DOUBLE_EQ(s.k.schedule.positionPeriod, 120);
 }
 
 TEST(Scheduler, APositionNeverPlacedIsNeverSent) {
   SchedulerStation s;
-  ownStationRecord(s.k) = padTo("K1ABC     211200 z211200/0000.00N/00000.00W/NewUser", 80);
+  s.k.lists.pList[0] = padTo("K1ABC     211200 z211200/0000.00N/00000.00W/NewUser", 80);
   s.runFor(100);
   EXPECT_TRUE(s.timesOf("NewUser").empty());
   EXPECT_FALSE(s.timesOf("z211200/KIVO").empty());
@@ -254,10 +254,10 @@ TEST(Scheduler, APositionNeverPlacedIsNeverSent) {
 TEST(Scheduler, FrameTexts) {
   TestStation st;
   Kivo& k = *st.kivo;
-  ownStationRecord(k) = padTo(ownRecord, 80);
+  k.lists.pList[0] = padTo(ownRecord, 80);
   EXPECT_EQ(positionFrame(k), "z211200/4124.50N/08130.25W-000/000Home");
   k.map.gridMode = true;
-  setMid(ownStationRecord(k), 45, "Grid comment");
+  setMid(k.lists.pList[0], 45, "Grid comment");
   EXPECT_EQ(positionFrame(k), "z211200/Grid comment");
   EXPECT_EQ(objectFrame(padTo("HAMFEST   211200 +211200z4124.50N/08130.25W/", 80), '+'),
             "HAMFEST  *211200z4124.50N/08130.25W/");
@@ -517,7 +517,7 @@ TEST(Scheduler, BeaconTextEntryAndDisplay) {
   k.core.dtgPadded = "211230 ";
   k.core.entryStamp = "@211230";
   // With ":" in column 25 the stamp is renewed; otherwise columns 18-25 stay.
-  ownBeaconRecord(k) = padTo("K1ABC     211200 z211200:Old text", 120);
+  k.lists.latest[0] = padTo("K1ABC     211200 z211200:Old text", 120);
   st.type("New text{Enter}");
   enterBeaconText(k);
   EXPECT_EQ(rtrim(ownBeaconRecord(k)), "K1ABC     211230 @211230:New text");
@@ -525,9 +525,9 @@ TEST(Scheduler, BeaconTextEntryAndDisplay) {
   EXPECT_DOUBLE_EQ(k.schedule.beaconPeriod, 8);
   EXPECT_EQ(st.textAt(24, 1, 34), " Beacon Text is: @211230:New text ");
 
-  ownBeaconRecord(k) = padTo("K1ABC     211200 z211200/Old text", 120);
+  k.lists.latest[0] = padTo("K1ABC     211200 z211200/Old text", 120);
   k.map.gridMode = true;
-  ownStationRecord(k) = padTo(ownRecord, 80);
+  k.lists.pList[0] = padTo(ownRecord, 80);
   st.type("Grid beacon{Enter}");
   enterBeaconText(k);
   EXPECT_EQ(rtrim(ownBeaconRecord(k)), "K1ABC     211230 z211200/Grid beacon");
@@ -545,7 +545,7 @@ TEST(Scheduler, BeaconTextEntryAndDisplay) {
   // column 81 of the record on row 25.
   std::string longText = padTo("A", 95);
   for (size_t i = 0; i < longText.size(); ++i) longText[i] = char('A' + i % 26);
-  setMid(ownBeaconRecord(k), 26, longText);
+  setMid(k.lists.latest[0], 26, longText);
   showBeaconText(k);
   EXPECT_EQ(st.textAt(24, 18, 63), mid(ownBeaconRecord(k), 18, 63));
   EXPECT_EQ(st.textAt(25, 1, 66), mid(ownBeaconRecord(k), 81, 40) + std::string(26, ' '));
@@ -554,7 +554,7 @@ TEST(Scheduler, BeaconTextEntryAndDisplay) {
 TEST(Scheduler, RestampWritesTheCurrentTime) {
   TestStation st;
   Kivo& k = *st.kivo;
-  ownStationRecord(k) = padTo(ownRecord, 80);
+  k.lists.pList[0] = padTo(ownRecord, 80);
   k.core.dtg = "221505";
   k.core.entryStamp = "@221505";
   restampOwnRecord(k);

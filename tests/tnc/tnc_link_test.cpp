@@ -23,7 +23,7 @@ struct TncFixture : ::testing::Test {
     k.tnc.myCall = "N0CALL";
     std::string error;
     ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;
-    ownStationRecord(k) = padTo("N0CALL", 80);
+    k.lists.pList[0] = padTo("N0CALL", 80);
   }
   double elapsedOf(const std::function<void()>& f) {
     double t0 = st.clock->now();
@@ -79,7 +79,7 @@ TEST_F(TncFixture, InitSendsEachFamilysCommandsInOrder) {
 }
 
 TEST_F(TncFixture, InitTurnsAWideAliasBackToDots) {
-  setMid(ownStationRecord(k), 45, "wide area APRS digi");
+  setMid(k.lists.pList[0], 45, "wide area APRS digi");
   initTnc(k);
   EXPECT_EQ(mid(ownStationRecord(k), 45, 8), ".... are");
 }
@@ -94,7 +94,7 @@ TEST_F(TncFixture, CutoverFollowsTheDateText) {
     TestStation s2(c.start);
     std::string error;
     ASSERT_EQ(openSerialChannel(s2.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;
-    ownStationRecord(*s2.kivo) = padTo("N0CALL", 80);
+    s2.kivo->lists.pList[0] = padTo("N0CALL", 80);
     initTnc(*s2.kivo);
     EXPECT_EQ(s2.kivo->tnc.afterCutover, c.after) << c.start;
   }
