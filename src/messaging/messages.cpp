@@ -290,8 +290,8 @@ bool dropOldestFloodLine(Messages& m) {
   for (int i = 1; i <= rc; ++i) {
     if (!m.flooders.count(left(m.received[static_cast<size_t>(i)], 9))) continue;
     for (int j = i; j < rc; ++j) {
-      m.received[static_cast<size_t>(j)] = m.received[static_cast<size_t>(j + 1)];
-      m.duplicateCount[static_cast<size_t>(j)] = m.duplicateCount[static_cast<size_t>(j + 1)];
+      m.received[static_cast<size_t>(j)] = m.received[static_cast<size_t>(j) + 1];
+      m.duplicateCount[static_cast<size_t>(j)] = m.duplicateCount[static_cast<size_t>(j) + 1];
     }
     m.received[static_cast<size_t>(rc)].clear();
     m.duplicateCount[static_cast<size_t>(rc)] = 0;
@@ -620,8 +620,8 @@ void KillReceived(Kivo& kivo) {
   int rc = receivedShown(m);
   if (rc > 0) {
     for (int i = 1; i < rc; ++i) {
-      m.received[static_cast<size_t>(i)] = m.received[static_cast<size_t>(i + 1)];
-      m.duplicateCount[static_cast<size_t>(i)] = m.duplicateCount[static_cast<size_t>(i + 1)];
+      m.received[static_cast<size_t>(i)] = m.received[static_cast<size_t>(i) + 1];
+      m.duplicateCount[static_cast<size_t>(i)] = m.duplicateCount[static_cast<size_t>(i) + 1];
     }
     m.received[static_cast<size_t>(rc)].clear();
     m.duplicateCount[static_cast<size_t>(rc)] = 0;
