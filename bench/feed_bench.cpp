@@ -49,6 +49,95 @@ struct Row {
   double redrawMs = 0;
 };
 
+// The server's side of the link: what waits for TCP.
+struct Feed {
+  int client = -1;
+  std::string out;       // offered but not yet taken by TCP
+  size_t outLines = 0;   // line ends in `out`
+  size_t next = 0;
+
+  // Hands TCP what it takes now and throws away what the station sent.
+  void pump() {
+    while (!out.empty()) {
+      ssize_t n = ::send(client, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n <= 0) break;
+      for (ssize_t i = 0; i < n; ++i)
+        if (out[size_t(i)] == '\n') --outLines;
+      out.erase(0, size_t(n));
+    }
+    char sink[4096];
+    while (::recv(client, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    }
+  }
+};
+
+// Waits for the station to connect and log in; stops it when it does not.
+bool logIn(pid_t pid, int listener, int& client, std::string& why) {
+  client = kivo::bench::acceptStation(listener);
+  auto finish = [&] { kivo::bench::stopStation(pid); };
+  if (client < 0) {
+    why = "the station did not connect";
+    finish();
+    return false;
+  }
+  if (!kivo::bench::greetStation(client)) {
+    why = "the station did not log in";
+    ::close(client);
+    finish();
+    return false;
+  }
+  return true;
+}
+
+// `mix` at `rate` lines/s for `seconds`, with the station's CPU and memory
+// over that time.
+void offerFeed(Feed& feed, const std::vector<std::string>& mix, pid_t pid, int rate, double seconds, Row& row) {
+  const double cpu0 = processCpu(pid);
+  const auto t0 = Steady::now();
+  while (since(t0) < seconds) {
+    const long due = static_cast<long>(rate * since(t0));
+    for (; row.offered < due; ++row.offered) {
+      feed.out += mix[feed.next++ % mix.size()];
+      feed.out += "\r\n";
+      ++feed.outLines;
+    }
+    feed.pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const double window = since(t0);
+  row.cpuPercent = 100.0 * (processCpu(pid) - cpu0) / window;
+  row.rssKb = processKb(pid, "VmRSS:");
+}
+
+// What waits is sent as the station takes it; then it has a moment to
+// finish what it holds.
+void drainFeed(Feed& feed, pid_t pid, Row& row) {
+  const auto t1 = Steady::now();
+  while (!feed.out.empty() && since(t1) < 20) {
+    feed.pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  row.heldBack = static_cast<long>(feed.outLines);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  row.peakKb = processKb(pid, "VmHWM:");
+}
+
+// The counts the station printed at exit.
+void readTotals(const std::string& errFile, Row& row) {
+  std::ifstream err(errFile);
+  for (std::string line; std::getline(err, line);) {
+    // (sscanf fills what matched before a line turns out to be another one)
+    long a = 0, b = 0;
+    double ms = 0;
+    char word[16] = "";
+    if (std::sscanf(line.c_str(), "kivo: %ld lines %15s", &a, word) == 2 && std::string(word) == "classified")
+      row.classified = a;
+    if (std::sscanf(line.c_str(), "kivo: %ld LATEST and %ld P-list", &a, &b) == 2)
+      row.latestHeld = a, row.positionsHeld = b;
+    if (std::sscanf(line.c_str(), "kivo: full map redraw %lf ms, %ld", &ms, &a) == 2) row.redrawMs = ms, row.plotted = a;
+  }
+}
+
 // `stations` distinct senders in the mix; `modern` runs with today's formats
 // and list sizes.
 bool runFeed(int rate, double seconds, Row& row, std::string& why, uint32_t stations = 5000, bool modern = false) {
@@ -64,76 +153,16 @@ bool runFeed(int rate, double seconds, Row& row, std::string& why, uint32_t stat
   std::vector<std::string> args{"--demo", "--dir", dir.string(), "--com1", com1};
   if (modern) args.push_back("--modern-formats");
   const pid_t pid = kivo::bench::startStation(args, errFile);
-  const int client = kivo::bench::acceptStation(listener);
-  auto finish = [&] { kivo::bench::stopStation(pid); };
-  if (client < 0) {
-    why = "the station did not connect";
-    finish();
-    return false;
-  }
-  if (!kivo::bench::greetStation(client)) {
-    why = "the station did not log in";
-    ::close(client);
-    finish();
-    return false;
-  }
+  Feed feed;
+  if (!logIn(pid, listener, feed.client, why)) return false;
   std::this_thread::sleep_for(std::chrono::seconds(4));  // start-up and TNC set-up
 
   const std::vector<std::string> mix = kivo::bench::aprsIsMix(200000, stations);
-  std::string out;       // offered but not yet taken by TCP
-  size_t outLines = 0;   // line ends in `out`
-  size_t next = 0;
-  auto pump = [&] {
-    while (!out.empty()) {
-      ssize_t n = ::send(client, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n <= 0) break;
-      for (ssize_t i = 0; i < n; ++i)
-        if (out[size_t(i)] == '\n') --outLines;
-      out.erase(0, size_t(n));
-    }
-    char sink[4096];
-    while (::recv(client, sink, sizeof sink, MSG_DONTWAIT) > 0) {
-    }
-  };
-  const double cpu0 = processCpu(pid);
-  const auto t0 = Steady::now();
-  while (since(t0) < seconds) {
-    const long due = static_cast<long>(rate * since(t0));
-    for (; row.offered < due; ++row.offered) {
-      out += mix[next++ % mix.size()];
-      out += "\r\n";
-      ++outLines;
-    }
-    pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  const double window = since(t0);
-  row.cpuPercent = 100.0 * (processCpu(pid) - cpu0) / window;
-  row.rssKb = processKb(pid, "VmRSS:");
-  // What waits is sent as the station takes it; then it has a moment to
-  // finish what it holds.
-  const auto t1 = Steady::now();
-  while (!out.empty() && since(t1) < 20) {
-    pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  row.heldBack = static_cast<long>(outLines);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  row.peakKb = processKb(pid, "VmHWM:");
-  finish();
-  ::close(client);
-  std::ifstream err(errFile);
-  for (std::string line; std::getline(err, line);) {
-    // (sscanf fills what matched before a line turns out to be another one)
-    long a = 0, b = 0;
-    double ms = 0;
-    char word[16] = "";
-    if (std::sscanf(line.c_str(), "kivo: %ld lines %15s", &a, word) == 2 && std::string(word) == "classified")
-      row.classified = a;
-    if (std::sscanf(line.c_str(), "kivo: %ld LATEST and %ld P-list", &a, &b) == 2)
-      row.latestHeld = a, row.positionsHeld = b;
-    if (std::sscanf(line.c_str(), "kivo: full map redraw %lf ms, %ld", &ms, &a) == 2) row.redrawMs = ms, row.plotted = a;
-  }
+  offerFeed(feed, mix, pid, rate, seconds, row);
+  drainFeed(feed, pid, row);
+  kivo::bench::stopStation(pid);
+  ::close(feed.client);
+  readTotals(errFile, row);
   row.lost = std::max(0L, row.offered - row.heldBack - row.classified);
   fs::remove_all(dir);
   return true;

@@ -140,6 +140,111 @@ double linesPerSecond(kivo::Kivo& k, kivo::FakeSerialPort& port, const std::stri
   return lines / secondsSince(start);
 }
 
+// The row, filled in step by step.
+struct Figures {
+  double firstFrameMs = 0, startUpMs = 0;
+  double offRate = 0, mapRate = 0, redrawMs = 0;
+  long loadedRssKb = 0;
+  double idlePercent = 0;
+};
+
+// Start-up on the real clock with the simulated TNC, as an operator sees it.
+bool measureStartUp(Figures& f, const char*& why) {
+  fs::path dir = demoDirectory("figures-start");
+  FirstFrame* frame = nullptr;
+  auto dev = devices(dir, true, &frame);
+  if (!dev) {
+    why = "no SDL window or sound device";
+    return false;
+  }
+  dev->comDevice["COM1"] = "sim:";
+  auto t0 = Steady::now();
+  kivo::Kivo k(*dev);
+  if (!kivo::startUp(k)) {
+    why = "the station did not start";
+    return false;
+  }
+  f.startUpMs = secondsSince(t0) * 1000;
+  f.firstFrameMs = frame->shown ? std::chrono::duration<double>(frame->at - t0).count() * 1000 : -1;
+  fs::remove_all(dir);
+  return true;
+}
+
+// Classifier throughput and redraw, on the virtual clock.
+bool measureLoad(Figures& f, const char*& why) {
+  fs::path dir = demoDirectory("figures-load");
+  auto dev = devices(dir, false);
+  if (!dev) {
+    why = "no SDL window or sound device";
+    return false;
+  }
+  auto port = std::make_unique<kivo::FakeSerialPort>();
+  kivo::FakeSerialPort* com1 = port.get();
+  dev->ports["COM1"] = std::move(port);
+  kivo::Kivo k(*dev);
+  if (!kivo::startUp(k)) {
+    why = "the station did not start";
+    return false;
+  }
+  const int lines = 50000;
+  const std::string stream = captureStream(lines);
+  k.core.screenName = "OTHR";
+  f.offRate = linesPerSecond(k, *com1, stream, lines);
+  kivo::SelectMapForView(k);
+  f.mapRate = linesPerSecond(k, *com1, stream, lines);
+  const int redraws = 50;
+  auto t = Steady::now();
+  for (int i = 0; i < redraws; ++i) kivo::SelectMapForView(k);
+  f.redrawMs = secondsSince(t) * 1000 / redraws;
+  f.loadedRssKb = statusKb("VmHWM:");
+  fs::remove_all(dir);
+  return true;
+}
+
+// Idle CPU of the main loop over 10 s of real time.
+bool measureIdle(Figures& f, const char*& why) {
+  fs::path dir = demoDirectory("figures-idle");
+  auto dev = devices(dir, true);
+  if (!dev) {
+    why = "no SDL window or sound device";
+    return false;
+  }
+  dev->comDevice["COM1"] = "sim:";
+  kivo::Kivo k(*dev);
+  if (!kivo::startUp(k)) {
+    why = "the station did not start";
+    return false;
+  }
+  auto wall0 = Steady::now();
+  double cpu0 = cpuSeconds();
+  while (secondsSince(wall0) < 10.0) kivo::mainLoopStep(k);
+  f.idlePercent = 100.0 * (cpuSeconds() - cpu0) / secondsSince(wall0);
+  fs::remove_all(dir);
+  return true;
+}
+
+void reportFigures(benchmark::State& state, const Figures& f) {
+  state.counters["lines/s_screen_off"] = f.offRate;
+  state.counters["lines/s_map_on"] = f.mapRate;
+  state.counters["redraw_ms"] = f.redrawMs;
+  state.counters["idle_cpu_%"] = f.idlePercent;
+  state.counters["peak_rss_MB"] = f.loadedRssKb / 1024.0;
+  state.counters["first_frame_ms"] = f.firstFrameMs;
+  state.counters["startup_ms"] = f.startUpMs;
+  std::printf("\n%-22s %-18s %-14s %-14s %-14s %-16s %-14s\n", "lines/s (screen off)", "lines/s (map on)",
+              "map redraw", "idle CPU 10 s", "peak RSS", "first frame", "running");
+  char cells[7][32];
+  std::snprintf(cells[0], 32, "%.0f", f.offRate);
+  std::snprintf(cells[1], 32, "%.0f", f.mapRate);
+  std::snprintf(cells[2], 32, "%.2f ms", f.redrawMs);
+  std::snprintf(cells[3], 32, "%.2f %%", f.idlePercent);
+  std::snprintf(cells[4], 32, "%.1f MB", f.loadedRssKb / 1024.0);
+  std::snprintf(cells[5], 32, "%.1f ms", f.firstFrameMs);
+  std::snprintf(cells[6], 32, "%.0f ms", f.startUpMs);
+  std::printf("%-22s %-18s %-14s %-14s %-14s %-16s %-14s\n\n", cells[0], cells[1], cells[2], cells[3], cells[4],
+              cells[5], cells[6]);
+}
+
 void BM_Figures(benchmark::State& state) {
   kivo::bench::XDisplay& x = kivo::bench::XDisplay::get();
   if (!x.ok()) {
@@ -148,101 +253,13 @@ void BM_Figures(benchmark::State& state) {
   }
   kivo::bench::useDiskAudio();
   for (auto _ : state) {
-    // Start-up on the real clock with the simulated TNC, as an operator sees it.
-    double firstFrameMs = 0, startUpMs = 0;
-    {
-      fs::path dir = demoDirectory("figures-start");
-      FirstFrame* frame = nullptr;
-      auto dev = devices(dir, true, &frame);
-      if (!dev) {
-        state.SkipWithError("no SDL window or sound device");
-        return;
-      }
-      dev->comDevice["COM1"] = "sim:";
-      auto t0 = Steady::now();
-      kivo::Kivo k(*dev);
-      if (!kivo::startUp(k)) {
-        state.SkipWithError("the station did not start");
-        return;
-      }
-      startUpMs = secondsSince(t0) * 1000;
-      firstFrameMs = frame->shown ? std::chrono::duration<double>(frame->at - t0).count() * 1000 : -1;
-      fs::remove_all(dir);
+    Figures f;
+    const char* why = "";
+    if (!measureStartUp(f, why) || !measureLoad(f, why) || !measureIdle(f, why)) {
+      state.SkipWithError(why);
+      return;
     }
-
-    // Classifier throughput and redraw, on the virtual clock.
-    double offRate = 0, mapRate = 0, redrawMs = 0;
-    long loadedRssKb = 0;
-    {
-      fs::path dir = demoDirectory("figures-load");
-      auto dev = devices(dir, false);
-      if (!dev) {
-        state.SkipWithError("no SDL window or sound device");
-        return;
-      }
-      auto port = std::make_unique<kivo::FakeSerialPort>();
-      kivo::FakeSerialPort* com1 = port.get();
-      dev->ports["COM1"] = std::move(port);
-      kivo::Kivo k(*dev);
-      if (!kivo::startUp(k)) {
-        state.SkipWithError("the station did not start");
-        return;
-      }
-      const int lines = 50000;
-      const std::string stream = captureStream(lines);
-      k.core.screenName = "OTHR";
-      offRate = linesPerSecond(k, *com1, stream, lines);
-      kivo::SelectMapForView(k);
-      mapRate = linesPerSecond(k, *com1, stream, lines);
-      const int redraws = 50;
-      auto t = Steady::now();
-      for (int i = 0; i < redraws; ++i) kivo::SelectMapForView(k);
-      redrawMs = secondsSince(t) * 1000 / redraws;
-      loadedRssKb = statusKb("VmHWM:");
-      fs::remove_all(dir);
-    }
-
-    // Idle CPU of the main loop over 10 s of real time.
-    double idlePercent = 0;
-    {
-      fs::path dir = demoDirectory("figures-idle");
-      auto dev = devices(dir, true);
-      if (!dev) {
-        state.SkipWithError("no SDL window or sound device");
-        return;
-      }
-      dev->comDevice["COM1"] = "sim:";
-      kivo::Kivo k(*dev);
-      if (!kivo::startUp(k)) {
-        state.SkipWithError("the station did not start");
-        return;
-      }
-      auto wall0 = Steady::now();
-      double cpu0 = cpuSeconds();
-      while (secondsSince(wall0) < 10.0) kivo::mainLoopStep(k);
-      idlePercent = 100.0 * (cpuSeconds() - cpu0) / secondsSince(wall0);
-      fs::remove_all(dir);
-    }
-
-    state.counters["lines/s_screen_off"] = offRate;
-    state.counters["lines/s_map_on"] = mapRate;
-    state.counters["redraw_ms"] = redrawMs;
-    state.counters["idle_cpu_%"] = idlePercent;
-    state.counters["peak_rss_MB"] = loadedRssKb / 1024.0;
-    state.counters["first_frame_ms"] = firstFrameMs;
-    state.counters["startup_ms"] = startUpMs;
-    std::printf("\n%-22s %-18s %-14s %-14s %-14s %-16s %-14s\n", "lines/s (screen off)", "lines/s (map on)",
-                "map redraw", "idle CPU 10 s", "peak RSS", "first frame", "running");
-    char cells[7][32];
-    std::snprintf(cells[0], 32, "%.0f", offRate);
-    std::snprintf(cells[1], 32, "%.0f", mapRate);
-    std::snprintf(cells[2], 32, "%.2f ms", redrawMs);
-    std::snprintf(cells[3], 32, "%.2f %%", idlePercent);
-    std::snprintf(cells[4], 32, "%.1f MB", loadedRssKb / 1024.0);
-    std::snprintf(cells[5], 32, "%.1f ms", firstFrameMs);
-    std::snprintf(cells[6], 32, "%.0f ms", startUpMs);
-    std::printf("%-22s %-18s %-14s %-14s %-14s %-16s %-14s\n\n", cells[0], cells[1], cells[2], cells[3], cells[4],
-                cells[5], cells[6]);
+    reportFigures(state, f);
   }
 }
 BENCHMARK(BM_Figures)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

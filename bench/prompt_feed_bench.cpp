@@ -54,48 +54,23 @@ struct Row {
   double worstAck = 0, meanAck = 0, cpuPercent = 0;
 };
 
-bool runPromptFeed(bool prompt, int rate, Row& row, std::string& why) {
-  const fs::path dir = kivo::bench::scratchDir(std::string("prompt-feed-") + (prompt ? "1" : "0"));
-  int port = 0;
-  const int listener = listenLoopback(port);
-  if (listener < 0) {
-    why = "no loopback listener";
-    return false;
-  }
-  const std::string com1 = "aprsis:127.0.0.1:" + std::to_string(port) + ",pass=12345";
-  const std::string snapshot = (fs::current_path() / "prompt-feed.png").string();
-  const std::string closed = (fs::current_path() / "prompt-feed-closed.png").string();
-  const std::string keys =
-      prompt ? "{wait 8}S{wait 22}{snapshot " + snapshot + "}{wait 8}{Esc}{wait 2}{snapshot " + closed + "}" : "";
-  const std::string errFile = (dir / "stderr.txt").string();
-  const auto start = Steady::now();
-  std::vector<std::string> args{"--demo", "--dir", dir.string(), "--com1", com1, "--modern-formats"};
-  if (prompt) args.insert(args.end(), {"--keys", keys});
-  const pid_t pid = kivo::bench::startStation(args, errFile);
-  const int client = kivo::bench::acceptStation(listener);
-  auto finish = [&] { kivo::bench::stopStation(pid); };
-  if (client < 0) {
-    why = "the station did not connect";
-    finish();
-    return false;
-  }
-  if (!kivo::bench::greetStation(client)) {
-    why = "the station did not log in";
-    ::close(client);
-    finish();
-    return false;
-  }
-  while (since(start) < feedFrom) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// One message to the station, and when its ack came back.
+struct Message {
+  double sentAt = 0, ackAt = -1;
+  long linesBefore = 0;
+};
 
-  static const std::vector<std::string> mix = kivo::bench::aprsIsMix(200000);
+// The server's side of the link: what waits for TCP, what the station sent
+// back, and the messages offered so far.
+struct Feed {
+  int client = -1;
+  Steady::time_point start;
   std::string out, heard;
   size_t outLines = 0, next = 0;
-  struct Message {
-    double sentAt = 0, ackAt = -1;
-    long linesBefore = 0;
-  };
   std::vector<Message> messages;
-  auto pump = [&] {
+
+  // Hands TCP what it takes now and notes the acks the station sent.
+  void pump() {
     while (!out.empty()) {
       ssize_t n = ::send(client, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n <= 0) break;
@@ -109,11 +84,58 @@ bool runPromptFeed(bool prompt, int rate, Row& row, std::string& why) {
       if (messages[i].ackAt < 0 &&
           heard.find(":ackB" + std::to_string(i + 1) + "\r") != std::string::npos)
         messages[i].ackAt = since(start);
-  };
+  }
+};
+
+// The keys that open the prompt, take a snapshot in it, close it and take
+// another.
+std::string promptKeys() {
+  const std::string snapshot = (fs::current_path() / "prompt-feed.png").string();
+  const std::string closed = (fs::current_path() / "prompt-feed-closed.png").string();
+  return "{wait 8}S{wait 22}{snapshot " + snapshot + "}{wait 8}{Esc}{wait 2}{snapshot " + closed + "}";
+}
+
+// Waits for the station to connect and log in; stops it when it does not.
+bool logIn(pid_t pid, int listener, int& client, std::string& why) {
+  client = kivo::bench::acceptStation(listener);
+  auto finish = [&] { kivo::bench::stopStation(pid); };
+  if (client < 0) {
+    why = "the station did not connect";
+    finish();
+    return false;
+  }
+  if (!kivo::bench::greetStation(client)) {
+    why = "the station did not log in";
+    ::close(client);
+    finish();
+    return false;
+  }
+  return true;
+}
+
+// The next message to the station once its time has come.
+void offerMessage(Feed& feed, double t, Row& row) {
+  const double nextMessage = firstMessage + messageEvery * double(feed.messages.size());
+  if (nextMessage <= lastMessage && t >= nextMessage) {
+    const int n = static_cast<int>(feed.messages.size()) + 1;
+    std::string from = "W1BNC-" + std::to_string(n);
+    from.resize(9, ' ');
+    feed.out += "W1BNC-" + std::to_string(n) + ">APRS,TCPIP*,qAC,T2TEST::KV0DMO   :bench " +
+                std::to_string(n) + "{B" + std::to_string(n) + "\r\n";
+    ++feed.outLines;
+    ++row.offered;
+    feed.messages.push_back({t, -1, row.offeredInPrompt});
+  }
+}
+
+// The mixed feed at `rate` lines/s and the messages until the feed ends,
+// with the station's CPU while the prompt is open.
+void offerFeed(Feed& feed, pid_t pid, int rate, Row& row) {
+  static const std::vector<std::string> mix = kivo::bench::aprsIsMix(200000);
   double cpu0 = 0, cpu1 = 0;
   bool cpuStarted = false, cpuDone = false;
-  while (since(start) < feedUntil) {
-    const double t = since(start);
+  while (since(feed.start) < feedUntil) {
+    const double t = since(feed.start);
     if (!cpuStarted && t >= promptFrom) {
       cpu0 = processCpu(pid);
       cpuStarted = true;
@@ -121,39 +143,35 @@ bool runPromptFeed(bool prompt, int rate, Row& row, std::string& why) {
     if (!cpuDone && t >= promptUntil) {
       cpu1 = processCpu(pid);
       cpuDone = true;
-      row.heldBackAtClose = static_cast<long>(outLines);
+      row.heldBackAtClose = static_cast<long>(feed.outLines);
     }
     const long due = static_cast<long>(rate * (t - feedFrom));
     for (; row.offered < due; ++row.offered) {
       if (t >= promptFrom && t < promptUntil) ++row.offeredInPrompt;
-      out += mix[next++ % mix.size()];
-      out += "\r\n";
-      ++outLines;
+      feed.out += mix[feed.next++ % mix.size()];
+      feed.out += "\r\n";
+      ++feed.outLines;
     }
-    const double nextMessage = firstMessage + messageEvery * double(messages.size());
-    if (nextMessage <= lastMessage && t >= nextMessage) {
-      const int n = static_cast<int>(messages.size()) + 1;
-      std::string from = "W1BNC-" + std::to_string(n);
-      from.resize(9, ' ');
-      out += "W1BNC-" + std::to_string(n) + ">APRS,TCPIP*,qAC,T2TEST::KV0DMO   :bench " +
-             std::to_string(n) + "{B" + std::to_string(n) + "\r\n";
-      ++outLines;
-      ++row.offered;
-      messages.push_back({t, -1, row.offeredInPrompt});
-    }
-    pump();
+    offerMessage(feed, t, row);
+    feed.pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   row.cpuPercent = 100.0 * (cpu1 - cpu0) / (promptUntil - promptFrom);
+}
+
+// What waits is sent as the station takes it; then it has a moment to
+// answer the last messages.
+void drainFeed(Feed& feed) {
   const auto t1 = Steady::now();
-  while (!out.empty() && since(t1) < 20) {
-    pump();
+  while (!feed.out.empty() && since(t1) < 20) {
+    feed.pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  pump();
-  finish();
-  ::close(client);
+  feed.pump();
+}
+
+void countAcks(const std::vector<Message>& messages, Row& row) {
   row.messages = static_cast<int>(messages.size());
   double sum = 0;
   for (const Message& m : messages) {
@@ -167,9 +185,40 @@ bool runPromptFeed(bool prompt, int rate, Row& row, std::string& why) {
     if (m.ackAt < promptUntil) row.classifiedInPrompt = std::max(row.classifiedInPrompt, m.linesBefore);
   }
   row.meanAck = row.acked ? sum / row.acked : 0;
+}
+
+// The count of classified lines the station printed at exit.
+void readTotal(const std::string& errFile, Row& row) {
   std::ifstream err(errFile);
   for (std::string line; std::getline(err, line);)
     if (std::sscanf(line.c_str(), "kivo: %ld lines classified", &row.total) == 1) break;
+}
+
+bool runPromptFeed(bool prompt, int rate, Row& row, std::string& why) {
+  const fs::path dir = kivo::bench::scratchDir(std::string("prompt-feed-") + (prompt ? "1" : "0"));
+  int port = 0;
+  const int listener = listenLoopback(port);
+  if (listener < 0) {
+    why = "no loopback listener";
+    return false;
+  }
+  const std::string com1 = "aprsis:127.0.0.1:" + std::to_string(port) + ",pass=12345";
+  const std::string keys = prompt ? promptKeys() : "";
+  const std::string errFile = (dir / "stderr.txt").string();
+  Feed feed;
+  feed.start = Steady::now();
+  std::vector<std::string> args{"--demo", "--dir", dir.string(), "--com1", com1, "--modern-formats"};
+  if (prompt) args.insert(args.end(), {"--keys", keys});
+  const pid_t pid = kivo::bench::startStation(args, errFile);
+  if (!logIn(pid, listener, feed.client, why)) return false;
+  while (since(feed.start) < feedFrom) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  offerFeed(feed, pid, rate, row);
+  drainFeed(feed);
+  kivo::bench::stopStation(pid);
+  ::close(feed.client);
+  countAcks(feed.messages, row);
+  readTotal(errFile, row);
   fs::remove_all(dir);
   return true;
 }
