@@ -26,7 +26,7 @@ using namespace kivo;
 using Steady = std::chrono::steady_clock;
 
 double cpuSeconds(int who) {
-  struct rusage u{};
+  struct rusage u {};
   getrusage(who, &u);
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }

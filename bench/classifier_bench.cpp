@@ -45,17 +45,21 @@ std::vector<std::string> makeCapture(int count) {
     int kind = pick(100);
     std::string line;
     if (kind < 25) line = head + "!" + lat + "/" + lon + ">" + "294/0" + twoDigit(pick(100)) + " mobile on 146.52";
-    else if (kind < 40) line = head + "@2114" + twoDigit(pick(60)) + "/" + lat + "/" + lon + "k333/060/Mike in the pickup";
+    else if (kind < 40)
+      line = head + "@2114" + twoDigit(pick(60)) + "/" + lat + "/" + lon + "k333/060/Mike in the pickup";
     else if (kind < 50) line = head + "/2114" + twoDigit(pick(60)) + "/" + lat + "/" + lon + "-Home station";
-    else if (kind < 65) line = head + (pick(2) ? "Monitoring 145.79 APRS" : "QRV on the repeater, 146.805 " + twoDigit(pick(9)));
+    else if (kind < 65)
+      line = head + (pick(2) ? "Monitoring 145.79 APRS" : "QRV on the repeater, 146.805 " + twoDigit(pick(9)));
     else if (kind < 73) line = head + "W3QXV    :On 50 at the bridge, ETA 20 min{" + std::to_string(pick(9) + 1);
-    else if (kind < 78) line = head + "HAMFEST" + std::to_string(pick(5)) + " *2114" + twoDigit(pick(60)) + "/" + lat + "/" + lon + "EHamfest Sat";
+    else if (kind < 78)
+      line = head + "HAMFEST" + std::to_string(pick(5)) + " *2114" + twoDigit(pick(60)) + "/" + lat + "/" + lon +
+             "EHamfest Sat";
     else if (kind < 82) line = head + "[FM19" + std::string(1, char('a' + pick(24))) + "m]Grid beacon";
     else if (kind < 86) line = call + ">GPSMV,WIDE*:$GPRMC,190015,A,3912.33,N,07632.75,W,049.6,279.8,211226,011.0,W*7A";
-    else if (kind < 92) line = call + ">BEACON,WIDE*:" + "ID " + call;  // BE prefix: accepted
+    else if (kind < 92) line = call + ">BEACON,WIDE*:" + "ID " + call;       // BE prefix: accepted
     else if (kind < 96) line = call + ">XYZ123,WIDE*:not for this station";  // filtered: To?:
-    else if (kind < 98) line = "GARBLED " + std::to_string(i) + " noise";      // No>:
-    else line = head + std::string(130, 'x');                                  // Long
+    else if (kind < 98) line = "GARBLED " + std::to_string(i) + " noise";    // No>:
+    else line = head + std::string(130, 'x');                                // Long
     lines.push_back(line);
   }
   return lines;

@@ -23,8 +23,7 @@ struct ClassifierRig {
   std::unique_ptr<Kivo> kivo;
   std::filesystem::path dir;
 
-  explicit ClassifierRig(const std::string& name)
-      : dir(scratchDir(name)) {
+  explicit ClassifierRig(const std::string& name) : dir(scratchDir(name)) {
     fakes = installFakeDevices(dev, dir);
     std::string error;
     // The fake port always opens; a failure would show as no lines classified.
@@ -73,8 +72,8 @@ inline std::string asStream(const std::vector<std::string>& lines) {
 }
 
 inline void countLines(benchmark::State& state, size_t lines) {
-  state.counters["lines/s"] = benchmark::Counter(
-      static_cast<double>(lines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
 }
 
 }  // namespace kivo::bench

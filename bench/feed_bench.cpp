@@ -52,8 +52,8 @@ struct Row {
 // The server's side of the link: what waits for TCP.
 struct Feed {
   int client = -1;
-  std::string out;       // offered but not yet taken by TCP
-  size_t outLines = 0;   // line ends in `out`
+  std::string out;      // offered but not yet taken by TCP
+  size_t outLines = 0;  // line ends in `out`
   size_t next = 0;
 
   // Hands TCP what it takes now and throws away what the station sent.
@@ -134,7 +134,8 @@ void readTotals(const std::string& errFile, Row& row) {
       row.classified = a;
     if (std::sscanf(line.c_str(), "kivo: %ld LATEST and %ld P-list", &a, &b) == 2)
       row.latestHeld = a, row.positionsHeld = b;
-    if (std::sscanf(line.c_str(), "kivo: full map redraw %lf ms, %ld", &ms, &a) == 2) row.redrawMs = ms, row.plotted = a;
+    if (std::sscanf(line.c_str(), "kivo: full map redraw %lf ms, %ld", &ms, &a) == 2)
+      row.redrawMs = ms, row.plotted = a;
   }
 }
 
@@ -192,13 +193,21 @@ void BM_Feed(benchmark::State& state) {
     state.counters["peak_rss_MB"] = row.peakKb / 1024.0;
     std::printf("\n%-10s %-9s %-11s %-10s %-6s %-8s %-9s %-9s\n", "lines/s", "offered", "classified", "held back",
                 "lost", "CPU", "RSS", "peak RSS");
-    std::printf("%-10d %-9ld %-11ld %-10ld %-6ld %-8s %-9s %-9s\n\n", rate, row.offered, row.classified,
-                row.heldBack, row.lost, (std::to_string(row.cpuPercent).substr(0, 5) + "%").c_str(),
+    std::printf("%-10d %-9ld %-11ld %-10ld %-6ld %-8s %-9s %-9s\n\n", rate, row.offered, row.classified, row.heldBack,
+                row.lost, (std::to_string(row.cpuPercent).substr(0, 5) + "%").c_str(),
                 (std::to_string(row.rssKb / 1024.0).substr(0, 5) + "M").c_str(),
                 (std::to_string(row.peakKb / 1024.0).substr(0, 5) + "M").c_str());
   }
 }
-BENCHMARK(BM_Feed)->Arg(0)->Arg(30)->Arg(300)->Arg(1000)->Arg(3000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Feed)
+    ->Arg(0)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // Today's list sizes on a feed like a full APRS-IS stream: 300 lines/s
 // from 30 000 distinct base calls (many more with SSIDs) for 10 minutes
@@ -231,10 +240,11 @@ void BM_FeedTenMinutes(benchmark::State& state) {
     state.counters["P-list"] = double(row.positionsHeld);
     state.counters["redraw_ms"] = row.redrawMs;
     state.counters["plotted"] = double(row.plotted);
-    std::printf("\n%.0f s at %d lines/s: %ld offered, %ld classified, %ld lost, CPU %.1f%%, RSS %.1f MB (peak %.1f),"
-                " held %ld LATEST / %ld P-list, full redraw %.2f ms with %ld plotted\n\n",
-                seconds, rate, row.offered, row.classified, row.lost, row.cpuPercent, row.rssKb / 1024.0,
-                row.peakKb / 1024.0, row.latestHeld, row.positionsHeld, row.redrawMs, row.plotted);
+    std::printf(
+        "\n%.0f s at %d lines/s: %ld offered, %ld classified, %ld lost, CPU %.1f%%, RSS %.1f MB (peak %.1f),"
+        " held %ld LATEST / %ld P-list, full redraw %.2f ms with %ld plotted\n\n",
+        seconds, rate, row.offered, row.classified, row.lost, row.cpuPercent, row.rssKb / 1024.0, row.peakKb / 1024.0,
+        row.latestHeld, row.positionsHeld, row.redrawMs, row.plotted);
   }
 }
 BENCHMARK(BM_FeedTenMinutes)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

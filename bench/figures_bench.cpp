@@ -231,8 +231,8 @@ void reportFigures(benchmark::State& state, const Figures& f) {
   state.counters["peak_rss_MB"] = f.loadedRssKb / 1024.0;
   state.counters["first_frame_ms"] = f.firstFrameMs;
   state.counters["startup_ms"] = f.startUpMs;
-  std::printf("\n%-22s %-18s %-14s %-14s %-14s %-16s %-14s\n", "lines/s (screen off)", "lines/s (map on)",
-              "map redraw", "idle CPU 10 s", "peak RSS", "first frame", "running");
+  std::printf("\n%-22s %-18s %-14s %-14s %-14s %-16s %-14s\n", "lines/s (screen off)", "lines/s (map on)", "map redraw",
+              "idle CPU 10 s", "peak RSS", "first frame", "running");
   char cells[7][32];
   std::snprintf(cells[0], 32, "%.0f", f.offRate);
   std::snprintf(cells[1], 32, "%.0f", f.mapRate);

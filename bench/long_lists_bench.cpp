@@ -65,8 +65,7 @@ void BM_LongListsPerLine(benchmark::State& state) {
   Kivo& k = *rig.kivo;
   k.settings.listCapacity = static_cast<int>(stations);
   // Filled first: every station heard a few times, so the lists are full.
-  for (uint32_t done = 0; done < 4 * stations; done += 50000)
-    rig.feed(mixFrom(50000, stations, 7 + done));
+  for (uint32_t done = 0; done < 4 * stations; done += 50000) rig.feed(mixFrom(50000, stations, 7 + done));
   // Then lines from 10% more senders than the lists hold: hits, and
   // newcomers taking the places of those heard longest ago.
   constexpr size_t lines = 50000;

@@ -45,8 +45,7 @@ struct BenchStation {
       ++records;
     }
     map << "0,-1,0\n";
-    for (int i = 1; i <= 99; ++i)
-      map << "TOWN" << i << "," << 30 + (i % 20) << "," << 80 + i % 40 << ",8192\n";
+    for (int i = 1; i <= 99; ++i) map << "TOWN" << i << "," << 30 + (i % 20) << "," << 80 + i % 40 << ",8192\n";
     map.close();
 
     dev.files = std::make_unique<Files>(dir);
@@ -57,8 +56,8 @@ struct BenchStation {
     for (int i = 0; i < 80; ++i) {
       std::string r = padTo("STN" + std::to_string(i), 80);
       char pos[32];
-      std::snprintf(pos, sizeof pos, "%02d%05.2fN/%03d%05.2fW>", 30 + i % 15, (i * 7) % 60 * 1.0,
-                    85 + i % 25, (i * 11) % 60 * 1.0);
+      std::snprintf(pos, sizeof pos, "%02d%05.2fN/%03d%05.2fW>", 30 + i % 15, (i * 7) % 60 * 1.0, 85 + i % 25,
+                    (i * 11) % 60 * 1.0);
       setMid(r, 10, " 211200");
       setMid(r, 18, "@211200");
       setMid(r, 26, pos);

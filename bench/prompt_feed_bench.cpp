@@ -81,8 +81,7 @@ struct Feed {
     char sink[4096];
     for (ssize_t n; (n = ::recv(client, sink, sizeof sink, MSG_DONTWAIT)) > 0;) heard.append(sink, size_t(n));
     for (size_t i = 0; i < messages.size(); ++i)
-      if (messages[i].ackAt < 0 &&
-          heard.find(":ackB" + std::to_string(i + 1) + "\r") != std::string::npos)
+      if (messages[i].ackAt < 0 && heard.find(":ackB" + std::to_string(i + 1) + "\r") != std::string::npos)
         messages[i].ackAt = since(start);
   }
 };
@@ -120,8 +119,8 @@ void offerMessage(Feed& feed, double t, Row& row) {
     const int n = static_cast<int>(feed.messages.size()) + 1;
     std::string from = "W1BNC-" + std::to_string(n);
     from.resize(9, ' ');
-    feed.out += "W1BNC-" + std::to_string(n) + ">APRS,TCPIP*,qAC,T2TEST::KV0DMO   :bench " +
-                std::to_string(n) + "{B" + std::to_string(n) + "\r\n";
+    feed.out += "W1BNC-" + std::to_string(n) + ">APRS,TCPIP*,qAC,T2TEST::KV0DMO   :bench " + std::to_string(n) + "{B" +
+                std::to_string(n) + "\r\n";
     ++feed.outLines;
     ++row.offered;
     feed.messages.push_back({t, -1, row.offeredInPrompt});
@@ -249,8 +248,8 @@ void BM_PromptFeed(benchmark::State& state) {
                 "classified by close", "TCP held at close", "acked", "worst ack", "mean ack", "CPU",
                 "total classified");
     std::printf("%-7s %-17ld %-20ld %-19ld %d of %-4d %-10.3f %-9.3f %-7.1f %ld of %ld\n\n", prompt ? "open" : "none",
-                row.offeredInPrompt, row.classifiedInPrompt, row.heldBackAtClose, row.acked, row.messages,
-                row.worstAck, row.meanAck, row.cpuPercent, row.total, row.offered);
+                row.offeredInPrompt, row.classifiedInPrompt, row.heldBackAtClose, row.acked, row.messages, row.worstAck,
+                row.meanAck, row.cpuPercent, row.total, row.offered);
   }
 }
 BENCHMARK(BM_PromptFeed)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t control = data[at];
     const size_t n = std::min<size_t>(data[at + 1], size - at - 2);
     if (control & 1) ++connection;
-    link.queued.push_back(LinkBytes{connection, std::string(reinterpret_cast<const char*>(data) + at + 2, n),
-                                    (control & 2) != 0});
+    link.queued.push_back(
+        LinkBytes{connection, std::string(reinterpret_cast<const char*>(data) + at + 2, n), (control & 2) != 0});
     at += 2 + n;
     if (control & 4) said += port.readAll();
     if (control & 8) clock.advance(control >> 4);

@@ -52,9 +52,9 @@ void checkSound(const Kivo& k) {
   for (const auto& r : m.mailLog) check(r.size() == 80, "mail record width");
   for (const auto& r : m.outgoing) check(r.size() <= 80, "outgoing width");
   for (const auto& r : m.received) check(r.size() <= 80, "received width");
-  check(std::isfinite(k.map.centerLat) && std::isfinite(k.map.centerLon) && std::isfinite(k.map.range) &&
-            k.map.range > 0,
-        "map view");
+  check(
+      std::isfinite(k.map.centerLat) && std::isfinite(k.map.centerLon) && std::isfinite(k.map.range) && k.map.range > 0,
+      "map view");
 }
 
 // A record as the backup file holds it: control characters are written as
@@ -110,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int held = (flags >> 1) & 63;
   l.latestCount = std::min(held, 59);
   l.pCount = std::min(held + (flags >> 7) * 20, 79);
-  for (int i = 1; i <= l.latestCount; ++i) l.latest[i] = padTo(padTo("HELD" + std::to_string(i), 10) + "211200 held", 120);
+  for (int i = 1; i <= l.latestCount; ++i)
+    l.latest[i] = padTo(padTo("HELD" + std::to_string(i), 10) + "211200 held", 120);
   for (int i = 1; i <= l.pCount; ++i) l.pList[i] = padTo(padTo("HELD" + std::to_string(i), 10) + "211200 held", 80);
   const std::string key = (flags & 1) ? "A" : "L";
 

@@ -72,10 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(l.latestCount >= 0 && l.latestCount <= 59, "LATEST count");
   check(l.allCount >= 0 && l.allCount <= 46, "ALL count");
   check(l.historyCount >= 0 && l.historyCount <= historyLastIndex, "history count");
-  if (k.settings.spmMode)
-    check(left(l.pList[0], 10) == left(own, 10), "own station call");
-  else
-    check(l.pList[0] == own, "own station record");
+  if (k.settings.spmMode) check(left(l.pList[0], 10) == left(own, 10), "own station call");
+  else check(l.pList[0] == own, "own station record");
   for (const auto& r : l.pList) check(r.size() == 80, "P record width");
   for (const auto& r : l.latest) check(r.size() == 120, "LATEST record width");
   for (const auto& r : l.all) check(r.size() == 120, "ALL record width");

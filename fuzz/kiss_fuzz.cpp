@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   KissDecoder decoder(512);
   std::vector<std::string> frames;
-  for (size_t at = 0; at < bytes.size(); at += chunk)
-    decoder.feed(std::string_view(bytes).substr(at, chunk), frames);
+  for (size_t at = 0; at < bytes.size(); at += chunk) decoder.feed(std::string_view(bytes).substr(at, chunk), frames);
   for (const std::string& frame : frames) {
     check(!frame.empty() && frame.size() <= 512, "frame size");
     std::string line, why;

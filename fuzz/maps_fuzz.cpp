@@ -43,8 +43,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t flags = data[0];
-  const std::vector<std::string> lines =
-      splitLines(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  const std::vector<std::string> lines = splitLines(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   auto map = std::make_unique<MapView>();
   if (flags & 1) {
     readMapList(lines, *map);

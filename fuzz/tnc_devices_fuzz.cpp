@@ -45,10 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data) + at + 2, n);
     at += 2 + n;
     switch (control & 3) {
-      case 0: port->write(bytes); break;
-      case 1: link.queued.push_back(LinkBytes{connection, bytes, false}); break;
-      case 2: link.queued.push_back(LinkBytes{++connection, bytes, false}); break;
-      default: link.linkUp = !link.linkUp; break;
+      case 0:
+        port->write(bytes);
+        break;
+      case 1:
+        link.queued.push_back(LinkBytes{connection, bytes, false});
+        break;
+      case 2:
+        link.queued.push_back(LinkBytes{++connection, bytes, false});
+        break;
+      default:
+        link.linkUp = !link.linkUp;
+        break;
     }
     if (control & 4) said += port->readAll().size();
     if (control >> 3) clock.advance((control >> 3) * 5.0);

@@ -175,8 +175,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
         ok = false;
       }
       if (ok) o.scale = n[0] - '0';
-    }
-    else if (a == "--keys") ok = value(o.keys);
+    } else if (a == "--keys") ok = value(o.keys);
     else if (a == "--virtual-clock") ok = value(o.virtualClock);
     else if (a == "--snapshot") ok = value(o.snapshot);
     else if (a == "--demo") o.demo = true;

@@ -35,10 +35,8 @@ int main(int argc, char** argv) {
   double seconds = 3;
   bool sound = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--sound") == 0)
-      sound = true;
-    else
-      seconds = std::atof(argv[i]);
+    if (std::strcmp(argv[i], "--sound") == 0) sound = true;
+    else seconds = std::atof(argv[i]);
   }
   SystemClock clock;
   Screen screen;
@@ -66,8 +64,8 @@ int main(int argc, char** argv) {
       const auto t1 = std::chrono::steady_clock::now();
       for (int i = 0; i < 100; ++i) speaker->tone(i % 2 ? 20000 : 900, 0.5);  // 100 tones, queue of 64
       const double bg = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
-      std::printf("speaker: foreground K took %.3f s (should be %.3f); 100 background tones queued in %.3f s\n",
-                  fg, 12 * 1.1 / ticksPerSecond, bg);
+      std::printf("speaker: foreground K took %.3f s (should be %.3f); 100 background tones queued in %.3f s\n", fg,
+                  12 * 1.1 / ticksPerSecond, bg);
       speaker->setBackground(false);
       speaker->beep();
     }
@@ -78,10 +76,8 @@ int main(int argc, char** argv) {
     display->pump(screen);
     display->waitEvent(0.05);
     for (std::string k = keys.inkey(); !k.empty(); k = keys.inkey()) {
-      if (k[0] == '\0' && k.size() == 2)
-        std::printf("key: NUL %d\n", static_cast<unsigned char>(k[1]));
-      else
-        std::printf("key: %d\n", static_cast<unsigned char>(k[0]));
+      if (k[0] == '\0' && k.size() == 2) std::printf("key: NUL %d\n", static_cast<unsigned char>(k[1]));
+      else std::printf("key: %d\n", static_cast<unsigned char>(k[0]));
     }
     // Something moving, so redraws are seen to follow the screen.
     screen.printAt(12, 30, "frame " + std::to_string(++frames / 10), 11, 0);

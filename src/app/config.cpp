@@ -99,14 +99,30 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
       setPositionRecord(kivo.lists, 0, std::move(own));
       break;
     }
-    case 2: setLatestRecord(kivo.lists, 0, padTo(line, 120)); break;
-    case 3: st.tncPort = textField(line); break;
-    case 4: st.linkType = textField(line); break;
-    case 5: readNumber(line, st.tncIsAea); break;
-    case 6: readNumber(line, st.tncIsKam); break;
-    case 7: readNumber(line, st.tncEnabled); break;
-    case 8: st.tncBaud = textField(line); break;
-    case 9: readNumber(line, st.port2At600Baud); break;
+    case 2:
+      setLatestRecord(kivo.lists, 0, padTo(line, 120));
+      break;
+    case 3:
+      st.tncPort = textField(line);
+      break;
+    case 4:
+      st.linkType = textField(line);
+      break;
+    case 5:
+      readNumber(line, st.tncIsAea);
+      break;
+    case 6:
+      readNumber(line, st.tncIsKam);
+      break;
+    case 7:
+      readNumber(line, st.tncEnabled);
+      break;
+    case 8:
+      st.tncBaud = textField(line);
+      break;
+    case 9:
+      readNumber(line, st.port2At600Baud);
+      break;
     case 10:
       centreOn(kivo.map, numberOr(line, map.centerLat), map.centerLon);
       break;
@@ -121,27 +137,68 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
       // The station's own floor: a shorter longest period floods the channel.
       if (!(st.maxTxPeriod >= 300)) st.maxTxPeriod = 750;
       break;
-    case 14: setUnprotoPath(st, trim(line)); break;    // the path itself has commas
-    case 15: break;                                    // spare
-    case 16: readNumber(line, st.hfBand); break;
-    case 17: readNumber(line, st.gpsAttached); break;
-    case 18: st.port2Name = textField(line); break;
-    case 19: readNumber(line, st.spmMode); break;
-    case 20: readNumber(line, st.hspMode); break;
-    case 21: st.port2Baud = textField(line); break;
-    case 22: readNumber(line, st.wxAttached); break;
-    case 23: readNumber(line, st.rainGaugeUnits); break;
-    case 24: readNumber(line, st.dfAttached); break;
-    case 25: readNumber(line, st.streetsOutput); break;
-    case 26: readNumber(line, st.sensorPeriod); break;
-    case 27: readNumber(line, st.sensorTxPeriod); break;
-    case 28: readNumber(line, st.dgpsEnabled); break;
-    case 29: readNumber(line, st.modernFormats); break;  // 0 in older files: off
-    case 30: readNumber(line, st.utcOffset); break;
-    case 31: readNumber(line, st.beaconsOnly); break;
-    case 32: readNumber(line, st.quiet); break;
-    case 33: readNumber(line, st.screenSaverEnabled); break;
-    case 34: readNumber(line, st.dxClusterMode); break;
+    case 14:
+      setUnprotoPath(st, trim(line));
+      break;  // the path itself has commas
+    case 15:
+      break;  // spare
+    case 16:
+      readNumber(line, st.hfBand);
+      break;
+    case 17:
+      readNumber(line, st.gpsAttached);
+      break;
+    case 18:
+      st.port2Name = textField(line);
+      break;
+    case 19:
+      readNumber(line, st.spmMode);
+      break;
+    case 20:
+      readNumber(line, st.hspMode);
+      break;
+    case 21:
+      st.port2Baud = textField(line);
+      break;
+    case 22:
+      readNumber(line, st.wxAttached);
+      break;
+    case 23:
+      readNumber(line, st.rainGaugeUnits);
+      break;
+    case 24:
+      readNumber(line, st.dfAttached);
+      break;
+    case 25:
+      readNumber(line, st.streetsOutput);
+      break;
+    case 26:
+      readNumber(line, st.sensorPeriod);
+      break;
+    case 27:
+      readNumber(line, st.sensorTxPeriod);
+      break;
+    case 28:
+      readNumber(line, st.dgpsEnabled);
+      break;
+    case 29:
+      readNumber(line, st.modernFormats);
+      break;  // 0 in older files: off
+    case 30:
+      readNumber(line, st.utcOffset);
+      break;
+    case 31:
+      readNumber(line, st.beaconsOnly);
+      break;
+    case 32:
+      readNumber(line, st.quiet);
+      break;
+    case 33:
+      readNumber(line, st.screenSaverEnabled);
+      break;
+    case 34:
+      readNumber(line, st.dxClusterMode);
+      break;
     default: {
       // 35-38: numbered views 3, 5, 7 and 9 as "lat,lon,range".
       if (n < 35 || n > configLines) break;
@@ -165,16 +222,15 @@ void applyLine(Kivo& kivo, int n, const std::string& line) {
 constexpr int essentialConfigLines = 8;
 
 bool isNumberLine(int n) {
-  return (n >= 5 && n <= 7) || (n >= 9 && n <= 13) || n == 16 || n == 17 || n == 19 || n == 20 ||
-         (n >= 22 && n <= 34);
+  return (n >= 5 && n <= 7) || (n >= 9 && n <= 13) || n == 16 || n == 17 || n == 19 || n == 20 || (n >= 22 && n <= 34);
 }
 
 // What is wrong with line n, or "" when it reads as what it should hold.
 std::string lineDamage(int n, const std::string& line) {
   if (n == 8 || n == 21) {
     std::string baud = textField(line);
-    if ((n == 8 || !baud.empty()) && (baud.empty() || baud.size() > 7 ||
-                                      baud.find_first_not_of("0123456789") != std::string::npos))
+    if ((n == 8 || !baud.empty()) &&
+        (baud.empty() || baud.size() > 7 || baud.find_first_not_of("0123456789") != std::string::npos))
       return "the baud rate \"" + left(baud, 20) + "\" is not a number";
     return "";
   }
@@ -192,7 +248,7 @@ void reportConfigDamage(Kivo& kivo, int line, const std::string& why, bool keepC
   if (keepCopy) {
     const std::string copy = c.configFileName + ".DAMAGED";
     text += kivo.dev.files->copy(c.configFileName, copy) == 0 ? "; kept as " + name + ".DAMAGED"
-                                                               : "; no copy could be kept";
+                                                              : "; no copy could be kept";
   }
   c.configDamaged = true;
   Screen& s = kivo.dev.screen;
@@ -207,40 +263,74 @@ std::string configLine(Kivo& kivo, int n) {
   auto num = [](double x) { return numberText(x); };
   auto flag = [](bool on) { return numberText(on ? -1 : 0); };
   switch (n) {
-    case 1: return rtrim(ownStationRecord(kivo));
-    case 2: return rtrim(ownBeaconRecord(kivo));
-    case 3: return st.tncPort;
-    case 4: return st.linkType;
-    case 5: return flag(st.tncIsAea);
-    case 6: return flag(st.tncIsKam);
-    case 7: return flag(st.tncEnabled);
-    case 8: return st.tncBaud;
-    case 9: return flag(st.port2At600Baud);
-    case 10: return num(map.centerLat);
-    case 11: return num(map.centerLon);
-    case 12: return num(map.range);
-    case 13: return num(st.maxTxPeriod) + ", Maximum time period between packets";
-    case 14: return st.unprotoPath;
-    case 15: return "";
-    case 16: return flag(st.hfBand);
-    case 17: return flag(st.gpsAttached);
-    case 18: return st.port2Name;
-    case 19: return flag(st.spmMode);
-    case 20: return flag(st.hspMode);
-    case 21: return st.port2Baud;
-    case 22: return flag(st.wxAttached);
-    case 23: return num(st.rainGaugeUnits);
-    case 24: return num(st.dfAttached);
-    case 25: return flag(st.streetsOutput);
-    case 26: return num(st.sensorPeriod);
-    case 27: return num(st.sensorTxPeriod);
-    case 28: return flag(st.dgpsEnabled);
-    case 29: return flag(st.modernFormats);
-    case 30: return num(st.utcOffset);
-    case 31: return flag(st.beaconsOnly);
-    case 32: return flag(st.quiet);
-    case 33: return flag(st.screenSaverEnabled);
-    case 34: return flag(st.dxClusterMode);
+    case 1:
+      return rtrim(ownStationRecord(kivo));
+    case 2:
+      return rtrim(ownBeaconRecord(kivo));
+    case 3:
+      return st.tncPort;
+    case 4:
+      return st.linkType;
+    case 5:
+      return flag(st.tncIsAea);
+    case 6:
+      return flag(st.tncIsKam);
+    case 7:
+      return flag(st.tncEnabled);
+    case 8:
+      return st.tncBaud;
+    case 9:
+      return flag(st.port2At600Baud);
+    case 10:
+      return num(map.centerLat);
+    case 11:
+      return num(map.centerLon);
+    case 12:
+      return num(map.range);
+    case 13:
+      return num(st.maxTxPeriod) + ", Maximum time period between packets";
+    case 14:
+      return st.unprotoPath;
+    case 15:
+      return "";
+    case 16:
+      return flag(st.hfBand);
+    case 17:
+      return flag(st.gpsAttached);
+    case 18:
+      return st.port2Name;
+    case 19:
+      return flag(st.spmMode);
+    case 20:
+      return flag(st.hspMode);
+    case 21:
+      return st.port2Baud;
+    case 22:
+      return flag(st.wxAttached);
+    case 23:
+      return num(st.rainGaugeUnits);
+    case 24:
+      return num(st.dfAttached);
+    case 25:
+      return flag(st.streetsOutput);
+    case 26:
+      return num(st.sensorPeriod);
+    case 27:
+      return num(st.sensorTxPeriod);
+    case 28:
+      return flag(st.dgpsEnabled);
+    case 29:
+      return flag(st.modernFormats);
+    case 30:
+      return num(st.utcOffset);
+    case 31:
+      return flag(st.beaconsOnly);
+    case 32:
+      return flag(st.quiet);
+    case 33:
+      return flag(st.screenSaverEnabled);
+    case 34:
+      return flag(st.dxClusterMode);
     default: {
       const MapViewSlot& v = st.savedViews[static_cast<size_t>(n - 35)];
       return numberDigits(v.lat) + "," + numberDigits(v.lon) + "," + numberDigits(v.range);
@@ -454,8 +544,8 @@ void askSensorLink(Kivo& kivo) {
     if (st.port2Name == st.tncPort) {
       promptNote(kivo, "*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
     } else {
-      std::string kind = upper(trim(ask(
-          kivo, "(W)eather station, (D)opplerDF or (G)PS/LORAN connected to " + st.port2Name, 10)));
+      std::string kind =
+          upper(trim(ask(kivo, "(W)eather station, (D)opplerDF or (G)PS/LORAN connected to " + st.port2Name, 10)));
       if (left(kind, 1) == "W" || left(kind, 1) == "D") askLinkDevice(kivo, left(st.port2Name, 4), false, false);
       if (left(kind, 1) == "W") {
         setWxAttached(st, true);
@@ -539,8 +629,7 @@ void posRateDialogue(Kivo& kivo) {
     if ((st.gpsAttached || st.streetsOutput) && st.sensorPeriod < 5) st.sensorPeriod = 5;
   }
   std::string answer = trim(askAt(
-      kivo, "Enter transmit period for your GPS/WX/DF packet in secs (" + shortNumber(st.sensorTxPeriod) + ") ",
-      65));
+      kivo, "Enter transmit period for your GPS/WX/DF packet in secs (" + shortNumber(st.sensorTxPeriod) + ") ", 65));
   if (!answer.empty()) {
     st.sensorTxPeriod = val(answer);
     restartPositionReports(kivo.schedule, std::trunc(st.sensorTxPeriod / 2), now(kivo));

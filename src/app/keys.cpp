@@ -37,13 +37,39 @@ namespace kivo {
 
 void fillKeyLabels(Kivo& kivo) {
   static const char* const labels[] = {
-      " ON SCREEN HELP", "  use up/down  ", " arrows to see ", " A All Beacons", " B BEACON txt ",
-      " C CONTROLS   ",  " D Digi's used", " E Erase MsgsTO", " F FILES Menu ", " G Goto Tracked",
-      " H Heard log  ",  " I Info       ", " J Just 1 type", " K Kill MsgsFM", " L LATEST list",
-      " M MAP Menu",     " N Next WX stn", " O OPS Menu   ", " P POSITIONS  ", " Q Quit   ",
-      " R Read Mail  ",  " S Send Traffic", " T Traffic list", " U Unproto Via", " V VIEW packets",
-      " W WX Menu    ",  " X XMT now",     " Y  ",           " Z  ",           "    ",
-      "HOME map to cur", "END map to cfig", "+- selects next",
+      " ON SCREEN HELP",
+      "  use up/down  ",
+      " arrows to see ",
+      " A All Beacons",
+      " B BEACON txt ",
+      " C CONTROLS   ",
+      " D Digi's used",
+      " E Erase MsgsTO",
+      " F FILES Menu ",
+      " G Goto Tracked",
+      " H Heard log  ",
+      " I Info       ",
+      " J Just 1 type",
+      " K Kill MsgsFM",
+      " L LATEST list",
+      " M MAP Menu",
+      " N Next WX stn",
+      " O OPS Menu   ",
+      " P POSITIONS  ",
+      " Q Quit   ",
+      " R Read Mail  ",
+      " S Send Traffic",
+      " T Traffic list",
+      " U Unproto Via",
+      " V VIEW packets",
+      " W WX Menu    ",
+      " X XMT now",
+      " Y  ",
+      " Z  ",
+      "    ",
+      "HOME map to cur",
+      "END map to cfig",
+      "+- selects next",
   };
   int i = 1;
   for (const char* l : labels) kivo.core.keyLabels[static_cast<size_t>(i++)] = l;
@@ -75,8 +101,7 @@ void stopStation(Kivo& kivo) {
   }
 }
 
-const char* const viewBannerText =
-    "**************  VIEW MODE IS ON   *   CANCEL WITH ANY OTHER SCREEN  ************";
+const char* const viewBannerText = "**************  VIEW MODE IS ON   *   CANCEL WITH ANY OTHER SCREEN  ************";
 const char* const netconCautionText =
     "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***";
 
@@ -125,16 +150,13 @@ void stepStation(Kivo& kivo, int step) {
   Screen& s = kivo.dev.screen;
   if (lat == 0 && lon == 0) {
     s.locate(25, 1);
-    s.print(padTo(" *** Next station, " + recordName(r) + "has invalid position report.   *** ", 80),
-            false);
+    s.print(padTo(" *** Next station, " + recordName(r) + "has invalid position report.   *** ", 80), false);
     return;
   }
   double x = ScreenX(kivo, lon), y = ScreenY(kivo, lat);
   if (x < 0 || x > 639 || y < 0 || y > s.height() - 1) {
     s.locate(25, 1);
-    s.print(padTo("*****|  THIS STATION " + recordName(r) +
-                      "IS OFF SCREEN.  REDRAW MAP (CR=N or Y)?  |*****",
-                  80),
+    s.print(padTo("*****|  THIS STATION " + recordName(r) + "IS OFF SCREEN.  REDRAW MAP (CR=N or Y)?  |*****", 80),
             false);
     std::string a = waitKey(kivo);
     clearRow25(kivo);
@@ -260,42 +282,90 @@ void charKey(Kivo& kivo, char k) {
       if (onListScreen(kivo)) listEnter(kivo);
       else if (screen == screenMap) mapEnter(kivo);
       break;
-    case 'A': ShowAllList(kivo); break;
-    case 'B': ShowBulletins(kivo); break;
+    case 'A':
+      ShowAllList(kivo);
+      break;
+    case 'B':
+      ShowBulletins(kivo);
+      break;
     case 'C': {
       std::string a = controlsMenu(kivo);
       if (a == "D" && screen == screenMap) PlotAllStations(kivo);
       if (a == "F") ShowPositionList(kivo);
       break;
     }
-    case 'D': deleteKey(kivo); break;
-    case 'E': EraseOutgoing(kivo); break;
-    case 'F': fileMenu(kivo); break;
-    case 'G': gotoTracked(kivo); break;
-    case 'H': ShowHeardLog(kivo); break;
-    case '?': helpMenu(kivo); break;
-    case 'I': inputPositionMenu(kivo); break;
-    case 'J': justOneSymbol(kivo); break;
-    case 'K': KillReceived(kivo); break;
+    case 'D':
+      deleteKey(kivo);
+      break;
+    case 'E':
+      EraseOutgoing(kivo);
+      break;
+    case 'F':
+      fileMenu(kivo);
+      break;
+    case 'G':
+      gotoTracked(kivo);
+      break;
+    case 'H':
+      ShowHeardLog(kivo);
+      break;
+    case '?':
+      helpMenu(kivo);
+      break;
+    case 'I':
+      inputPositionMenu(kivo);
+      break;
+    case 'J':
+      justOneSymbol(kivo);
+      break;
+    case 'K':
+      KillReceived(kivo);
+      break;
     case 'L':
-    case '>': ShowLatestList(kivo); break;
-    case 'M': mapMenu(kivo); break;
-    case 'N': NextWeatherStation(kivo); break;
-    case 'O': operationsMenu(kivo); break;
-    case 'P': ShowPositionList(kivo); break;
-    case 'Q': quitCommand(kivo); break;
-    case 'R': ShowMailLog(kivo); break;
-    case ' ': redrawPlain(kivo); break;
+    case '>':
+      ShowLatestList(kivo);
+      break;
+    case 'M':
+      mapMenu(kivo);
+      break;
+    case 'N':
+      NextWeatherStation(kivo);
+      break;
+    case 'O':
+      operationsMenu(kivo);
+      break;
+    case 'P':
+      ShowPositionList(kivo);
+      break;
+    case 'Q':
+      quitCommand(kivo);
+      break;
+    case 'R':
+      ShowMailLog(kivo);
+      break;
+    case ' ':
+      redrawPlain(kivo);
+      break;
     case '#':
-    case '*': showMarkedOnly(kivo); break;
-    case 'S': sendTrafficCommand(kivo); break;
-    case 'T': showTrafficCommand(kivo); break;
+    case '*':
+      showMarkedOnly(kivo);
+      break;
+    case 'S':
+      sendTrafficCommand(kivo);
+      break;
+    case 'T':
+      showTrafficCommand(kivo);
+      break;
     case 'U':
       showHelpPage(kivo, 'D');
       changeUnprotoPath(kivo);
       break;
-    case 'V': viewMode(kivo); break;
-    case 'W': wxMenu(kivo); break;
+    case 'V':
+      viewMode(kivo);
+      break;
+    case 'W':
+      wxMenu(kivo);
+      break;
     case 'X':
       requestTransmit(kivo.schedule, Force::All);
       break;
@@ -304,39 +374,79 @@ void charKey(Kivo& kivo, char k) {
       if (screen == screenLatest || screen == screenPositions) moveListCursor(kivo, k == '+' ? 1 : -1);
       else if (screen == screenMap) stepStation(kivo, k == '+' ? 1 : -1);
       break;
-    case '8': panMap(kivo, PanDirection::North, 20); break;
-    case '2': panMap(kivo, PanDirection::South, 20); break;
-    case '4': panMap(kivo, PanDirection::West, 20); break;
-    case '6': panMap(kivo, PanDirection::East, 20); break;
-    case '\x0e': netconKey(kivo); break;  // Ctrl-N
-    case '/': JumpToCallsign(kivo); break;
+    case '8':
+      panMap(kivo, PanDirection::North, 20);
+      break;
+    case '2':
+      panMap(kivo, PanDirection::South, 20);
+      break;
+    case '4':
+      panMap(kivo, PanDirection::West, 20);
+      break;
+    case '6':
+      panMap(kivo, PanDirection::East, 20);
+      break;
+    case '\x0e':
+      netconKey(kivo);
+      break;  // Ctrl-N
+    case '/':
+      JumpToCallsign(kivo);
+      break;
     case '\t':
       drawStatusLine(kivo);
       drawSettingsLine(kivo);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 void extendedKeyAction(Kivo& kivo, int code) {
   switch (code) {
-    case scan::Ins: insKey(kivo); break;
-    case scan::Right: panMap(kivo, PanDirection::East, 5); break;
-    case scan::Left: panMap(kivo, PanDirection::West, 5); break;
-    case scan::Up: upDown(kivo, -1); break;
-    case scan::Down: upDown(kivo, 1); break;
-    case scan::End: goHome(kivo); break;
-    case scan::AltB: beaconKey(kivo); break;
-    case scan::AltG: gridKey(kivo); break;
-    case scan::AltF: SelectDxFilter(kivo); break;
+    case scan::Ins:
+      insKey(kivo);
+      break;
+    case scan::Right:
+      panMap(kivo, PanDirection::East, 5);
+      break;
+    case scan::Left:
+      panMap(kivo, PanDirection::West, 5);
+      break;
+    case scan::Up:
+      upDown(kivo, -1);
+      break;
+    case scan::Down:
+      upDown(kivo, 1);
+      break;
+    case scan::End:
+      goHome(kivo);
+      break;
+    case scan::AltB:
+      beaconKey(kivo);
+      break;
+    case scan::AltG:
+      gridKey(kivo);
+      break;
+    case scan::AltF:
+      SelectDxFilter(kivo);
+      break;
     case scan::AltS:
       if (setupMenu(kivo) == "S") saveConfig(kivo);
       break;
-    case scan::F1: helpMenu(kivo); break;
-    case scan::F3: smallerBorders(kivo); break;
-    case scan::F4: largerBorders(kivo); break;
-    case scan::F9: fitAll(kivo); break;
-    default: break;
+    case scan::F1:
+      helpMenu(kivo);
+      break;
+    case scan::F3:
+      smallerBorders(kivo);
+      break;
+    case scan::F4:
+      largerBorders(kivo);
+      break;
+    case scan::F9:
+      fitAll(kivo);
+      break;
+    default:
+      break;
   }
 }
 
@@ -358,8 +468,8 @@ void afterEveryKey(Kivo& kivo, const std::string& key) {
   if (c.screenName != screenMap) resetMapSelection(kivo.map);
   if (c.screenName == screenView) showViewBanner(kivo);
   // "?" opens the help menu as F1 does, so it keeps the panel it opened.
-  bool keepsPanel = key == extendedKey(scan::Up) || key == extendedKey(scan::Down) ||
-                    key == extendedKey(scan::F1) || key == "?";
+  bool keepsPanel =
+      key == extendedKey(scan::Up) || key == extendedKey(scan::Down) || key == extendedKey(scan::F1) || key == "?";
   if (!keepsPanel && kivo.keys.helpLine != 0) closeHelpPanel(kivo);
 }
 

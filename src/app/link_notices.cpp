@@ -46,8 +46,9 @@ std::string portProblemNotice(const std::string& portName, const std::string& wh
     return " " + portName + " no such device";
   }
   if (has(why, "Permission denied") || has(why, "Operation not permitted")) {
-    hint = "your user may not open it: add it to the dialout group (sudo adduser $USER dialout) "
-           "and log in again";
+    hint =
+        "your user may not open it: add it to the dialout group (sudo adduser $USER dialout) "
+        "and log in again";
     return " " + portName + " no permission";
   }
   if (has(why, "baud rate") || has(why, "Invalid argument")) {

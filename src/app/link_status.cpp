@@ -44,7 +44,8 @@ const Reason reasons[] = {
      "add yourself to the dialout group: sudo adduser $USER dialout, log in again"},
     {"Operation not permitted", "no permission to open %",
      "add yourself to the dialout group: sudo adduser $USER dialout, log in again"},
-    {"No such file or directory", "no device %", "check the device name (--com1, the station file) and that it is plugged in"},
+    {"No such file or directory", "no device %",
+     "check the device name (--com1, the station file) and that it is plugged in"},
     {"No such device", "no device %", "check the device name (--com1, the station file) and that it is plugged in"},
     {"Inappropriate ioctl", "% is not a serial port", "choose the serial device itself"},
     {"baud rate", "% cannot run at that baud rate", "choose a baud rate the port takes"},
@@ -142,7 +143,8 @@ void drawLinkStatus(Kivo& kivo) {
     // file's (0) when a key clears it.
     const LinkState state = ch == 0 ? LinkState::unused : linkStateOf(kivo, ch);
     if (ch > 0 && !c.linkProblem[i].empty() &&
-        (c.linkProblemReceiveOnly[i] ? state == LinkState::up : state == LinkState::up || state == LinkState::receiveOnly))
+        (c.linkProblemReceiveOnly[i] ? state == LinkState::up
+                                     : state == LinkState::up || state == LinkState::receiveOnly))
       endLinkProblem(kivo, ch);
     if (c.linkProblem[i].empty() || c.linkProblemCleared[i]) continue;
     const std::string head =

@@ -103,8 +103,7 @@ std::string mapMenu(Kivo& kivo) {
 }
 
 std::string operationsMenu(Kivo& kivo) {
-  std::string a =
-      menuPrompt(kivo, "OPERATIONS:  BeamHdng, COMM, Ping, Query, ReplayTracks, UnprotoVIA");
+  std::string a = menuPrompt(kivo, "OPERATIONS:  BeamHdng, COMM, Ping, Query, ReplayTracks, UnprotoVIA");
   if (a == "B") {
     BeamHeadingOwn(kivo);
     if (kivo.core.screenName == screenMap) DrawCursor(kivo);
@@ -124,8 +123,7 @@ std::string operationsMenu(Kivo& kivo) {
 }
 
 std::string wxMenu(Kivo& kivo) {
-  std::string a =
-      menuPrompt(kivo, "WX commands:  EnterWX, GetNWSsites, LoadWXfile, Query, ShowNWSsites");
+  std::string a = menuPrompt(kivo, "WX commands:  EnterWX, GetNWSsites, LoadWXfile, Query, ShowNWSsites");
   if (a == "E") {
     EnterWeatherReport(kivo);
   } else if (a == "G") {
@@ -146,9 +144,9 @@ std::string controlsMenu(Kivo& kivo) {
   Settings& st = kivo.settings;
   drawStatusLine(kivo);
   // Today's mode names its own switch too; the row holds no more.
-  std::string a = menuPrompt(kivo, st.modernFormats
-                                       ? "CONTROLS: Bcns, DR, Fltr, HF, loG, Other, Txmt, Uplnk, VHF, cW, dX, Modern"
-                                       : "CONTROLS:   Bcns, DR, Filter, HF, loG, Other, Txmt, Uplinks, VHF, cW, dX");
+  std::string a =
+      menuPrompt(kivo, st.modernFormats ? "CONTROLS: Bcns, DR, Fltr, HF, loG, Other, Txmt, Uplnk, VHF, cW, dX, Modern"
+                                        : "CONTROLS:   Bcns, DR, Filter, HF, loG, Other, Txmt, Uplinks, VHF, cW, dX");
   if (a == "B") {
     st.beaconsOnly = true;
     st.dxClusterMode = false;
@@ -218,9 +216,9 @@ std::string gpsOptionsMenu(Kivo& kivo) {
 std::string setupMenu(Kivo& kivo) {
   Settings& st = kivo.settings;
   // Today's mode names the Links entry; the key works in both.
-  std::string a = menuPrompt(kivo, st.modernFormats
-                                       ? "SETUP: Beeps,GPSoptns,InitTNC,Links,POSrate,SAVE,scrnsaVr,setWIDE,Zone"
-                                       : "SETUP:  Beeps, GPSoptns, InitTNC, POSrate, SAVE, scrnsaVr, setWIDE, Zone");
+  std::string a =
+      menuPrompt(kivo, st.modernFormats ? "SETUP: Beeps,GPSoptns,InitTNC,Links,POSrate,SAVE,scrnsaVr,setWIDE,Zone"
+                                        : "SETUP:  Beeps, GPSoptns, InitTNC, POSrate, SAVE, scrnsaVr, setWIDE, Zone");
   if (a == "L" && st.modernFormats) {
     setupLinks(kivo);
   } else if (a == "B") {

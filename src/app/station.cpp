@@ -77,9 +77,7 @@ void selectAlarmStation(Kivo& kivo) {
 
 // A new weather or DF reading went into the own record's text: store the
 // record again so the scheduler and the map see it.
-void restoreOwnRecord(Kivo& kivo) {
-  StorePositionRecord(kivo, 0, rtrim(kivo.lists.pList[0]));
-}
+void restoreOwnRecord(Kivo& kivo) { StorePositionRecord(kivo, 0, rtrim(kivo.lists.pList[0])); }
 
 void selectScreenMode(Kivo& kivo) {
   CoreState& c = kivo.core;
@@ -213,9 +211,9 @@ void startOwnStation(Kivo& kivo) {
   s.locate(25, 1);
 
   if (st.linkType == "TNC") setTncCall(kivo, rtrim(field(ownStationRecord(kivo), plist::call)));
-  setLatestRecord(kivo.lists, 0,
-                  padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " + c.versionText + " on line.",
-                        120));
+  setLatestRecord(
+      kivo.lists, 0,
+      padTo(st.myCallPadded + " " + c.dtgPadded + c.entryStamp + "/KIVO " + c.versionText + " on line.", 120));
   takeHomeView(kivo.map);
 }
 
@@ -568,8 +566,8 @@ void mainLoop(Kivo& kivo) {
 std::string runStatistics(Kivo& kivo) {
   const StationLists& l = kivo.lists;
   std::string text = "kivo: " + std::to_string(kivo.tnc.linesClassified) + " lines classified\n";
-  text += "kivo: " + std::to_string(l.latestCount) + " LATEST and " + std::to_string(l.pCount) +
-          " P-list stations held\n";
+  text +=
+      "kivo: " + std::to_string(l.latestCount) + " LATEST and " + std::to_string(l.pCount) + " P-list stations held\n";
   if (kivo.map.fatalText.empty() && kivo.map.lastMapIndex > 0) {
     const std::string screen = kivo.core.screenName;
     const auto start = std::chrono::steady_clock::now();

@@ -171,8 +171,7 @@ std::string askLinkDevice(Kivo& kivo, const std::string& portName, bool network,
     std::string answer = askLine(kivo, "Device for " + portName + ": (" + fallback + ") ", 60);
     const std::string key = upper(answer);
     if (answer.empty()) device = fallback;
-    else if (key.size() == 1 && key[0] >= '1' && key[0] <= '9' &&
-             static_cast<size_t>(key[0] - '0') <= serial.size())
+    else if (key.size() == 1 && key[0] >= '1' && key[0] <= '9' && static_cast<size_t>(key[0] - '0') <= serial.size())
       device = serial[static_cast<size_t>(key[0] - '1')];
     else if (network && key == "K") device = "kiss-tcp:" + askHostPort(kivo, "KISS TNC host:port", "localhost:8001");
     else if (network && key == "A") device = askAprsIs(kivo);

@@ -27,8 +27,7 @@ std::string passcodeProblem(const std::string& passcode);
 // `network` offers a KISS TNC over TCP and APRS-IS. The answer goes into
 // the devices and the settings. Returns the device text chosen, or "" when
 // the port keeps the device it had.
-std::string askLinkDevice(Kivo& kivo, const std::string& portName, bool network, bool gpsd,
-                          bool evenIfFixed = false);
+std::string askLinkDevice(Kivo& kivo, const std::string& portName, bool network, bool gpsd, bool evenIfFixed = false);
 
 // SETUP L: asks again what is behind the TNC's port and, when the answer
 // is new, closes the old device, opens the new one and sets the TNC up on

@@ -14,8 +14,7 @@ double now(Kivo& kivo) {
 }
 
 bool stopRequested(Kivo& kivo) {
-  return kivo.core.quitRequested || stopSignalled() ||
-         (kivo.dev.display && kivo.dev.display->closeRequested());
+  return kivo.core.quitRequested || stopSignalled() || (kivo.dev.display && kivo.dev.display->closeRequested());
 }
 
 void keepWindowAlive(Kivo& kivo) {

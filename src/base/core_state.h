@@ -14,9 +14,9 @@ class Screen;
 // The screen on view (CoreState::screenName), by the names the station
 // gives them.
 constexpr std::string_view screenMap = "MAP";
-constexpr std::string_view screenView = "VIEW";    // raw monitored packets
-constexpr std::string_view screenOther = "OTHR";   // a page or dialogue
-constexpr std::string_view screenLatest = "LSL";   // the LATEST list
+constexpr std::string_view screenView = "VIEW";   // raw monitored packets
+constexpr std::string_view screenOther = "OTHR";  // a page or dialogue
+constexpr std::string_view screenLatest = "LSL";  // the LATEST list
 constexpr std::string_view screenHeardLog = "LSH";
 constexpr std::string_view screenDigipeaters = "LSD";
 constexpr std::string_view screenDxMail = "DXmsgs";
@@ -39,10 +39,10 @@ struct CoreState {
   bool messageWindowShown = false;  // the message window is drawn over the screen
   std::string mapListName = "MAPLIST.kvo";
   std::string configFileName = "\\CFIG506.KVO";
-  std::string commandLine;  // what followed the program name (for "/XXX")
+  std::string commandLine;           // what followed the program name (for "/XXX")
   bool modernFormatsSwitch = false;  // --modern-formats: on, whatever the file says
-  int configLinesRead = 0;  // lines the configuration file held, up to 38
-  bool configDamaged = false;  // told once more when the station is up
+  int configLinesRead = 0;           // lines the configuration file held, up to 38
+  bool configDamaged = false;        // told once more when the station is up
 
   // Error trap.
   std::string currentFileName;
@@ -72,27 +72,27 @@ struct CoreState {
   bool alarmOn = false;
   int alarmStation = -1;
   std::array<std::string, 3> portError{};  // why a serial channel did not open
-  std::array<int, 3> linkState{};  // network link of a channel: 1 up, -1 down, 0 not seen yet
+  std::array<int, 3> linkState{};          // network link of a channel: 1 up, -1 down, 0 not seen yet
   // A channel's link problem in words and what to do about it, shown on
   // the map until the link is well again or the operator clears it.
   std::array<std::string, 3> linkProblem{};
   std::array<std::string, 3> linkHint{};
   std::array<bool, 3> linkProblemCleared{};
   std::array<bool, 3> linkProblemReceiveOnly{};  // the problem is a refused passcode, not a dead link
-  std::string stationFileProblem;  // the station file's first bad line, "" when it read
-  std::array<uint64_t, 3> linkConnections{};  // its connection count at the last look
-  std::string portNotice;        // the last port or link notice, kept up for a while
+  std::string stationFileProblem;                // the station file's first bad line, "" when it read
+  std::array<uint64_t, 3> linkConnections{};     // its connection count at the last look
+  std::string portNotice;                        // the last port or link notice, kept up for a while
   double portNoticeUntil = -1;
-  int courseEntryStation = 0;  // station whose course the Ins key enters
+  int courseEntryStation = 0;               // station whose course the Ins key enters
   std::array<std::string, 42> keyLabels{};  // the on-screen help panel
-  std::string keyText;   // the key being handled, upper-cased
+  std::string keyText;                      // the key being handled, upper-cased
   // The answer of the last one-key wait (waitKey) and whether one came since
   // the dispatcher last looked: after a menu, the answer is the command.
   std::string lastAnswer;
   bool answered = false;
-  bool newUser = false;       // the first-run dialogue ran at this start
-  int promptFrameColour = 0;  // colour of the row-23 box when no prompt is open
-  int fatalError = 0;         // set when the fatal page ended the run
+  bool newUser = false;                  // the first-run dialogue ran at this start
+  int promptFrameColour = 0;             // colour of the row-23 box when no prompt is open
+  int fatalError = 0;                    // set when the fatal page ended the run
   int diagLatest = 0, diagPosition = 0;  // list indices in use, for the fatal page
   bool quitRequested = false;
   // The housekeeping pass, set by the application for the long waits below

@@ -13,18 +13,29 @@ namespace kivo {
 
 std::string errorNoticeText(const Kivo& kivo, int code) {
   switch (code) {
-    case errDeviceIo: return "  I/O-glitch-";
-    case errBufferOverflow: return " Comm-buffer-overflow";
-    case errFileNotFound: return kivo.core.currentFileName + "-NotFound";
-    case errBadFileNumber: return kivo.core.currentFileName + "-Bad#";
-    case errBadName: return kivo.core.currentFileName + "-BadName";
-    case errDiskFull: return kivo.core.currentFileName + "-DiskFull";
+    case errDeviceIo:
+      return "  I/O-glitch-";
+    case errBufferOverflow:
+      return " Comm-buffer-overflow";
+    case errFileNotFound:
+      return kivo.core.currentFileName + "-NotFound";
+    case errBadFileNumber:
+      return kivo.core.currentFileName + "-Bad#";
+    case errBadName:
+      return kivo.core.currentFileName + "-BadName";
+    case errDiskFull:
+      return kivo.core.currentFileName + "-DiskFull";
     case errPermission:
-    case errPathFileAccess: return kivo.core.currentFileName + "-NoAccess";
-    case errFileTooLarge: return kivo.core.currentFileName + "-TooLarge";
-    case errPathNotFound: return "ERROR! Check your KIVO SUBDIRECTORIES";
-    case errSyntax: return "SYNTAX-error";
-    default: return "";
+    case errPathFileAccess:
+      return kivo.core.currentFileName + "-NoAccess";
+    case errFileTooLarge:
+      return kivo.core.currentFileName + "-TooLarge";
+    case errPathNotFound:
+      return "ERROR! Check your KIVO SUBDIRECTORIES";
+    case errSyntax:
+      return "SYNTAX-error";
+    default:
+      return "";
   }
 }
 

@@ -22,8 +22,8 @@ LatLonText FormatLatLon(double lat, double lon) {
     if (hundredths > 5999) hundredths = 5999;
     std::string deg = intText(static_cast<long long>(degrees));
     while (static_cast<int>(deg.size()) < degreeDigits) deg = "0" + deg;
-    std::string minutes = twoDigits(static_cast<int>(hundredths / 100)) + "." +
-                          twoDigits(static_cast<int>(hundredths % 100));
+    std::string minutes =
+        twoDigits(static_cast<int>(hundredths / 100)) + "." + twoDigits(static_cast<int>(hundredths % 100));
     return deg + minutes + letter;
   };
   return {part(lat, 2, 'N', 'S'), part(lon, 3, 'W', 'E')};

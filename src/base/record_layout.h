@@ -72,7 +72,7 @@ constexpr Field paddedCall{1, 10};
 constexpr Field callGap{10, 1};
 constexpr Field received{11, 6};  // DDHHMM of the last receipt
 constexpr Field receivedGap{17, 1};
-constexpr Field text{18, 103};    // the last beacon text
+constexpr Field text{18, 103};          // the last beacon text
 constexpr Field symbolOverride{18, 3};  // "{c}" at the start of a text: the symbol c
 // The own beacon record (entry 0): the entry stamp, "/" or ":", the text.
 constexpr Field stamp{18, 7};

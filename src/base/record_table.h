@@ -38,11 +38,25 @@ class RecordTable {
     pointer operator->() const { return &**this; }
     reference operator[](difference_type n) const { return *(*this + n); }
     Iter& operator++() { return *this += 1; }
-    Iter operator++(int) { Iter was = *this; ++index_; return was; }
+    Iter operator++(int) {
+      Iter was = *this;
+      ++index_;
+      return was;
+    }
     Iter& operator--() { return *this -= 1; }
-    Iter operator--(int) { Iter was = *this; --index_; return was; }
-    Iter& operator+=(difference_type n) { index_ += n; return *this; }
-    Iter& operator-=(difference_type n) { index_ -= n; return *this; }
+    Iter operator--(int) {
+      Iter was = *this;
+      --index_;
+      return was;
+    }
+    Iter& operator+=(difference_type n) {
+      index_ += n;
+      return *this;
+    }
+    Iter& operator-=(difference_type n) {
+      index_ -= n;
+      return *this;
+    }
     friend Iter operator+(Iter it, difference_type n) { return it += n; }
     friend Iter operator+(difference_type n, Iter it) { return it += n; }
     friend Iter operator-(Iter it, difference_type n) { return it -= n; }

@@ -46,8 +46,8 @@ void mapLine(Kivo& kivo, double x1, double y1, double x2, double y2, int colour,
     else t1 = std::min(t1, t);
     if (t0 > t1) return;
   }
-  screen.line(toPixel(x1 + t0 * dx), toPixel(y1 + t0 * dy), toPixel(x1 + t1 * dx), toPixel(y1 + t1 * dy),
-              colour, pattern);
+  screen.line(toPixel(x1 + t0 * dx), toPixel(y1 + t0 * dy), toPixel(x1 + t1 * dx), toPixel(y1 + t1 * dy), colour,
+              pattern);
 }
 
 void mapBox(Kivo& kivo, double x1, double y1, double x2, double y2, int colour) {

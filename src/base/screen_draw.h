@@ -21,8 +21,7 @@ std::string numberString(double x);
 // Line and box in real pixel coordinates: rounded to the nearest pixel and
 // cut to a margin around the screen first, so that positions thousands of
 // screens away neither overflow nor cost time.
-void mapLine(Kivo& kivo, double x1, double y1, double x2, double y2, int colour,
-             uint16_t pattern = 0xFFFF);
+void mapLine(Kivo& kivo, double x1, double y1, double x2, double y2, int colour, uint16_t pattern = 0xFFFF);
 void mapBox(Kivo& kivo, double x1, double y1, double x2, double y2, int colour);
 // Text at a row and column in the screen's current colours.
 void mapText(Kivo& kivo, int row, int col, std::string_view text);

@@ -15,30 +15,30 @@ struct MapViewSlot {
 // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): in the order of the configuration file; one per station
 struct Settings {
   std::string myCallPadded = "NOCALL   ";  // the callsign padded or cut to 9
-  std::string tncPort;        // "COM1:", "COM2:" or "NONE" (first run: "COM1:")
+  std::string tncPort;                     // "COM1:", "COM2:" or "NONE" (first run: "COM1:")
   std::string linkType = "TNC";
   bool tncIsAea = false;
   bool tncIsKam = false;
   bool tncEnabled = false;
-  std::string tncBaud;        // "9600", ... (first run: "9600")
-  bool port2At600Baud = false;  // sensor port at 600 baud as a position source
-  double maxTxPeriod = 750;   // seconds, longest period between own packets
+  std::string tncBaud;                // "9600", ... (first run: "9600")
+  bool port2At600Baud = false;        // sensor port at 600 baud as a position source
+  double maxTxPeriod = 750;           // seconds, longest period between own packets
   std::string unprotoPath = "RELAY";  // digipeater path after "VIA"
   bool hfBand = false;
   bool gpsAttached = false;
-  std::string port2Name;      // "COM1:", "COM2:" or "NONE" (first run: "COM2:")
-  bool spmMode = false;       // single port: NMEA arrives on the TNC port
-  bool hspMode = false;       // hybrid single port: DTR switches the cable
-  std::string port2Baud;      // first run: "4800", "2400" or "300" by device
+  std::string port2Name;  // "COM1:", "COM2:" or "NONE" (first run: "COM2:")
+  bool spmMode = false;   // single port: NMEA arrives on the TNC port
+  bool hspMode = false;   // hybrid single port: DTR switches the cable
+  std::string port2Baud;  // first run: "4800", "2400" or "300" by device
   bool wxAttached = false;
-  int rainGaugeUnits = 0;     // 100, 10 or 0 (none)
-  int dfAttached = 0;         // -1 X9DFU, 99 Doppler Systems, 0 none
-  bool streetsOutput = false;  // write STREETS.GPS
-  double sensorPeriod = 30;   // sensor poll and refresh, seconds
+  int rainGaugeUnits = 0;       // 100, 10 or 0 (none)
+  int dfAttached = 0;           // -1 X9DFU, 99 Doppler Systems, 0 none
+  bool streetsOutput = false;   // write STREETS.GPS
+  double sensorPeriod = 30;     // sensor poll and refresh, seconds
   double sensorTxPeriod = 600;  // sensor packet period, never below 10
   bool dgpsEnabled = false;
   bool modernFormats = false;  // also decode today's position formats (line 29)
-  double utcOffset = 0;       // hours, local minus UTC (first run: -5)
+  double utcOffset = 0;        // hours, local minus UTC (first run: -5)
   bool beaconsOnly = true;
   bool quiet = false;
   bool screenSaverEnabled = false;
@@ -53,10 +53,10 @@ struct Settings {
   std::string aprsisPasscode;  // never shown or logged; the file is the owner's only
   int windowScale = 0;         // whole-number window scale; 0: chosen from the screen size
   bool fullScreen = false;
-  int listCapacity = 5000;     // today's mode: LATEST, P-list and heard counts
-  double logBudgetMb = 2048;   // beacon logs and track histories together
-  int logKeepMonths = 0;       // months of logs kept; 0: no age limit
-  double diskFloorMb = 200;    // warn when the station disk has less free
+  int listCapacity = 5000;    // today's mode: LATEST, P-list and heard counts
+  double logBudgetMb = 2048;  // beacon logs and track histories together
+  int logKeepMonths = 0;      // months of logs kept; 0: no age limit
+  double diskFloorMb = 200;   // warn when the station disk has less free
 
   // Station switches set at start-up and from the menus (not saved).
   bool txEnabled = true;

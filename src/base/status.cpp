@@ -48,8 +48,7 @@ void drawStatusBox(Kivo& kivo) {
     s.print((st.txEnabled ? " ToGo:" : " OFF! ") + repeat(' ', 15), false);
     std::string text = "B" + formatCountdown(double(secondsUntil(sc.nextBeaconTime, t))) + " P" +
                        formatCountdown(double(secondsUntil(sc.nextPositionTime, t)));
-    text += sc.objectsPresent ? " O" + formatCountdown(double(secondsUntil(sc.nextObjectWake, t)))
-                              : repeat(' ', 4);
+    text += sc.objectsPresent ? " O" + formatCountdown(double(secondsUntil(sc.nextObjectWake, t))) : repeat(' ', 4);
     const Messages& m = kivo.messages;
     bool messagesShown = m.outgoingCount > 0 && m.messagesPending;
     text += messagesShown ? " M" + formatCountdown(double(secondsUntil(m.nextMessageWake, t))) : repeat(' ', 4);

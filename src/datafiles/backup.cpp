@@ -117,8 +117,7 @@ struct BackupInput {
     size_t start = pos;
     while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t' && line[pos] != ',') ++pos;
     std::string_view token = std::string_view(line).substr(start, pos - start);
-    if (!numberToken(token))
-      return fail("line " + std::to_string(next) + " holds text where " + what + " should be");
+    if (!numberToken(token)) return fail("line " + std::to_string(next) + " holds text where " + what + " should be");
     x = val(token);
     while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
     if (pos < line.size() && line[pos] == ',') ++pos;
@@ -413,8 +412,8 @@ bool readMessageSections(Kivo& kivo, BackupInput& in) {
 // The ten sections into the lists; false at the first thing that does not fit.
 bool readBackupSections(Kivo& kivo, BackupInput& in, const std::string& key) {
   BackupCounts counts;
-  if (!readListCounts(kivo, in, key, counts) || !readMapView(kivo, in) ||
-      !readStationEntries(kivo, in, counts) || !readAllAndHeard(kivo, in, counts))
+  if (!readListCounts(kivo, in, key, counts) || !readMapView(kivo, in) || !readStationEntries(kivo, in, counts) ||
+      !readAllAndHeard(kivo, in, counts))
     return false;
   setLatestTop(kivo.lists, kivo.lists.latestCount / 16);
   return readMessageSections(kivo, in);
@@ -515,8 +514,7 @@ BackupWritten WriteBackup(const Kivo& kivo, TextWriter& w) {
   const int hourColumn = std::clamp(l.hourColumn, 0, hourColumnLimit);
 
   printZones(w, {double(latestCount), double(pCount), double(allCount), double(hourColumn)});
-  w.print(numberText(kivo.map.centerLat) + numberText(kivo.map.centerLon) + numberText(kivo.map.range) + "\r\n",
-          false);
+  w.print(numberText(kivo.map.centerLat) + numberText(kivo.map.centerLon) + numberText(kivo.map.range) + "\r\n", false);
   for (int i = 1; i <= latestCount; ++i) w.print(lineSafe(rtrim(l.latest[i])));
   for (int i = 1; i <= pCount; ++i) w.print(lineSafe(rtrim(l.pList[i])));
   for (int i = 1; i <= allCount; ++i) w.print(lineSafe(rtrim(l.all[i])));
@@ -551,11 +549,15 @@ std::filesystem::path stateFolder() {
 
 std::string errorWords(int code) {
   switch (code) {
-    case errDiskFull: return "the disk is full";
+    case errDiskFull:
+      return "the disk is full";
     case errPermission:
-    case errPathFileAccess: return "it may not be written";
-    case errPathNotFound: return "its folder is missing";
-    default: return "error " + intText(code);
+    case errPathFileAccess:
+      return "it may not be written";
+    case errPathNotFound:
+      return "its folder is missing";
+    default:
+      return "error " + intText(code);
   }
 }
 
@@ -593,8 +595,9 @@ void saveQuitBackup(Kivo& kivo) {
     }
   }
   if (e == 0) text += "; saved as " + (folder / saved).string() + " instead";
-  else text += "; nor could it be saved in " + (folder.empty() ? std::string("a state folder") : folder.string()) +
-               ": what was heard since the start is lost";
+  else
+    text += "; nor could it be saved in " + (folder.empty() ? std::string("a state folder") : folder.string()) +
+            ": what was heard since the start is lost";
   if (kivo.dev.report) kivo.dev.report(text);
 }
 

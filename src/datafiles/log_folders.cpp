@@ -59,7 +59,8 @@ void trimMonth(Kivo& kivo, const std::string& month, long long target) {
   std::vector<std::pair<std::string, std::string>> files;  // (stamp, path)
   for (const char* folder : logFolders) {
     const std::string path = std::string(folder) + "\\" + month;
-    for (const std::string& name : f.list(path + "\\*")) files.emplace_back(upper(mid(name, 3, 6)) + name, path + "\\" + name);
+    for (const std::string& name : f.list(path + "\\*"))
+      files.emplace_back(upper(mid(name, 3, 6)) + name, path + "\\" + name);
   }
   std::sort(files.begin(), files.end());
   long long& bytes = kivo.datafiles.monthBytes[month];

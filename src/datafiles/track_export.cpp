@@ -48,7 +48,8 @@ int daysIn(int y, int m) {
 }
 
 bool digits(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  return !s.empty() &&
+         std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 // The month a file's records were heard in: its folder's, or for a file
@@ -88,10 +89,11 @@ void addRecord(const Kivo& kivo, const std::string& record, const MonthOf& m, Tr
   std::string name;
   double lat = 0, lon = 0;
   PositionFromRecord(padTo(record, positionRecordWidth), name, lat, lon);
-  if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180 || (lat == 0 && lon == 0))
+  if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180 ||
+      (lat == 0 && lon == 0))
     return;
-  const long long local = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                          hour * 3600 + minute * 60;
+  const long long local =
+      daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 + minute * 60;
   const long long utc = local - std::llround(kivo.settings.utcOffset * 3600);
   // The station keeps west longitudes positive; mapping programs want east,
   // and GPX takes 180 only as -180.
@@ -154,7 +156,8 @@ bool trackFormatOf(const std::string& fileName, TrackFormat& format) {
 Tracks collectTracks(Kivo& kivo, const std::set<std::string>* only) {
   Tracks tracks;
   const Files& f = *kivo.dev.files;
-  for (const std::string& name : f.list("HSTS\\*.HST")) addFile(kivo, "HSTS\\" + name, monthFor(kivo, "", name), tracks, only);
+  for (const std::string& name : f.list("HSTS\\*.HST"))
+    addFile(kivo, "HSTS\\" + name, monthFor(kivo, "", name), tracks, only);
   for (const std::string& month : monthFolders(kivo, "HSTS"))
     for (const std::string& name : f.list("HSTS\\" + month + "\\*.HST"))
       addFile(kivo, "HSTS\\" + month + "\\" + name, monthFor(kivo, month, name), tracks, only);
@@ -190,7 +193,8 @@ std::string tracksDocument(const Tracks& tracks, TrackFormat format) {
   for (const auto& [call, points] : tracks) {
     out += " <Placemark>\n  <name>" + xmlText(call) + "</name>\n  <gx:Track>\n";
     for (const TrackPoint& p : points) out += "   <when>" + isoTime(p.utc) + "</when>\n";
-    for (const TrackPoint& p : points) out += "   <gx:coord>" + degrees(p.lon) + " " + degrees(p.lat) + " 0</gx:coord>\n";
+    for (const TrackPoint& p : points)
+      out += "   <gx:coord>" + degrees(p.lon) + " " + degrees(p.lat) + " 0</gx:coord>\n";
     out += "  </gx:Track>\n </Placemark>\n";
   }
   out += "</Document>\n</kml>\n";

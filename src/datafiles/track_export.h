@@ -17,7 +17,7 @@ enum class TrackFormat { Gpx, Kml };
 bool trackFormatOf(const std::string& fileName, TrackFormat& format);
 
 struct TrackPoint {
-  long long utc = 0;       // seconds since 1970-01-01 UTC
+  long long utc = 0;        // seconds since 1970-01-01 UTC
   double lat = 0, lon = 0;  // degrees, north and east positive
   bool operator<(const TrackPoint& o) const {
     if (utc != o.utc) return utc < o.utc;

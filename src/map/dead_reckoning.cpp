@@ -90,8 +90,8 @@ void DrawHookMarker(Kivo& kivo, int colour) {
   panelBox(kivo, 0, 21 * rh, 128, 22 * rh, colour);
   panelBox(kivo, 0, 22 * rh, 639, 24 * rh - 1, colour);
   if (l.hooked) {
-    s.printAt(25, 1, "*|  Move cursor then INS to re-position  |  D to delete  |  ENTER to UNHOOK  |*",
-              s.foreground(), s.background());
+    s.printAt(25, 1, "*|  Move cursor then INS to re-position  |  D to delete  |  ENTER to UNHOOK  |*", s.foreground(),
+              s.background());
     panelBox(kivo, 0, 24 * rh, 639, 25 * rh - 1, colours::yellow);
   }
 }

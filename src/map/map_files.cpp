@@ -16,8 +16,7 @@ namespace kivo {
 
 std::string mapFilePath(std::string_view listName) {
   std::string name = rtrim(listName);
-  if ((name.size() >= 2 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '.')))
-    return name;
+  if ((name.size() >= 2 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '.'))) return name;
   return "MAPS\\" + name;
 }
 
@@ -38,8 +37,7 @@ bool toInt16(double v, int16_t& out) {
   return true;
 }
 
-void readLabels(const std::vector<std::string>& lines, size_t from, MapSlot& slot,
-                std::string& problem) {
+void readLabels(const std::vector<std::string>& lines, size_t from, MapSlot& slot, std::string& problem) {
   for (size_t i = from; i < lines.size(); ++i) {
     std::vector<std::string> v = splitValues(lines[i]);
     if (v.empty()) continue;
@@ -48,8 +46,7 @@ void readLabels(const std::vector<std::string>& lines, size_t from, MapSlot& slo
       return;
     }
     double lat = 0, lon = 0, maxRange = 0;
-    if (v.size() < 4 || !strictNumber(v[1], lat) || !strictNumber(v[2], lon) ||
-        !strictNumber(v[3], maxRange)) {
+    if (v.size() < 4 || !strictNumber(v[1], lat) || !strictNumber(v[2], lon) || !strictNumber(v[3], maxRange)) {
       note(problem, "BAD MAP LINE " + intText(static_cast<long long>(i) + 1));
       return;
     }
@@ -63,8 +60,7 @@ void readLabels(const std::vector<std::string>& lines, size_t from, MapSlot& slo
 
 }  // namespace
 
-void readMapFile(const std::vector<std::string>& lines, double verticalScale, MapSlot& slot,
-                 std::string& problem) {
+void readMapFile(const std::vector<std::string>& lines, double verticalScale, MapSlot& slot, std::string& problem) {
   slot.points.fill(MapPoint{});
   slot.pointCount = 0;
   slot.labelCount = 0;
@@ -112,8 +108,7 @@ void readMapFile(const std::vector<std::string>& lines, double verticalScale, Ma
     if (xi == 0) {
       std::optional<std::string> cText = in.next();
       double colour = -1;
-      if (!cText || !strictNumber(*cText, colour) || colour < 0 || colour > 15 ||
-          colour != std::floor(colour)) {
+      if (!cText || !strictNumber(*cText, colour) || colour < 0 || colour > 15 || colour != std::floor(colour)) {
         note(problem, "BAD MAP LINE " + intText(static_cast<long long>(at)));
         return;
       }
@@ -157,8 +152,7 @@ void EnsureMapLoaded(Kivo& kivo, int listIndex) {
   }
 
   Screen& screen = kivo.dev.screen;
-  mapText(kivo, 25, 1,
-          "   ******   LOADING  NEW  MAP  (" + rtrim(name) + ")  INTO  ON-LINE  MEMORY   ******   ");
+  mapText(kivo, 25, 1, "   ******   LOADING  NEW  MAP  (" + rtrim(name) + ")  INTO  ON-LINE  MEMORY   ******   ");
   double rh = rowHeight(kivo);
   mapBox(kivo, 0, 24 * rh, 639, 25 * rh - 1, colours::lightCyan);
   (void)screen;
@@ -227,8 +221,7 @@ void DrawMapLines(Kivo& kivo, int s) {
       continue;
     }
     if (colour < 0) continue;
-    mapLine(kivo, originX + a.x * kx, originY + a.y * k, originX + b.x * kx, originY + b.y * k, colour,
-            pattern);
+    mapLine(kivo, originX + a.x * kx, originY + a.y * k, originX + b.x * kx, originY + b.y * k, colour, pattern);
   }
 }
 
@@ -295,11 +288,10 @@ void DrawMapMarks(Kivo& kivo) {
   }
   if (map.bordersMode) {
     const double rh = rowHeight(kivo);
-    mapText(kivo, 24, 1,
-            " Showing BORDERS of all MAPS in  MAPLIST.MAP file with ranges greater than" +
-                numberText(map.borderMinRange));
-    mapText(kivo, 25, 1,
-            " Use SPACE BAR to cancel.  Use F3 to see smaller maps and F4 to see larger maps.");
+    mapText(
+        kivo, 24, 1,
+        " Showing BORDERS of all MAPS in  MAPLIST.MAP file with ranges greater than" + numberText(map.borderMinRange));
+    mapText(kivo, 25, 1, " Use SPACE BAR to cancel.  Use F3 to see smaller maps and F4 to see larger maps.");
     mapBox(kivo, 0, 23 * rh, 639, 25 * rh - 1, colours::yellow);
   }
 }

@@ -18,8 +18,7 @@ std::string mapFilePath(std::string_view listName);
 // Reads map file lines into a slot (name and use count untouched). Reads as
 // far as the file is sound; the first fault or limit reached is described in
 // `problem` (empty when the whole file was taken).
-void readMapFile(const std::vector<std::string>& lines, double verticalScale, MapSlot& slot,
-                 std::string& problem);
+void readMapFile(const std::vector<std::string>& lines, double verticalScale, MapSlot& slot, std::string& problem);
 
 // Finds or loads the map of list entry `listIndex` and sets displayedSlot.
 void EnsureMapLoaded(Kivo& kivo, int listIndex);

@@ -136,10 +136,8 @@ void SelectMapForView(Kivo& kivo) {
 }
 
 void showDefaultMapNotice(Kivo& kivo) {
-  mapText(kivo, 23, 1,
-          "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.kvo file **");
-  mapText(kivo, 24, 1,
-          "** Non-US stations should use text editor to center this map on your country **");
+  mapText(kivo, 23, 1, "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.kvo file **");
+  mapText(kivo, 24, 1, "** Non-US stations should use text editor to center this map on your country **");
   const double rh = rowHeight(kivo);
   mapBox(kivo, 0, 22 * rh, 639, 24 * rh - 1, colours::yellow);
 }

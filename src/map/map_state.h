@@ -59,7 +59,7 @@ struct MapView {
   int nextSlot = 0;
   int displayedSlot = 0;
   bool mapEverLoaded = false;
-  std::string lastMapProblem;  // what the last load found wrong, "" if sound
+  std::string lastMapProblem;   // what the last load found wrong, "" if sound
   std::string missingMapsTold;  // "|NAME|" for each missing map already reported
   std::string lastListProblem;
   std::string fatalText;  // "MAPLIST" or "MAPS" once the station cannot run

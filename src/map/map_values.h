@@ -23,8 +23,8 @@ std::vector<std::string> splitValues(std::string_view line);
 // Walks values across lines, as the station's sequential reads do.
 struct ValueCursor {
   const std::vector<std::string>* lines = nullptr;
-  size_t line = 0;  // 0-based line index
-  size_t pos = 0;   // position within the line
+  size_t line = 0;       // 0-based line index
+  size_t pos = 0;        // position within the line
   bool midLine = false;  // a value on this line was read and a comma followed
 
   // The next value, or nothing at the end of the lines. Empty lines are

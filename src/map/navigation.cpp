@@ -20,10 +20,18 @@ void panMap(Kivo& kivo, PanDirection direction, int pixels) {
   MapView& m = kivo.map;
   const double degrees = pixels / m.rowsPerDegree;
   switch (direction) {
-    case PanDirection::West: m.cursorLon += degrees; break;
-    case PanDirection::East: m.cursorLon -= degrees; break;
-    case PanDirection::North: m.cursorLat += degrees; break;
-    case PanDirection::South: m.cursorLat -= degrees; break;
+    case PanDirection::West:
+      m.cursorLon += degrees;
+      break;
+    case PanDirection::East:
+      m.cursorLon -= degrees;
+      break;
+    case PanDirection::North:
+      m.cursorLat += degrees;
+      break;
+    case PanDirection::South:
+      m.cursorLat -= degrees;
+      break;
   }
   DrawCursor(kivo);
 }
@@ -170,14 +178,29 @@ void featuresCommand(Kivo& kivo, const std::string& letter) {
   const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
   bool* flag = nullptr;
   switch (c) {
-    case 'D': flag = &m.dimMap; break;
-    case 'W': flag = &m.showWater; break;
-    case 'R': flag = &m.showRoads; break;
-    case 'B': flag = &m.showBoundaries; break;
-    case 'C': flag = &m.showCalls; break;
-    case 'L': flag = &m.showLabels; break;
-    case 'H': flag = &m.showHeading; break;
-    default: break;
+    case 'D':
+      flag = &m.dimMap;
+      break;
+    case 'W':
+      flag = &m.showWater;
+      break;
+    case 'R':
+      flag = &m.showRoads;
+      break;
+    case 'B':
+      flag = &m.showBoundaries;
+      break;
+    case 'C':
+      flag = &m.showCalls;
+      break;
+    case 'L':
+      flag = &m.showLabels;
+      break;
+    case 'H':
+      flag = &m.showHeading;
+      break;
+    default:
+      break;
   }
   if (flag) *flag = !*flag;
   if (c == 'A') {
@@ -212,8 +235,7 @@ void featuresCommand(Kivo& kivo, const std::string& letter) {
 }
 
 void featuresMenu(Kivo& kivo) {
-  std::string reply =
-      menuPrompt(kivo, "Select: All, Boarders, Calls, Dim, Heading/DF, Labels, Roads, Water, Tint");
+  std::string reply = menuPrompt(kivo, "Select: All, Boarders, Calls, Dim, Heading/DF, Labels, Roads, Water, Tint");
   featuresCommand(kivo, reply);
 }
 

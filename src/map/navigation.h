@@ -16,9 +16,9 @@ void panMap(Kivo& kivo, PanDirection direction, int pixels = 5);
 // PgUp 2, PgDn 1/2, ctrl-PgUp 8, ctrl-PgDn 1/8, Home 1: range times the
 // factor, the centre moves to the cursor, and the map is chosen again.
 void zoomMap(Kivo& kivo, double factor);
-void zoomOut(Kivo& kivo);  // PgUp
-void zoomIn(Kivo& kivo);   // PgDn
-void recenter(Kivo& kivo); // Home
+void zoomOut(Kivo& kivo);   // PgUp
+void zoomIn(Kivo& kivo);    // PgDn
+void recenter(Kivo& kivo);  // Home
 // End: back to the home view.
 void goHome(Kivo& kivo);
 // 1, 3, 5, 7, 9: recall a saved view; an empty one (latitude 0) does nothing.

@@ -89,7 +89,7 @@ void RedrawMap(Kivo& kivo) {
   mapBox(kivo, 120, 348 * vs, 320, 349 * vs, colours::yellow);
 
   std::string off;
-  const std::pair<bool, char> flags[] = {{m.showMap, 'A'},    {m.showBoundaries, 'B'}, {m.showCalls, 'C'},
+  const std::pair<bool, char> flags[] = {{m.showMap, 'A'},     {m.showBoundaries, 'B'}, {m.showCalls, 'C'},
                                          {m.showHeading, 'H'}, {m.showLabels, 'L'},     {m.showRoads, 'R'},
                                          {m.showWater, 'W'}};
   for (const auto& [on, letter] : flags)

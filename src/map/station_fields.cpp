@@ -149,8 +149,7 @@ PlotResult PlotStation(Kivo& kivo, const StationFields& f, int colour) {
     const double bearing = val(f.dfBearing), quality = val(f.dfQuality);
     if (bearing > 0 && quality >= 1 && m.showHeading && std::isfinite(bearing) && std::isfinite(quality)) {
       const double q = quality - 100 * std::floor(quality / 100);
-      const uint16_t pattern =
-          q >= 8 ? 0xFFFF : static_cast<uint16_t>(std::pow(4.0, std::floor(q)) - 1);
+      const uint16_t pattern = q >= 8 ? 0xFFFF : static_cast<uint16_t>(std::pow(4.0, std::floor(q)) - 1);
       const double length = std::min(4 * m.range, 512.0);
       const LatLonOffset d = DeadReckonOffset(kivo, bearing, length);
       mapLine(kivo, x, y, ScreenX(kivo, f.lon - d.dLon), ScreenY(kivo, f.lat + d.dLat), colours::yellow, pattern);

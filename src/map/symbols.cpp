@@ -92,13 +92,22 @@ void drawShape(Screen& screen, std::string_view shape, int& colour) {
     int64_t dx = 0, dy = 0;
     bool found = false, hasSign = false;
     switch (ch) {
-      case 'b': jump = true; continue;
+      case 'b':
+        jump = true;
+        continue;
       case 'c': {
         int64_t n = readNumber(shape, i, found);
         if (found) colour = static_cast<int>(n & 15);
         continue;
       }
-      case 'u': case 'd': case 'l': case 'r': case 'e': case 'f': case 'g': case 'h': {
+      case 'u':
+      case 'd':
+      case 'l':
+      case 'r':
+      case 'e':
+      case 'f':
+      case 'g':
+      case 'h': {
         int64_t n = readNumber(shape, i, found);
         if (!found) n = 1;
         const int sx = (ch == 'r' || ch == 'e' || ch == 'f') ? 1 : (ch == 'l' || ch == 'g' || ch == 'h') ? -1 : 0;
@@ -123,7 +132,8 @@ void drawShape(Screen& screen, std::string_view shape, int& colour) {
         continue;  // blanks and letters the drawer does not know
     }
     const int64_t nx = clampFar(x + dx), ny = clampFar(y + dy);
-    if (!jump) screen.line(static_cast<int>(x), static_cast<int>(y), static_cast<int>(nx), static_cast<int>(ny), colour);
+    if (!jump)
+      screen.line(static_cast<int>(x), static_cast<int>(y), static_cast<int>(nx), static_cast<int>(ny), colour);
     jump = false;
     x = nx, y = ny;
   }
@@ -146,9 +156,7 @@ struct SymbolPen {
   void dot(int dx, int dy, int c = -1) { s.pset(cx + dx, cy + dy, pick(c)); }
   void line(int x1, int y1, int x2, int y2, int c = -1) { s.line(cx + x1, cy + y1, cx + x2, cy + y2, pick(c)); }
   void box(int x1, int y1, int x2, int y2, int c = -1) { s.box(cx + x1, cy + y1, cx + x2, cy + y2, pick(c)); }
-  void fillBox(int x1, int y1, int x2, int y2, int c = -1) {
-    s.fillBox(cx + x1, cy + y1, cx + x2, cy + y2, pick(c));
-  }
+  void fillBox(int x1, int y1, int x2, int y2, int c = -1) { s.fillBox(cx + x1, cy + y1, cx + x2, cy + y2, pick(c)); }
   void circle(int dx, int dy, int r, int c = -1) { s.circle(cx + dx, cy + dy, r, pick(c), aspect); }
   void ellipse(int dx, int dy, int r, double a, int c = -1) { s.circle(cx + dx, cy + dy, r, pick(c), a); }
   void arc(int dx, int dy, int r, double a0, double a1, int c = -1) {
@@ -441,19 +449,17 @@ std::string ChooseSymbol(Kivo& kivo) {
     symbol = second("OBJECT TYPES: 0-9, Antenna, Bars, Circle, Dot, Hump, J, Kross, Quake, U, X, Z",
                     "0123456789ABCDHJKQUXZ", "0123456789r!o/),+Qu.z");
   } else if (reply == "P") {
-    symbol = second("PACKET TYPES:  BBS, Digi, Gate, Mbox, Node, Portable, QTH, TcpIp, dXcluster", "BDGMNPQTX",
-                    "[#&]x;-}%");
+    symbol =
+        second("PACKET TYPES:  BBS, Digi, Gate, Mbox, Node, Portable, QTH, TcpIp, dXcluster", "BDGMNPQTX", "[#&]x;-}%");
   } else if (reply == "V") {
-    const std::string r =
-        menuPrompt(kivo, "VEHICLES:  Ambulance, Bus, Car, Firetruck, Jeep, LETTERS, RV, Truck, Van");
+    const std::string r = menuPrompt(kivo, "VEHICLES:  Ambulance, Bus, Car, Firetruck, Jeep, LETTERS, RV, Truck, Van");
     if (r == "L") symbol = second("SELECT VEHICLE LETTER between A - J", "ABCDEFGHIJ", "ABCDEFGHIJ");
     else symbol = symbolForReply("ABCFJLRTV", "aU>fj.Rkv", r);
   } else if (reply == "W") {
-    const std::string r =
-        menuPrompt(kivo, "WEATHER: Cloudy, slEEt, Fog, snOw, PrtlyCdy, Rain, Storms, $unny, Wx-rept");
+    const std::string r = menuPrompt(kivo, "WEATHER: Cloudy, slEEt, Fog, snOw, PrtlyCdy, Rain, Storms, $unny, Wx-rept");
     if (r == "S")
-      symbol = second("STORMS:  Advisry, Emrgncy, Floods, Gale, Hurricane, torNado, Quake, Tstorm", "AEFGHNQT",
-                      "<!wg@tQT");
+      symbol =
+          second("STORMS:  Advisry, Emrgncy, Floods, Gale, Hurricane, torNado, Quake, Tstorm", "AEFGHNQT", "<!wg@tQT");
     else symbol = symbolForReply("CEFOPRS$W", "(e{*p\".$_", r);
   }
   return std::string(1, symbol);

@@ -23,8 +23,7 @@ void replayBanner(Kivo& kivo) {
   const double rh = rowHeight(kivo);
   mapText(kivo, 1, 51, " **** REPLAYING TRACKS *** ");
   mapBox(kivo, 404, 0, 639, rh, colours::lightCyan);
-  mapText(kivo, 24, 1,
-          " *** REPLAY COMMANDS: PgUp/Dn, HOME, Calls, Slow, Fast, Pause(SPACE), Quit *** ");
+  mapText(kivo, 24, 1, " *** REPLAY COMMANDS: PgUp/Dn, HOME, Calls, Slow, Fast, Pause(SPACE), Quit *** ");
   mapBox(kivo, 0, 23 * rh, 639, 24 * rh - 1, colours::yellow);
 }
 
@@ -59,12 +58,23 @@ bool replayKey(Kivo& kivo, const StationFields& fields) {
   }
   if (key.size() == 2 && key[0] == '\0') {
     switch (static_cast<unsigned char>(key[1])) {
-      case scan::PgUp: zoomMap(kivo, 2); break;
-      case scan::PgDn: zoomMap(kivo, 0.5); break;
-      case scan::CtrlPgUp: zoomMap(kivo, 8); break;
-      case scan::CtrlPgDn: zoomMap(kivo, 0.125); break;
-      case scan::Home: zoomMap(kivo, 1); break;
-      default: break;
+      case scan::PgUp:
+        zoomMap(kivo, 2);
+        break;
+      case scan::PgDn:
+        zoomMap(kivo, 0.5);
+        break;
+      case scan::CtrlPgUp:
+        zoomMap(kivo, 8);
+        break;
+      case scan::CtrlPgDn:
+        zoomMap(kivo, 0.125);
+        break;
+      case scan::Home:
+        zoomMap(kivo, 1);
+        break;
+      default:
+        break;
     }
   } else {
     key = upper(key);
@@ -116,7 +126,8 @@ void ReplayTracks(Kivo& kivo) {
       if (!replayKey(kivo, fields)) break;
       waitSecondsListening(kivo, p.replayDelay);  // a long replay must not stop the station
     }
-    if (p.replaySource == ReplaySource::File && !p.replayPaused) p.replayRunning = p.replayFile.isOpen() && !p.replayFile.eof();
+    if (p.replaySource == ReplaySource::File && !p.replayPaused)
+      p.replayRunning = p.replayFile.isOpen() && !p.replayFile.eof();
   }
 
   p.replayRunning = false;

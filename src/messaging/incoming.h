@@ -13,7 +13,7 @@ struct Kivo;
 // bulletins are filed and other stations' traffic goes to the mail log.
 // Returns true when a new message to this station was stored; messageLine
 // is the sender padded to 9, ":" and up to 67 characters of the text.
-bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPosition,
-                           const std::string& paddedSender, std::string& messageLine);
+bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPosition, const std::string& paddedSender,
+                           std::string& messageLine);
 
 }  // namespace kivo

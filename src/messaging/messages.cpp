@@ -23,10 +23,8 @@ namespace kivo {
 
 namespace {
 
-const char* const mailBanner =
-    "          READING THE MAIL ...    (KIVO processing continues)                   ";
-const char* const ragChewBanner =
-    " ***  APRS msgs are NOT efficient for RAG CHEWS on a busy freq!  Pse CNCT  *** ";
+const char* const mailBanner = "          READING THE MAIL ...    (KIVO processing continues)                   ";
+const char* const ragChewBanner = " ***  APRS msgs are NOT efficient for RAG CHEWS on a busy freq!  Pse CNCT  *** ";
 
 std::string myCall(const Kivo& kivo) { return rtrim(left(kivo.settings.myCallPadded, 9)); }
 
@@ -105,8 +103,7 @@ Query directedQuery(const std::string& text) {
   if (word == "?APRSS") return Query::Status;
   if (word == "?APRS?") return Query::General;
   if (word == "?WX?") return Query::Weather;
-  static const char* const others[] = {"?APRSD", "?APRSH", "?APRSM", "?APRSO", "?APRST",
-                                       "?PING?", "?VER",   "?IGATE?"};
+  static const char* const others[] = {"?APRSD", "?APRSH", "?APRSM", "?APRSO", "?APRST", "?PING?", "?VER", "?IGATE?"};
   for (const char* o : others)
     if (word == o) return Query::Other;
   return Query::None;
@@ -124,12 +121,15 @@ void answerQuery(Kivo& kivo, Query q) {
     case Query::Status:
       bringBeaconForward(kivo.schedule, at);
       break;
-    case Query::General: ScheduleQueryReply(kivo, 0); break;
+    case Query::General:
+      ScheduleQueryReply(kivo, 0);
+      break;
     case Query::Weather:  // the weather rides in the position report
       bringPositionForward(kivo.schedule, t + 10 * randomUnit());
       break;
     case Query::Other:
-    case Query::None: break;
+    case Query::None:
+      break;
   }
 }
 
@@ -358,8 +358,8 @@ bool fileNewMessage(Kivo& kivo, const std::string& sender, const std::string& me
 
 }  // namespace
 
-bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPosition,
-                           const std::string& paddedSender, std::string& messageLine) {
+bool HandleIncomingMessage(Kivo& kivo, const std::string& line, int colonPosition, const std::string& paddedSender,
+                           std::string& messageLine) {
   Messages& m = kivo.messages;
   const int c = colonPosition;
   const std::string sender = padded9(paddedSender);
@@ -504,8 +504,8 @@ void hourlyTimeMark(Kivo& kivo) {
     // A quiet log keeps two marks: the first hour without traffic and the
     // latest one, which is overwritten from then on.
     int before = k == 1 ? mailLogLastIndex : k - 1;
-    bool twoMarks = mid(m.mailLog[static_cast<size_t>(k)], 5, 1) == "*" &&
-                    mid(m.mailLog[static_cast<size_t>(before)], 5, 1) == "*";
+    bool twoMarks =
+        mid(m.mailLog[static_cast<size_t>(k)], 5, 1) == "*" && mid(m.mailLog[static_cast<size_t>(before)], 5, 1) == "*";
     if (!twoMarks) k = k % mailLogLastIndex + 1;
   }
   m.mailLog[static_cast<size_t>(k)] =
@@ -544,7 +544,8 @@ void DrawReceivedMessages(Kivo& kivo) {
   Messages& m = kivo.messages;
   int rc = receivedShown(m);
   for (int i = 1; i <= rc; ++i)
-    printRow(kivo, 24 - rc + i - 1, "Fm " + padTo(withoutNumber(m.received[static_cast<size_t>(i)], kivo.settings.modernFormats), 77));
+    printRow(kivo, 24 - rc + i - 1,
+             "Fm " + padTo(withoutNumber(m.received[static_cast<size_t>(i)], kivo.settings.modernFormats), 77));
   boxRows(kivo, 24 - rc, 23, colours::lightMagenta);
   setMessageWindowShown(kivo.core, true);
   Unhook(kivo);
@@ -560,7 +561,8 @@ void DrawMessageWindow(Kivo& kivo) {
   int rc = receivedShown(m), oc = outgoingShown(m);
   int top = 24 - rc - oc;
   for (int i = 1; i <= oc; ++i)
-    printRow(kivo, top + i - 1, "To " + padTo(withoutNumber(m.outgoing[static_cast<size_t>(i)], kivo.settings.modernFormats), 77));
+    printRow(kivo, top + i - 1,
+             "To " + padTo(withoutNumber(m.outgoing[static_cast<size_t>(i)], kivo.settings.modernFormats), 77));
   // The raw monitor scrolls under a window drawn once.
   if (!(screen == screenView && kivo.core.messageWindowShown)) DrawReceivedMessages(kivo);
   boxRows(kivo, top, 23 - rc, colours::lightMagenta);
@@ -684,8 +686,8 @@ ComposedMessage ComposeMessage(Kivo& kivo) {
     DrawMessageWindow(kivo);
     return result;
   }
-  m.outgoing[static_cast<size_t>(slot)] = addressee + ":" + left(text, messageTextLimit) + "{" +
-                                         nextMessageNumber(kivo);
+  m.outgoing[static_cast<size_t>(slot)] =
+      addressee + ":" + left(text, messageTextLimit) + "{" + nextMessageNumber(kivo);
   m.lastAddressee = addressee;
   makeDueNow(kivo, slot);
   messageStep(kivo, kivo.schedule.forceTx);
@@ -738,8 +740,7 @@ void sendTrafficCommand(Kivo& kivo) {
   int k = AdvanceAllList(kivo);
   if (k >= 1 && k < static_cast<int>(kivo.lists.all.size()))
     setAllEntry(kivo.lists, k, padTo(">" + line, latestRecordWidth));
-  if (left(composed.addressee, 3) == "BLN")
-    StoreBulletin(kivo, line, 0, left(composed.addressee, 4), myCall(kivo));
+  if (left(composed.addressee, 3) == "BLN") StoreBulletin(kivo, line, 0, left(composed.addressee, 4), myCall(kivo));
 }
 
 void showTrafficCommand(Kivo& kivo) {

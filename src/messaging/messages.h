@@ -17,8 +17,7 @@ void hourlyTimeMark(Kivo& kivo);
 // HandleIncomingMessage (messaging/incoming.h).
 // An acknowledgement ("ACK") or rejection ("REJ") from `station` of the
 // outgoing message with number `number`.
-void HandleAck(Kivo& kivo, const std::string& station, const std::string& number,
-               const std::string& kind);
+void HandleAck(Kivo& kivo, const std::string& station, const std::string& number, const std::string& kind);
 // Logs traffic between other stations (not their acknowledgements) unless
 // the same text is already in the log.
 void LogMonitoredTraffic(Kivo& kivo, const std::string& line, int colon, const std::string& addressee,
@@ -72,8 +71,8 @@ struct OutgoingQueue {
   int count = 0;
   std::span<std::string> lines;
   std::span<double> due, period;
-  std::span<int> tries;  // unforced sends so far; may be empty when there is no limit
-  int tryLimit = 0;      // 0: sent until acknowledged or erased
+  std::span<int> tries;      // unforced sends so far; may be empty when there is no limit
+  int tryLimit = 0;          // 0: sent until acknowledged or erased
   bool windowShown = false;  // the message window is on the screen
 };
 OutgoingQueue outgoingQueue(Kivo& kivo);

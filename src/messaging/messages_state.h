@@ -10,17 +10,17 @@
 
 namespace kivo {
 
-constexpr int outgoingLastIndex = 10;  // outgoing slots 1-10
+constexpr int outgoingLastIndex = 10;   // outgoing slots 1-10
 constexpr int outgoingQueuedLimit = 9;  // at most 9 queued after a send
-constexpr int receivedLastIndex = 22;  // received messages 1-22
+constexpr int receivedLastIndex = 22;   // received messages 1-22
 // Received plus outgoing messages share the rows above row 24.
 constexpr int messageWindowLines = 22;
 constexpr int mailLogLastIndex = 23;   // mail log 1-23, circular
 constexpr int bulletinLastIndex = 23;  // bulletins 1-23
 constexpr int bulletinScratch = 24;    // the record being stored
 constexpr int mailRecordWidth = 80;
-constexpr int messageTextLimit = 67;   // text characters of a message line
-constexpr double firstRetryPeriod = 8;  // seconds, for a new message
+constexpr int messageTextLimit = 67;      // text characters of a message line
+constexpr double firstRetryPeriod = 8;    // seconds, for a new message
 constexpr int modernNumberLimit = 99999;  // today's message numbers, 1-5 digits
 // Today's sends of one message before it is marked unanswered: seven cover
 // about six minutes (0, 14, 37, 74, 130, 217, 350 s), time enough for a
@@ -53,10 +53,10 @@ struct Messages {
   std::array<double, outgoingLastIndex + 1> outgoingPeriod{};  // retry interval, seconds
   std::array<int, outgoingLastIndex + 1> outgoingTries{};      // unforced sends so far
   int outgoingCount = 0;
-  int messageNumber = 0;      // last number used: 1-9 then 1 again; today's, 1-99999
-  double nextMessageWake = 0;  // earliest future due time of any message
+  int messageNumber = 0;         // last number used: 1-9 then 1 again; today's, 1-99999
+  double nextMessageWake = 0;    // earliest future due time of any message
   bool messagesPending = false;  // at least one message awaits its ack
-  std::string lastAddressee;  // offered as the default by the Send command
+  std::string lastAddressee;     // offered as the default by the Send command
 
   // Received messages 1..receivedCount (oldest first): the sender padded to
   // 9, ":" and up to 67 characters of text, with how often each came again.

@@ -78,9 +78,12 @@ bool parseStandardMessage(std::string_view p, StandardMessage& out) {
 std::string stationMessageLine(const StandardMessage& m) {
   std::string head = padTo(m.addressee, 9) + ":";
   switch (m.kind) {
-    case StandardMessage::Kind::Ack: return head + "ack" + m.id;
-    case StandardMessage::Kind::Reject: return head + "rej" + m.id;
-    case StandardMessage::Kind::Message: break;
+    case StandardMessage::Kind::Ack:
+      return head + "ack" + m.id;
+    case StandardMessage::Kind::Reject:
+      return head + "rej" + m.id;
+    case StandardMessage::Kind::Message:
+      break;
   }
   return head + m.text + (m.id.empty() ? "" : "{" + m.id);
 }
@@ -90,8 +93,7 @@ bool rewriteStandardMessage(Kivo& kivo, std::string& line, int colonPosition, co
   if (!parseStandardMessage(mid(line, colonPosition + 1), m)) return false;
   line = left(line, colonPosition) + stationMessageLine(m);
   std::string me = rtrim(left(kivo.settings.myCallPadded, 9));
-  if (!m.replyAck.empty() && upper(m.addressee) == upper(me))
-    HandleAck(kivo, sourceCall, m.replyAck, "ACK");
+  if (!m.replyAck.empty() && upper(m.addressee) == upper(me)) HandleAck(kivo, sourceCall, m.replyAck, "ACK");
   return true;
 }
 

@@ -27,8 +27,7 @@ bool passcodeText(const std::string& text, std::string& out) {
     out.clear();
     return true;
   }
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   out = text;
   return true;
 }
@@ -52,8 +51,7 @@ bool digitsAt(const std::string& s, size_t at, size_t n) {
 
 }  // namespace
 
-bool parseAprsIsOptions(const std::string& text, const char* envPasscode, AprsIsOptions& out,
-                        std::string& error) {
+bool parseAprsIsOptions(const std::string& text, const char* envPasscode, AprsIsOptions& out, std::string& error) {
   const std::string usage = " (aprsis:HOST:PORT[,pass=N][,filter=TEXT])";
   AprsIsOptions o;
   std::vector<std::string> items;
@@ -171,9 +169,7 @@ std::string AprsIsPort::loginLine(const std::string& pass) const {
   return line + "\r\n";
 }
 
-std::string AprsIsPort::loginLineForDisplay() const {
-  return loginLine(options_.passcode.empty() ? "-1" : "*****");
-}
+std::string AprsIsPort::loginLineForDisplay() const { return loginLine(options_.passcode.empty() ? "-1" : "*****"); }
 
 void AprsIsPort::watchSilence() {
   if (!link_->up()) {
@@ -205,8 +201,7 @@ void AprsIsPort::afterPoll() {
     if (std::llabs(now - greetingMicros_) < micros) return;
     greetingMicros_ = now;
     link_->setGreeting(loginLine(pass));
-    if (options_.filter.empty() && positionKnown(view) &&
-        (!viewSentKnown_ || viewChangedEnough(viewSent_, view))) {
+    if (options_.filter.empty() && positionKnown(view) && (!viewSentKnown_ || viewChangedEnough(viewSent_, view))) {
       std::string filter = rangeFilter(view);
       if (link_->up() && link_->write("#filter " + filter + "\r\n") != 0) return;
       filterSent_ = filter;  // (while down, the login above carries it)
@@ -297,8 +292,7 @@ int AprsIsPort::transmitText(const std::string& text) {
   }
   if (unverified_) return 0;
   if (options_.passcode.empty()) {
-    if (!toldReceiveOnly_ && notice)
-      notice("receive-only: no APRS-IS passcode given, nothing is transmitted");
+    if (!toldReceiveOnly_ && notice) notice("receive-only: no APRS-IS passcode given, nothing is transmitted");
     toldReceiveOnly_ = true;
     return 0;
   }

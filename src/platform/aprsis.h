@@ -33,8 +33,7 @@ struct AprsIsOptions {
 };
 // Reads the text after "aprsis:"; the passcode falls back on `envPasscode`.
 // Messages never contain the passcode.
-bool parseAprsIsOptions(const std::string& text, const char* envPasscode, AprsIsOptions& out,
-                        std::string& error);
+bool parseAprsIsOptions(const std::string& text, const char* envPasscode, AprsIsOptions& out, std::string& error);
 
 // Where the station is and how far its map reaches: latitude north and
 // longitude EAST positive, range in statute miles.

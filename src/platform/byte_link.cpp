@@ -66,7 +66,9 @@ double monotonicSeconds() {
 class TcpLink final : public ByteLink {
 public:
   TcpLink(std::string host, std::string port, size_t capacity, WhenFull whenFull)
-      : host_(std::move(host)), port_(std::move(port)), capacity_(capacity ? capacity : 4096),
+      : host_(std::move(host)),
+        port_(std::move(port)),
+        capacity_(capacity ? capacity : 4096),
         pause_(whenFull == WhenFull::Pause) {}
   ~TcpLink() override { stop(); }
 
@@ -189,9 +191,14 @@ private:
     if (!up_ || fd_ < 0) return errDeviceIo;
     int err = 0;
     switch (writeAll(fd_, bytes, true, writeStallMillis, err)) {
-      case WriteOutcome::Written: return 0;
-      case WriteOutcome::Stalled: error_ = describe() + ": nobody takes the data"; break;
-      case WriteOutcome::Lost: error_ = err ? errnoText(describe(), err) : describe() + ": link lost"; break;
+      case WriteOutcome::Written:
+        return 0;
+      case WriteOutcome::Stalled:
+        error_ = describe() + ": nobody takes the data";
+        break;
+      case WriteOutcome::Lost:
+        error_ = err ? errnoText(describe(), err) : describe() + ": link lost";
+        break;
     }
     ::shutdown(fd_, SHUT_RDWR);
     setUp(false);
@@ -324,10 +331,8 @@ private:
       bytes.resize(std::min(bytes.size(), room));
       if (!bytes.empty()) {
         rxBytes_ += bytes.size();
-        if (!rx_.empty() && rx_.back().connection == connection_ && !lossPending_)
-          rx_.back().bytes += bytes;
-        else
-          rx_.push_back({connection_, std::move(bytes), lossPending_});
+        if (!rx_.empty() && rx_.back().connection == connection_ && !lossPending_) rx_.back().bytes += bytes;
+        else rx_.push_back({connection_, std::move(bytes), lossPending_});
         lossPending_ = false;
       }
       if (cut) overflow_ = lossPending_ = true;
@@ -443,13 +448,12 @@ WriteOutcome writeAll(int fd, std::string_view bytes, bool socket, int stallMill
   return WriteOutcome::Written;
 }
 
-std::unique_ptr<ByteLink> makeTcpLink(const std::string& host, const std::string& port,
-                                      size_t capacity, WhenFull whenFull) {
+std::unique_ptr<ByteLink> makeTcpLink(const std::string& host, const std::string& port, size_t capacity,
+                                      WhenFull whenFull) {
   return std::make_unique<TcpLink>(host, port, capacity, whenFull);
 }
 
-std::unique_ptr<ByteLink> makeSerialLink(const std::string& path, int baud, size_t capacity,
-                                         std::string& error) {
+std::unique_ptr<ByteLink> makeSerialLink(const std::string& path, int baud, size_t capacity, std::string& error) {
   if (path.empty() || path[0] != '/') {
     error = "expected a device path such as /dev/ttyUSB0, not \"" + path + "\"";
     return nullptr;

@@ -96,12 +96,11 @@ public:
 enum class WhenFull { Pause, Drop };
 
 // A TCP client link. `capacity` bounds the bytes waiting to be taken.
-std::unique_ptr<ByteLink> makeTcpLink(const std::string& host, const std::string& port,
-                                      size_t capacity, WhenFull whenFull = WhenFull::Pause);
+std::unique_ptr<ByteLink> makeTcpLink(const std::string& host, const std::string& port, size_t capacity,
+                                      WhenFull whenFull = WhenFull::Pause);
 // A serial device (termios) link at a baud rate; null with a message when
 // the path is not one.
-std::unique_ptr<ByteLink> makeSerialLink(const std::string& path, int baud, size_t capacity,
-                                         std::string& error);
+std::unique_ptr<ByteLink> makeSerialLink(const std::string& path, int baud, size_t capacity, std::string& error);
 
 // Writes all of `bytes` to a non-blocking descriptor, waiting up to
 // `stallMillis` whenever it is full: with send() and MSG_NOSIGNAL on a

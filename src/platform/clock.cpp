@@ -42,20 +42,20 @@ std::string twoDigits(int64_t v) {
 int64_t daysFromCivil(int y, int m, int d) {
   int64_t yy = int64_t(y) - (m <= 2 ? 1 : 0);
   const int64_t era = floorDiv(yy, 400);
-  const int64_t yoe = yy - era * 400;                                  // [0, 399]
-  const int64_t mp = (m + 9) % 12;                                     // March = 0
-  const int64_t doy = (153 * mp + 2) / 5 + d - 1;                      // [0, 365]
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;           // [0, 146096]
+  const int64_t yoe = yy - era * 400;                         // [0, 399]
+  const int64_t mp = (m + 9) % 12;                            // March = 0
+  const int64_t doy = (153 * mp + 2) / 5 + d - 1;             // [0, 365]
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;  // [0, 146096]
   return era * 146097 + doe - 719468;
 }
 
 void civilFromDays(int64_t days, int& y, int& m, int& d) {
   days += 719468;
   const int64_t era = floorDiv(days, 146097);
-  const int64_t doe = days - era * 146097;                                 // [0, 146096]
+  const int64_t doe = days - era * 146097;                                    // [0, 146096]
   const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);             // [0, 365]
-  const int64_t mp = (5 * doy + 2) / 153;                                  // [0, 11]
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
+  const int64_t mp = (5 * doy + 2) / 153;                                     // [0, 11]
   d = int(doy - (153 * mp + 2) / 5 + 1);
   m = int(mp < 10 ? mp + 3 : mp - 9);
   y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
@@ -106,14 +106,14 @@ bool Clock::setDate(int year, int month, int day) {
 }
 
 int64_t SystemClock::baseLocalMicros() {
-  struct timespec ts{};
+  struct timespec ts {};
   clock_gettime(CLOCK_REALTIME, &ts);
   // The zone offset only changes on a second's boundary; the station asks
   // for the time many times a second.
   static thread_local time_t offsetSecond = -1;
   static thread_local long gmtoff = 0;
   if (ts.tv_sec != offsetSecond) {
-    struct tm local{};
+    struct tm local {};
     time_t t = ts.tv_sec;
     gmtoff = localtime_r(&t, &local) ? local.tm_gmtoff : 0;
     offsetSecond = ts.tv_sec;
@@ -131,8 +131,7 @@ void SystemClock::sleep(double seconds) {
 
 VirtualClock::VirtualClock(int year, int month, int day, int hour, int minute, double second) {
   if (!std::isfinite(second)) second = 0;
-  micros_ = (daysFromCivil(year, month, day) * 86400 + int64_t(hour) * 3600 + int64_t(minute) * 60) *
-                microsPerSecond +
+  micros_ = (daysFromCivil(year, month, day) * 86400 + int64_t(hour) * 3600 + int64_t(minute) * 60) * microsPerSecond +
             std::llround(second * microsPerSecond);
 }
 
@@ -142,8 +141,7 @@ void VirtualClock::advance(double seconds) {
   micros_ += std::llround(seconds * microsPerSecond);
 }
 
-bool VirtualClock::parse(const std::string& text, int& y, int& mo, int& d, int& h, int& mi,
-                         double& s) {
+bool VirtualClock::parse(const std::string& text, int& y, int& mo, int& d, int& h, int& mi, double& s) {
   // Fixed layout: YYYY-MM-DD HH:MM:SS with an optional fraction of a second.
   const std::string layout = "NNNN-NN-NN NN:NN:NN";
   if (text.size() < layout.size()) return false;

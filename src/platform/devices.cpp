@@ -3,8 +3,7 @@
 
 namespace kivo {
 
-int openSerialChannel(Devices& dev, int channel, const std::string& paramText, size_t bufferSize,
-                      std::string& error) {
+int openSerialChannel(Devices& dev, int channel, const std::string& paramText, size_t bufferSize, std::string& error) {
   if (channel < 1 || channel >= static_cast<int>(dev.channel.size())) {
     error = "no serial channel " + std::to_string(channel);
     return errBadFileNumber;

@@ -58,6 +58,6 @@ struct Devices {
 // Opens serial channel 1 or 2 with a parameter text such as
 // "COM1:9600,N,8,1,CS0,DS0,CD0". Returns 0 or an error number.
 [[nodiscard]] int openSerialChannel(Devices& dev, int channel, const std::string& paramText, size_t bufferSize,
-                      std::string& error);
+                                    std::string& error);
 
 }  // namespace kivo

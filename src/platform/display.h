@@ -47,8 +47,7 @@ public:
 // when its turn comes). Returns null with a reason in `error` when no
 // window can be opened.
 class SdlKeyboard;
-std::unique_ptr<Display> openSdlDisplay(SdlKeyboard* keys, const std::string& screenshotDir,
-                                        std::string& error, double minFrameSeconds = 1.0 / 30,
-                                        WindowOptions options = {});
+std::unique_ptr<Display> openSdlDisplay(SdlKeyboard* keys, const std::string& screenshotDir, std::string& error,
+                                        double minFrameSeconds = 1.0 / 30, WindowOptions options = {});
 
 }  // namespace kivo

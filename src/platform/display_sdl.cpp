@@ -35,7 +35,6 @@ struct LeakCheckPause {
 };
 }  // namespace
 
-
 namespace {
 
 class SdlDisplay final : public Display {
@@ -72,8 +71,8 @@ private:
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureHeight_ = 0;
-  uint64_t shownGeneration_ = 0;  // 0: the texture holds nothing yet
-  std::vector<uint8_t> shownPixels_;  // what the texture holds
+  uint64_t shownGeneration_ = 0;             // 0: the texture holds nothing yet
+  std::vector<uint8_t> shownPixels_;         // what the texture holds
   std::array<uint32_t, 16> shownPalette_{};  // the palette it was converted with
   bool needPresent_ = true;
   Steady::time_point lastPresent_{};
@@ -139,13 +138,13 @@ bool SdlDisplay::open(std::string& error) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // As large as the screen sensibly takes unless a scale was chosen.
   SDL_DisplayMode desktop{};
-  openedScale_ = options_.scale > 0 ? std::min(options_.scale, 8)
+  openedScale_ = options_.scale > 0                            ? std::min(options_.scale, 8)
                  : SDL_GetDesktopDisplayMode(0, &desktop) == 0 ? chooseWindowScale(desktop.w, desktop.h)
                                                                : 1;
   fullScreen_ = options_.fullScreen;
-  window_ = SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * openedScale_,
-                             480 * openedScale_,
-                             SDL_WINDOW_RESIZABLE | (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  window_ =
+      SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * openedScale_,
+                       480 * openedScale_, SDL_WINDOW_RESIZABLE | (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     error = std::string("no window: ") + SDL_GetError();
     return false;
@@ -182,8 +181,7 @@ void SdlDisplay::waitEvent(double seconds) {
   if (!(seconds > 0)) return;
   if (framePending_) {
     // A change waits to be shown: wake in time for it.
-    const double due = minFrameSeconds_ -
-                       std::chrono::duration<double>(Steady::now() - lastPresent_).count();
+    const double due = minFrameSeconds_ - std::chrono::duration<double>(Steady::now() - lastPresent_).count();
     seconds = std::max(0.001, std::min(seconds, due));
   }
   const int ms = seconds >= 86400 ? 86400000 : int(std::ceil(seconds * 1000));
@@ -195,16 +193,23 @@ void SdlDisplay::waitEvent(double seconds) {
 
 void SdlDisplay::handle(const SDL_Event& ev) {
   switch (ev.type) {
-    case SDL_QUIT: closed_ = true; break;
+    case SDL_QUIT:
+      closed_ = true;
+      break;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+        case SDL_WINDOWEVENT_CLOSE:
+          closed_ = true;
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: needPresent_ = true; break;
-        default: break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          needPresent_ = true;
+          break;
+        default:
+          break;
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -218,10 +223,17 @@ void SdlDisplay::handle(const SDL_Event& ev) {
       shownGeneration_ = 0;
       shownPixels_.clear();
       break;
-    case SDL_KEYDOWN: key(ev.key); break;
-    case SDL_TEXTINPUT: text(ev.text.text); break;
-    case SDL_USEREVENT: windowWakeSeen(); break;
-    default: break;
+    case SDL_KEYDOWN:
+      key(ev.key);
+      break;
+    case SDL_TEXTINPUT:
+      text(ev.text.text);
+      break;
+    case SDL_USEREVENT:
+      windowWakeSeen();
+      break;
+    default:
+      break;
   }
 }
 
@@ -372,8 +384,8 @@ WindowOptions SdlDisplay::windowState() const {
   return now;
 }
 
-std::unique_ptr<Display> openSdlDisplay(SdlKeyboard* keys, const std::string& screenshotDir,
-                                        std::string& error, double minFrameSeconds, WindowOptions options) {
+std::unique_ptr<Display> openSdlDisplay(SdlKeyboard* keys, const std::string& screenshotDir, std::string& error,
+                                        double minFrameSeconds, WindowOptions options) {
   auto display = std::make_unique<SdlDisplay>(keys, screenshotDir, minFrameSeconds, options);
   if (!display->open(error)) return nullptr;
   return display;

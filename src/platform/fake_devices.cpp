@@ -2,8 +2,8 @@
 
 namespace kivo {
 
-FakeDeviceSet installFakeDevices(Devices& dev, const std::filesystem::path& dir, int year, int month, int day,
-                                 int hour, int minute, double second) {
+FakeDeviceSet installFakeDevices(Devices& dev, const std::filesystem::path& dir, int year, int month, int day, int hour,
+                                 int minute, double second) {
   FakeDeviceSet set;
   auto clock = std::make_unique<VirtualClock>(year, month, day, hour, minute, second);
   set.clock = clock.get();

@@ -20,7 +20,7 @@ struct FakeDeviceSet {
 
 // Fills `dev` with the stand-ins; the clock starts at the given local time
 // and the station directory `dir` gets its folders.
-FakeDeviceSet installFakeDevices(Devices& dev, const std::filesystem::path& dir, int year = 2026,
-                                 int month = 12, int day = 21, int hour = 12, int minute = 0, double second = 0);
+FakeDeviceSet installFakeDevices(Devices& dev, const std::filesystem::path& dir, int year = 2026, int month = 12,
+                                 int day = 21, int hour = 12, int minute = 0, double second = 0);
 
 }  // namespace kivo

@@ -34,8 +34,7 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Drops "C:" and leading separators: both mean the station directory.
 std::string_view stripRoot(std::string_view s) {
-  if (s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':')
-    s.remove_prefix(2);
+  if (s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':') s.remove_prefix(2);
   while (!s.empty() && isSeparator(s.front())) s.remove_prefix(1);
   return s;
 }
@@ -44,7 +43,13 @@ bool badNameChar(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   if (u < 0x20 || u == 0x7F) return true;
   switch (c) {
-    case '*': case '?': case '<': case '>': case '|': case '"': case ':':
+    case '*':
+    case '?':
+    case '<':
+    case '>':
+    case '|':
+    case '"':
+    case ':':
       return true;
     default:
       return false;
@@ -148,8 +153,7 @@ bool lessIgnoringCase(const std::string& a, const std::string& b) {
 
 bool dosMatch(std::string_view pattern, std::string_view name) {
   // "NAME.*" also matches a name without an extension, as DOS had it.
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-      name.find('.') == std::string_view::npos)
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
     return dosMatch(pattern.substr(0, pattern.size() - 2), name);
   size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
@@ -359,8 +363,7 @@ int TextWriter::close() {
     }
   };
   if (!failed_ && std::fflush(f_) != 0) fail(errno);
-  if (!failed_ && !syncLater_ && ::fsync(fileno(f_)) != 0 && errno != EINVAL && errno != ENOTSUP)
-    fail(errno);
+  if (!failed_ && !syncLater_ && ::fsync(fileno(f_)) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno);
   if (syncLater_ && !failed_) syncLater_->syncLater(target_);
   if (inPlace_) {
     // What could not be appended whole is taken off again.
@@ -445,7 +448,7 @@ Files::~Files() { syncPending(); }
 namespace {
 
 bool entryExists(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -462,7 +465,7 @@ std::string Files::findEntry(const fs::path& dir, const std::string& part) const
   if (entryExists(dir / part)) return part;
   std::string upperPart = upperText(part);
   if (upperPart != part && entryExists(dir / upperPart)) return upperPart;
-  struct stat st{};
+  struct stat st {};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string key = dir.string();
@@ -493,7 +496,7 @@ std::string Files::findEntry(const fs::path& dir, const std::string& part) const
 }
 
 void Files::noteCreated(const fs::path& file) const {
-  struct stat st{};
+  struct stat st {};
   if (::stat(file.parent_path().c_str(), &st) != 0) return;
   const std::string name = file.filename().string();
   std::lock_guard<std::mutex> lock(mutex_);
@@ -609,7 +612,7 @@ int Files::openRead(std::string_view dosName, TextReader& reader, long long maxB
   // looked at again once open.
   int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? errFileNotFound : errorFromErrno(errno);
-  struct stat opened{};
+  struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     ::close(fd);
     return errPathFileAccess;
@@ -635,7 +638,7 @@ namespace {
 // end-of-file mark (Ctrl-Z) that would hide them from a reader.
 long long appendPoint(int fd, bool& failed, long long& size) {
   failed = false;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     failed = true;
     return 0;
@@ -654,7 +657,7 @@ int Files::openAppend(const fs::path& target, TextWriter& writer) const {
   // goes to the end, wherever another writer left it.
   int fd = ::open(target.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ELOOP ? errPathFileAccess : errorFromErrno(errno);
-  struct stat opened{};
+  struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     ::close(fd);
     return errPathFileAccess;
@@ -691,12 +694,12 @@ int Files::openWrite(std::string_view dosName, TextWriter& writer, bool append, 
   (void)writer.close();
   fs::path target;
   if (int e = resolve(dosName, target)) return e;
-  struct stat old{};
+  struct stat old {};
   const bool hasOld = ::stat(target.c_str(), &old) == 0;
   if (hasOld && !S_ISREG(old.st_mode)) return errPathFileAccess;
   // A link in the file's place is replaced, as a save replaces it, rather
   // than followed: an append starts a new file of its own there.
-  struct stat entry{};
+  struct stat entry {};
   const bool link = ::lstat(target.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
 
   if (append && hasOld && !link) {
@@ -769,7 +772,8 @@ int Files::copy(std::string_view from, std::string_view to) const {
   if (int e = openWrite(to, out)) return e;
   char buf[8192];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in.f_)) > 0) writeOut(out.f_, std::string_view(buf, n), out.failed_, out.failErrno_);
+  while ((n = std::fread(buf, 1, sizeof buf, in.f_)) > 0)
+    writeOut(out.f_, std::string_view(buf, n), out.failed_, out.failErrno_);
   if (std::ferror(in.f_)) {
     out.abandon();
     return errorFromErrno(EIO);
@@ -848,7 +852,7 @@ long long Files::folderBytes(std::string_view dosName) const {
   long long total = 0;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += st.st_size;
   }
   return total;
@@ -856,13 +860,13 @@ long long Files::folderBytes(std::string_view dosName) const {
 
 long long Files::fileBytes(std::string_view dosName) const {
   fs::path p;
-  struct stat st{};
+  struct stat st {};
   if (resolve(dosName, p) != 0 || ::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return st.st_size;
 }
 
 long long Files::freeBytes() const {
-  struct statvfs vfs{};
+  struct statvfs vfs {};
   if (::statvfs(root_.c_str(), &vfs) != 0) return -1;
   return static_cast<long long>(vfs.f_bavail) * static_cast<long long>(vfs.f_frsize);
 }

@@ -133,14 +133,15 @@ public:
   // syncPending, since logs grow many times a minute.
   // With ownerOnly the new file is readable by its owner alone (mode 0600),
   // from the moment it exists, whatever the old file's mode was.
-  [[nodiscard]] int openWrite(std::string_view dosName, TextWriter& writer, bool append = false, bool ownerOnly = false) const;
+  [[nodiscard]] int openWrite(std::string_view dosName, TextWriter& writer, bool append = false,
+                              bool ownerOnly = false) const;
   // Syncs the files appended to since the last call, and their folders.
   void syncPending() const;
   // syncPending once whenever `minute` differs from the last call's.
   void syncAtMinute(int minute) const;
   // Whole file as lines (CR LF or LF); errFileNotFound when missing.
   [[nodiscard]] int readLines(std::string_view dosName, std::vector<std::string>& lines,
-                long long maxBytes = defaultReadLimit) const;
+                              long long maxBytes = defaultReadLimit) const;
   [[nodiscard]] int remove(std::string_view dosName) const;
   // Copies a file byte for byte (through a temporary file, as every write).
   [[nodiscard]] int copy(std::string_view from, std::string_view to) const;
@@ -165,7 +166,8 @@ public:
 
 private:
   friend class TextWriter;
-  [[nodiscard]] int resolveUnder(const std::filesystem::path& base, std::string_view dosName, std::filesystem::path& out) const;
+  [[nodiscard]] int resolveUnder(const std::filesystem::path& base, std::string_view dosName,
+                                 std::filesystem::path& out) const;
   // resolve, then the shared folder when the station folder lacks the file.
   [[nodiscard]] int resolveForRead(std::string_view dosName, std::filesystem::path& out) const;
   [[nodiscard]] int openAppend(const std::filesystem::path& target, TextWriter& writer) const;

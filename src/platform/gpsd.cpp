@@ -23,9 +23,7 @@ bool isSentence(const std::string& line) {
 
 }  // namespace
 
-GpsdPort::GpsdPort(std::unique_ptr<ByteLink> link) : link_(std::move(link)) {
-  link_->setGreeting(gpsdWatchCommand);
-}
+GpsdPort::GpsdPort(std::unique_ptr<ByteLink> link) : link_(std::move(link)) { link_->setGreeting(gpsdWatchCommand); }
 
 GpsdPort::~GpsdPort() { link_->stop(); }
 

@@ -186,8 +186,7 @@ bool loadKeyScript(const std::string& arg, std::string& script, std::string& err
   return true;
 }
 
-ScriptKeyboard::ScriptKeyboard(Clock& clock, std::vector<KeyStep> steps)
-    : clock_(clock), steps_(std::move(steps)) {}
+ScriptKeyboard::ScriptKeyboard(Clock& clock, std::vector<KeyStep> steps) : clock_(clock), steps_(std::move(steps)) {}
 
 std::string ScriptKeyboard::inkey() {
   if (waiting_) {

@@ -12,10 +12,10 @@ namespace kivo {
 class Clock;
 
 namespace scan {
-constexpr int F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67,
-              F10 = 68, F11 = 133, F12 = 134;
-constexpr int Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
-              PgDn = 81, Ins = 82, Del = 83, CtrlPgDn = 118, CtrlPgUp = 132;
+constexpr int F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68, F11 = 133,
+              F12 = 134;
+constexpr int Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83,
+              CtrlPgDn = 118, CtrlPgUp = 132;
 constexpr int AltB = 48, AltF = 33, AltG = 34, AltS = 31, AltX = 45;
 // Alt-letter scan codes by letter, 'A'..'Z'.
 int altLetter(char letter);
@@ -44,9 +44,9 @@ private:
 // One step of a key script: a key, a wait in station seconds, or a snapshot.
 struct KeyStep {
   enum Kind { Key, Wait, Snapshot } kind = Key;
-  std::string key;      // Key: the PC key text
-  double seconds = 0;   // Wait
-  std::string file;     // Snapshot
+  std::string key;     // Key: the PC key text
+  double seconds = 0;  // Wait
+  std::string file;    // Snapshot
 };
 
 // Parses a key script: plain characters as typed, braces for the rest

@@ -37,14 +37,12 @@ bool encodeAx25Address(std::string_view call, bool highBit, bool last, std::stri
 }
 
 bool encodeUiFrame(const std::string& source, const std::string& destination,
-                   const std::vector<std::string>& digipeaters, std::string_view info,
-                   std::string& frame) {
+                   const std::vector<std::string>& digipeaters, std::string_view info, std::string& frame) {
   if (digipeaters.size() > maxDigipeaters) return false;
   std::string out;
   // The destination carries the command bit of an AX.25 2.0 command frame;
   // the digipeaters' has-been-repeated bits start clear.
-  if (!encodeAx25Address(destination, true, false, out) ||
-      !encodeAx25Address(source, false, digipeaters.empty(), out))
+  if (!encodeAx25Address(destination, true, false, out) || !encodeAx25Address(source, false, digipeaters.empty(), out))
     return false;
   for (size_t i = 0; i < digipeaters.size(); ++i)
     if (!encodeAx25Address(digipeaters[i], false, i + 1 == digipeaters.size(), out)) return false;
@@ -153,8 +151,7 @@ void KissDecoder::endFrame(std::vector<std::string>& frames) {
     ++dropped_;
   } else if (!frame_.empty()) {
     // Only data frames (command 0) carry packets; the port is the high nibble.
-    if ((static_cast<unsigned char>(frame_[0]) & 0x0F) == 0 && frame_.size() > 1)
-      frames.push_back(frame_.substr(1));
+    if ((static_cast<unsigned char>(frame_[0]) & 0x0F) == 0 && frame_.size() > 1) frames.push_back(frame_.substr(1));
   }
   frame_.clear();
   escape_ = false;
@@ -211,10 +208,8 @@ void KissTncPort::received(std::string_view bytes, bool fresh) {
   decoder_.feed(bytes, frames);
   for (const std::string& frame : frames) {
     std::string line;
-    if (ax25MonitorLine(frame, line))
-      deliver(line);
-    else
-      ++refused_;
+    if (ax25MonitorLine(frame, line)) deliver(line);
+    else ++refused_;
   }
 }
 
@@ -241,8 +236,7 @@ std::unique_ptr<SerialPort> makeKissPort(const std::string& device, Clock& clock
       error = "expected kiss-tcp:HOST:PORT, not \"" + device + "\"";
       return nullptr;
     }
-    return std::make_unique<KissTncPort>(clock, makeTcpLink(host, port, linkCapacity),
-                                         "kiss-tcp:" + device.substr(9));
+    return std::make_unique<KissTncPort>(clock, makeTcpLink(host, port, linkCapacity), "kiss-tcp:" + device.substr(9));
   }
   if (startsWithNoCase(device, "kiss:")) {
     std::string path = device.substr(5);
@@ -250,8 +244,7 @@ std::unique_ptr<SerialPort> makeKissPort(const std::string& device, Clock& clock
     size_t at = path.rfind('@');
     if (at != std::string::npos) {
       std::string b = path.substr(at + 1);
-      if (b.empty() || b.size() > 6 || b.find_first_not_of("0123456789") != std::string::npos ||
-          std::stoi(b) <= 0) {
+      if (b.empty() || b.size() > 6 || b.find_first_not_of("0123456789") != std::string::npos || std::stoi(b) <= 0) {
         error = "expected kiss:/dev/DEVICE[@BAUD], not \"" + device + "\"";
         return nullptr;
       }

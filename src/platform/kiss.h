@@ -27,8 +27,7 @@ bool encodeAx25Address(std::string_view call, bool highBit, bool last, std::stri
 // the digipeaters, without the FCS (KISS carries none). False when any
 // call is not one or there are more than 8 digipeaters.
 bool encodeUiFrame(const std::string& source, const std::string& destination,
-                   const std::vector<std::string>& digipeaters, std::string_view info,
-                   std::string& frame);
+                   const std::vector<std::string>& digipeaters, std::string_view info, std::string& frame);
 
 // FEND, the command byte (data on port 0), the escaped frame, FEND.
 std::string kissEncode(std::string_view frame, int port = 0);
@@ -54,10 +53,10 @@ private:
   void endFrame(std::vector<std::string>& frames);
   size_t maxFrame_;
   std::string frame_;
-  bool inFrame_ = false;   // a FEND has been seen
+  bool inFrame_ = false;  // a FEND has been seen
   bool escape_ = false;
-  bool bad_ = false;       // the frame being received will be dropped
-  bool junk_ = false;      // bytes outside any frame
+  bool bad_ = false;   // the frame being received will be dropped
+  bool junk_ = false;  // bytes outside any frame
   uint64_t dropped_ = 0;
 };
 

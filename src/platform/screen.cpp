@@ -23,9 +23,7 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 using Wide = __int128;
 
 // a / b rounded half away from zero, b > 0.
-int64_t roundDiv(Wide a, Wide b) {
-  return int64_t(a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)));
-}
+int64_t roundDiv(Wide a, Wide b) { return int64_t(a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b))); }
 
 // An arc angle as the old display took it: the sign only asks for a radius
 // line, the size is cut to one turn.
@@ -314,8 +312,8 @@ void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
   touch();
 }
 
-void Screen::circle(int cx, int cy, int r, int colour, double aspect,
-                    std::optional<double> startAngle, std::optional<double> endAngle) {
+void Screen::circle(int cx, int cy, int r, int colour, double aspect, std::optional<double> startAngle,
+                    std::optional<double> endAngle) {
   const uint8_t c = uint8_t(shown(colour));
   touch();
   if (r < 0) {
@@ -364,8 +362,7 @@ void Screen::circle(int cx, int cy, int r, int colour, double aspect,
   const int64_t rightEnd = std::min<int64_t>(639, int64_t(cx) + last);
   for (int64_t x = std::max<int64_t>(0, cx); x <= rightEnd; ++x) drawColumn(x - cx, x, double(x - cx));
   const int64_t leftEnd = std::min<int64_t>(639, int64_t(cx) - 1);
-  for (int64_t x = std::max<int64_t>(0, int64_t(cx) - last); x <= leftEnd; ++x)
-    drawColumn(cx - x, x, double(x - cx));
+  for (int64_t x = std::max<int64_t>(0, int64_t(cx) - last); x <= leftEnd; ++x) drawColumn(cx - x, x, double(x - cx));
 
   if (arc) {
     int x, y;
@@ -403,9 +400,7 @@ void Screen::paint(int x, int y, int fillColour, int borderColour) {
   // have the fill colour from being visited again.
   std::vector<uint8_t> done(pixels_.size(), 0);
   std::vector<std::pair<int, int>> seeds{{x, y}};
-  auto open = [&](int px, int py) {
-    return at(px, py) != border && !done[size_t(py) * 640 + size_t(px)];
-  };
+  auto open = [&](int px, int py) { return at(px, py) != border && !done[size_t(py) * 640 + size_t(px)]; };
   while (!seeds.empty()) {
     auto [sx, sy] = seeds.back();
     seeds.pop_back();

@@ -63,8 +63,7 @@ public:
   // and end angles (radians, counter-clockwise from east) an arc is drawn.
   // Above aspect 1, r is the y radius and the x radius is r / aspect. A
   // negative angle also draws the radius line to that end of the arc.
-  void circle(int cx, int cy, int r, int colour, double aspect,
-              std::optional<double> startAngle = std::nullopt,
+  void circle(int cx, int cy, int r, int colour, double aspect, std::optional<double> startAngle = std::nullopt,
               std::optional<double> endAngle = std::nullopt);
   // Flood fill from (x, y) with fill colour, stopping at borderColour.
   void paint(int x, int y, int fillColour, int borderColour);
@@ -137,14 +136,14 @@ private:
       cellDirty_[cellRowOf_[size_t(y)] * textCols + size_t(x >> 3)] |= cellLineBit_[size_t(y)];
     }
   }
-  void layoutCells();  // after a mode change
+  void layoutCells();                                  // after a mode change
   void span(int x1, int x2, int y, uint8_t colour);    // clipped row of pixels
   void column(int x, int y1, int y2, uint8_t colour);  // clipped column of pixels
 
   ScreenMode mode_ = ScreenMode::Ega640x350;
   std::vector<ScreenMode> supported_;
   mutable std::vector<uint8_t> pixels_;
-  std::vector<std::string> text_;          // 25 rows of 80 characters
+  std::vector<std::string> text_;  // 25 rows of 80 characters
   // What each text cell's pixels show, as drawn by drawChar: character and
   // colours (0: unknown), and the cell's pixel lines anything else drew on
   // since. Printing what a cell already shows redraws only those lines.
@@ -154,7 +153,7 @@ private:
   // any cell has some.
   mutable std::vector<uint16_t> cellPending_;
   mutable bool pending_ = false;
-  mutable int topRow_ = 0;  // the pixel row of pixels_ that shows row 0
+  mutable int topRow_ = 0;             // the pixel row of pixels_ that shows row 0
   std::vector<uint8_t> cellRowOf_;     // pixel row -> text row (0-based)
   std::vector<uint16_t> cellLineBit_;  // pixel row -> its line's bit within the cell
   std::vector<std::vector<int8_t>> textColour_;

@@ -30,26 +30,46 @@ std::string pcKeyFor(int key, int mod) {
 
   switch (key) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return ch(13);
-    case SDLK_ESCAPE: return ch(27);
-    case SDLK_BACKSPACE: return ch(8);
-    case SDLK_TAB: return ch(9);
-    case SDLK_F11: return extendedKey(scan::F11);
-    case SDLK_HOME: return extendedKey(ctrl ? 119 : scan::Home);
-    case SDLK_END: return extendedKey(ctrl ? 117 : scan::End);
-    case SDLK_LEFT: return extendedKey(ctrl ? 115 : scan::Left);
-    case SDLK_RIGHT: return extendedKey(ctrl ? 116 : scan::Right);
-    case SDLK_UP: return extendedKey(scan::Up);
-    case SDLK_DOWN: return extendedKey(scan::Down);
-    case SDLK_PAGEUP: return extendedKey(ctrl ? scan::CtrlPgUp : scan::PgUp);
-    case SDLK_PAGEDOWN: return extendedKey(ctrl ? scan::CtrlPgDn : scan::PgDn);
-    case SDLK_INSERT: return extendedKey(scan::Ins);
-    case SDLK_DELETE: return extendedKey(scan::Del);
-    case SDLK_KP_PLUS: return "+";
-    case SDLK_KP_MINUS: return "-";
-    case SDLK_KP_MULTIPLY: return "*";
-    case SDLK_KP_DIVIDE: return "/";
-    default: break;
+    case SDLK_KP_ENTER:
+      return ch(13);
+    case SDLK_ESCAPE:
+      return ch(27);
+    case SDLK_BACKSPACE:
+      return ch(8);
+    case SDLK_TAB:
+      return ch(9);
+    case SDLK_F11:
+      return extendedKey(scan::F11);
+    case SDLK_HOME:
+      return extendedKey(ctrl ? 119 : scan::Home);
+    case SDLK_END:
+      return extendedKey(ctrl ? 117 : scan::End);
+    case SDLK_LEFT:
+      return extendedKey(ctrl ? 115 : scan::Left);
+    case SDLK_RIGHT:
+      return extendedKey(ctrl ? 116 : scan::Right);
+    case SDLK_UP:
+      return extendedKey(scan::Up);
+    case SDLK_DOWN:
+      return extendedKey(scan::Down);
+    case SDLK_PAGEUP:
+      return extendedKey(ctrl ? scan::CtrlPgUp : scan::PgUp);
+    case SDLK_PAGEDOWN:
+      return extendedKey(ctrl ? scan::CtrlPgDn : scan::PgDn);
+    case SDLK_INSERT:
+      return extendedKey(scan::Ins);
+    case SDLK_DELETE:
+      return extendedKey(scan::Del);
+    case SDLK_KP_PLUS:
+      return "+";
+    case SDLK_KP_MINUS:
+      return "-";
+    case SDLK_KP_MULTIPLY:
+      return "*";
+    case SDLK_KP_DIVIDE:
+      return "/";
+    default:
+      break;
   }
 
   // The keypad: digits with NumLock, the cursor block without, as on a PC.
@@ -59,10 +79,10 @@ std::string pcKeyFor(int key, int mod) {
     int scanCode;  // 0: nothing without NumLock
   };
   static constexpr Pad pad[] = {
-      {SDLK_KP_0, '0', scan::Ins},  {SDLK_KP_1, '1', scan::End},   {SDLK_KP_2, '2', scan::Down},
-      {SDLK_KP_3, '3', scan::PgDn}, {SDLK_KP_4, '4', scan::Left},  {SDLK_KP_5, '5', 0},
-      {SDLK_KP_6, '6', scan::Right}, {SDLK_KP_7, '7', scan::Home}, {SDLK_KP_8, '8', scan::Up},
-      {SDLK_KP_9, '9', scan::PgUp}, {SDLK_KP_PERIOD, '.', scan::Del},
+      {SDLK_KP_0, '0', scan::Ins},   {SDLK_KP_1, '1', scan::End},      {SDLK_KP_2, '2', scan::Down},
+      {SDLK_KP_3, '3', scan::PgDn},  {SDLK_KP_4, '4', scan::Left},     {SDLK_KP_5, '5', 0},
+      {SDLK_KP_6, '6', scan::Right}, {SDLK_KP_7, '7', scan::Home},     {SDLK_KP_8, '8', scan::Up},
+      {SDLK_KP_9, '9', scan::PgUp},  {SDLK_KP_PERIOD, '.', scan::Del},
   };
   for (const Pad& p : pad) {
     if (p.key != key) continue;
@@ -93,7 +113,8 @@ PictureRect fitFourByThree(int w, int h) {
 
 int chooseWindowScale(int w, int h) {
   int scale = 1;
-  while (scale < 8 && int64_t(640) * (scale + 1) * 10 <= int64_t(w) * 9 && int64_t(480) * (scale + 1) * 10 <= int64_t(h) * 9)
+  while (scale < 8 && int64_t(640) * (scale + 1) * 10 <= int64_t(w) * 9 &&
+         int64_t(480) * (scale + 1) * 10 <= int64_t(h) * 9)
     ++scale;
   return scale;
 }

@@ -106,8 +106,7 @@ std::string upperText(std::string_view s) {
 }
 
 bool allDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(),
-                                   [](char c) { return c >= '0' && c <= '9'; });
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The options the old OPEN COM statement knew; their values only tuned
@@ -132,8 +131,7 @@ bool parseSerialParams(std::string_view text, SerialParams& out) {
   const size_t colon = text.find(':');
   if (colon == std::string_view::npos) return false;
   const std::string name = upperText(trim(text.substr(0, colon)));
-  if (name.size() != 4 || name.compare(0, 3, "COM") != 0 || name[3] < '1' || name[3] > '4')
-    return false;
+  if (name.size() != 4 || name.compare(0, 3, "COM") != 0 || name[3] < '1' || name[3] > '4') return false;
   p.portName = name;
 
   std::vector<std::string_view> fields;
@@ -142,9 +140,8 @@ bool parseSerialParams(std::string_view text, SerialParams& out) {
     size_t start = 0;
     while (true) {
       size_t comma = rest.find(',', start);
-      fields.push_back(trim(rest.substr(start, comma == std::string_view::npos
-                                                   ? std::string_view::npos
-                                                   : comma - start)));
+      fields.push_back(
+          trim(rest.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
       if (comma == std::string_view::npos) break;
       start = comma + 1;
     }
@@ -208,9 +205,8 @@ void FakeSerialPort::writeModemControl(int value) {
 
 // ------------------------------------------------------------- device texts
 
-std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clock,
-                                           std::string& error, SimulatorPortMaker simulator,
-                                           const std::string& savedPasscode) {
+std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clock, std::string& error,
+                                           SimulatorPortMaker simulator, const std::string& savedPasscode) {
   if (upperText(device.substr(0, 4)) == "SIM:" || upperText(device) == "SIM") {
     if (simulator) return simulator(device.size() > 4 ? device.substr(4) : std::string(), clock, error);
     error = "simulator not built";
@@ -223,8 +219,7 @@ std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clo
     for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return l;
   }();
-  if (lower.rfind("kiss-tcp:", 0) == 0 || lower.rfind("kiss:", 0) == 0)
-    return makeKissPort(device, clock, error);
+  if (lower.rfind("kiss-tcp:", 0) == 0 || lower.rfind("kiss:", 0) == 0) return makeKissPort(device, clock, error);
   if (lower.rfind("aprsis:", 0) == 0) return makeAprsIsPort(device, clock, error, savedPasscode);
   if (lower == "gpsd" || lower.rfind("gpsd:", 0) == 0) return makeGpsdPort(device, error);
   return makeLinkSerialPort(device, error);

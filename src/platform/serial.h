@@ -136,8 +136,7 @@ public:
 
 // Makes a real port from a device path, "pty" or "tcp:HOST:PORT" (HOST may
 // be "[v6-address]"). Null with a message in `error` for any other text.
-std::unique_ptr<LinkSerialPort> makeLinkSerialPort(const std::string& device,
-                                                   std::string& error);
+std::unique_ptr<LinkSerialPort> makeLinkSerialPort(const std::string& device, std::string& error);
 
 // Makes the port behind a device text from the command line:
 //   /dev/...           a termios device
@@ -149,9 +148,9 @@ std::unique_ptr<LinkSerialPort> makeLinkSerialPort(const std::string& device,
 // Returns null with a message in `error` when the text is not understood.
 // The simulator lives outside the platform; the program passes its maker.
 using SimulatorPortMaker = std::unique_ptr<SerialPort> (*)(const std::string& options, Clock& clock,
-                                                          std::string& error);
-std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clock,
-                                           std::string& error, SimulatorPortMaker simulator = nullptr,
+                                                           std::string& error);
+std::unique_ptr<SerialPort> makeSerialPort(const std::string& device, Clock& clock, std::string& error,
+                                           SimulatorPortMaker simulator = nullptr,
                                            const std::string& savedPasscode = {});
 
 // An in-memory port for tests: what the station writes is collected, what

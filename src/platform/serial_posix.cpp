@@ -37,20 +37,16 @@ namespace {
 // nobody is taking the data.
 constexpr int writeStallMillis = 2000;
 
-std::string errnoText(const std::string& what, int err) {
-  return what + ": " + std::strerror(err);
-}
+std::string errnoText(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 std::string errnoText(const std::string& what) { return errnoText(what, errno); }
 
 bool speedFor(int baud, speed_t& out) {
   static const struct {
     int baud;
     speed_t speed;
-  } table[] = {{50, B50},         {75, B75},         {110, B110},       {134, B134},
-               {150, B150},       {200, B200},       {300, B300},       {600, B600},
-               {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
-               {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-               {115200, B115200}, {230400, B230400}};
+  } table[] = {{50, B50},     {75, B75},       {110, B110},     {134, B134},     {150, B150},       {200, B200},
+               {300, B300},   {600, B600},     {1200, B1200},   {1800, B1800},   {2400, B2400},     {4800, B4800},
+               {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400}};
   for (const auto& e : table)
     if (e.baud == baud) {
       out = e.speed;
@@ -164,7 +160,8 @@ public:
     if (!up_ || fd_ < 0) return errDeviceIo;
     int err = 0;
     switch (writeAll(fd_, bytes, kind_ == Kind::Tcp, writeStallMillis, err)) {
-      case WriteOutcome::Written: return 0;
+      case WriteOutcome::Written:
+        return 0;
       case WriteOutcome::Stalled:
         error_ = describeLocked() + ": nobody takes the data";
         return errDeviceIo;
@@ -206,14 +203,12 @@ public:
 
   bool waitForData(double seconds) override {
     std::unique_lock<std::mutex> lock(notifyMutex_);
-    return notify_.wait_for(lock, std::chrono::duration<double>(seconds),
-                            [this] { return rx_.size() > 0; });
+    return notify_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return rx_.size() > 0; });
   }
 
   bool waitForLink(bool up, double seconds) override {
     std::unique_lock<std::mutex> lock(notifyMutex_);
-    return notify_.wait_for(lock, std::chrono::duration<double>(seconds),
-                            [this, up] { return up_ == up; });
+    return notify_.wait_for(lock, std::chrono::duration<double>(seconds), [this, up] { return up_ == up; });
   }
 
   void setRetry(double base, double cap) override {
@@ -230,11 +225,12 @@ public:
 private:
   std::string describeLocked() const {
     switch (kind_) {
-      case Kind::Tty: return path_;
-      case Kind::Pty: return ptyName_.empty() ? "pty" : "pty " + ptyName_;
+      case Kind::Tty:
+        return path_;
+      case Kind::Pty:
+        return ptyName_.empty() ? "pty" : "pty " + ptyName_;
       case Kind::Tcp:
-        return "tcp:" + (host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_) + ":" +
-               service_;
+        return "tcp:" + (host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_) + ":" + service_;
     }
     return path_;
   }
@@ -277,9 +273,15 @@ private:
     int fd = -1;
     std::string name, why;
     switch (kind_) {
-      case Kind::Tty: fd = openTty(why); break;
-      case Kind::Pty: fd = openPty(name, why); break;
-      case Kind::Tcp: fd = openTcp(why); break;
+      case Kind::Tty:
+        fd = openTty(why);
+        break;
+      case Kind::Pty:
+        fd = openPty(name, why);
+        break;
+      case Kind::Tcp:
+        fd = openTcp(why);
+        break;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     if (fd < 0) {
@@ -351,8 +353,7 @@ private:
       return -1;
     }
     char buf[128] = {};
-    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
-        ::ptsname_r(master, buf, sizeof buf) != 0) {
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, buf, sizeof buf) != 0) {
       why = errnoText("pty");
       ::close(master);
       return -1;
@@ -405,9 +406,7 @@ private:
     ssize_t n;
     while ((pf.revents & POLLIN) && (n = ::read(fd, buf, sizeof buf)) > 0) {
       rx_.push(std::string_view(buf, static_cast<size_t>(n)));
-      {
-        std::lock_guard<std::mutex> lock(notifyMutex_);
-      }
+      { std::lock_guard<std::mutex> lock(notifyMutex_); }
       notify_.notify_all();
     }
     if (pf.revents & POLLNVAL) {
@@ -491,16 +490,14 @@ private:
       ssize_t n = ::read(fd, buf, want);
       if (n > 0) {
         rx_.push(std::string_view(buf, static_cast<size_t>(n)));
-        {
-          std::lock_guard<std::mutex> lock(notifyMutex_);
-        }
+        { std::lock_guard<std::mutex> lock(notifyMutex_); }
         notify_.notify_all();
       } else if (kind_ == Kind::Pty && (n == 0 || errno == EIO)) {
         farClosed();
       } else if (n == 0) {
         goDown(describe() + ": closed by the far end");
-      } else if (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) &&
-                                    (kind_ == Kind::Pty || !(ev & (POLLHUP | POLLERR))))) {
+      } else if (errno == EINTR ||
+                 ((errno == EAGAIN || errno == EWOULDBLOCK) && (kind_ == Kind::Pty || !(ev & (POLLHUP | POLLERR))))) {
         // A pty's hang-up is gone by the read when the next program has
         // already opened it: nothing was lost, so keep the pty.
         continue;
@@ -555,13 +552,10 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
 
 }  // namespace
 
-std::unique_ptr<LinkSerialPort> makeLinkSerialPort(const std::string& device,
-                                                   std::string& error) {
+std::unique_ptr<LinkSerialPort> makeLinkSerialPort(const std::string& device, std::string& error) {
   using Kind = PosixSerialPort::Kind;
-  if (!device.empty() && device[0] == '/')
-    return std::make_unique<PosixSerialPort>(Kind::Tty, device, "", "");
-  if (device == "pty" || device == "PTY")
-    return std::make_unique<PosixSerialPort>(Kind::Pty, "", "", "");
+  if (!device.empty() && device[0] == '/') return std::make_unique<PosixSerialPort>(Kind::Tty, device, "", "");
+  if (device == "pty" || device == "PTY") return std::make_unique<PosixSerialPort>(Kind::Pty, "", "", "");
   if (startsWithNoCase(device, "tcp:")) {
     std::string rest = device.substr(4), host, port;
     if (!rest.empty() && rest[0] == '[') {
@@ -577,8 +571,7 @@ std::unique_ptr<LinkSerialPort> makeLinkSerialPort(const std::string& device,
         port = rest.substr(colon + 1);
       }
     }
-    bool portOk = !port.empty() && port.size() <= 5 &&
-                  port.find_first_not_of("0123456789") == std::string::npos &&
+    bool portOk = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos &&
                   std::stoi(port) >= 1 && std::stoi(port) <= 65535;
     if (host.empty() || !portOk) {
       error = "expected tcp:HOST:PORT, not \"" + device + "\"";

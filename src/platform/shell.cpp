@@ -39,13 +39,14 @@ bool TerminalShell::run(std::string& notice) {
 
   // Ctrl-C and Ctrl-\ typed in the shell go to the whole foreground group;
   // the station must not take them as a request to quit while it waits.
-  struct sigaction ignore{}, oldInt{}, oldQuit{};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
 
-  struct termios saved{};
+  struct termios saved {};
   const bool haveTermios = tcgetattr(STDIN_FILENO, &saved) == 0;
 
   posix_spawnattr_t attr;
@@ -84,7 +85,7 @@ bool TerminalShell::run(std::string& notice) {
 
   // A job-control shell may leave the terminal to another process group or
   // in another mode; take it back as it was.
-  struct sigaction oldTtou{};
+  struct sigaction oldTtou {};
   sigaction(SIGTTOU, &ignore, &oldTtou);
   if (tcgetpgrp(STDIN_FILENO) != getpgrp()) tcsetpgrp(STDIN_FILENO, getpgrp());
   if (haveTermios) tcsetattr(STDIN_FILENO, TCSANOW, &saved);

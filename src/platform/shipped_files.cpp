@@ -52,7 +52,9 @@ int dropIn(const fs::path& station, const fs::path& shipped, const std::function
     if (found == ours.end() || !isCutCopy(found->second, e.path())) continue;
     if (fs::remove(found->second, ec)) {
       ++dropped;
-      if (report) report(found->second.string() + " was cut short (an earlier start ran out of disk?): removed, the shipped one is read");
+      if (report)
+        report(found->second.string() +
+               " was cut short (an earlier start ran out of disk?): removed, the shipped one is read");
     }
   }
   return dropped;

@@ -16,7 +16,7 @@ extern "C" void onStopSignal(int) {
 }  // namespace
 
 void installStopSignals() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = onStopSignal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);

@@ -106,8 +106,7 @@ void SdlSpeaker::callback(void* self, Uint8* stream, int len) {
 template <class Done>
 void SdlSpeaker::waitUntil(Done done) {
   using steady = std::chrono::steady_clock;
-  const auto giveUp =
-      steady::now() + std::chrono::duration<double>(queue_->secondsQueued() + 2.0);
+  const auto giveUp = steady::now() + std::chrono::duration<double>(queue_->secondsQueued() + 2.0);
   while (!done()) {
     if (!playing() || steady::now() > giveUp) {
       queue_->clear();
@@ -115,10 +114,8 @@ void SdlSpeaker::waitUntil(Done done) {
     }
     // A virtual clock does not pass real time when slept on; there the
     // device's own progress sets the pace.
-    if (clock_.isVirtual())
-      queue_->waitChange(0.02);
-    else
-      clock_.sleep(0.01);
+    if (clock_.isVirtual()) queue_->waitChange(0.02);
+    else clock_.sleep(0.01);
   }
 }
 

@@ -27,11 +27,9 @@ bool StationLock::take(const std::string& folder, std::string& error) {
     std::string pid;
     for (ssize_t i = 0; i < n && buf[i] >= '0' && buf[i] <= '9'; ++i) pid += buf[i];
     if (why == EWOULDBLOCK)
-      error = "another KIVO is running on the station folder " + folder +
-              (pid.empty() ? "" : " (pid " + pid + ")") +
+      error = "another KIVO is running on the station folder " + folder + (pid.empty() ? "" : " (pid " + pid + ")") +
               ": one station per folder; give another with --dir, or end that one first";
-    else
-      error = "cannot lock " + path + ": " + std::strerror(why);
+    else error = "cannot lock " + path + ": " + std::strerror(why);
     return false;
   }
   // Ours now: a pid a crashed owner left behind is replaced.

@@ -60,8 +60,18 @@ int numberValue(const std::string& text) {
 }
 
 enum class Kind {
-  MyCall, MyAlias, Unproto, Beacon, BeaconText, Disconnect, Converse,
-  Echo, Monitor, PacketLength, Flag, Number
+  MyCall,
+  MyAlias,
+  Unproto,
+  Beacon,
+  BeaconText,
+  Disconnect,
+  Converse,
+  Echo,
+  Monitor,
+  PacketLength,
+  Flag,
+  Number
 };
 
 enum : int { tapr = 1, aea = 2, kam = 4, everyTnc = tapr | aea | kam };
@@ -126,8 +136,8 @@ int dialectBit(const std::string& dialect) {
 const Command* findCommand(const std::string& word, int dialect) {
   for (const Command& c : commands) {
     std::string_view name(c.name);
-    if (word.size() >= c.shortest && word.size() <= name.size() &&
-        name.substr(0, word.size()) == word && (c.dialects & dialect))
+    if (word.size() >= c.shortest && word.size() <= name.size() && name.substr(0, word.size()) == word &&
+        (c.dialects & dialect))
       return &c;
   }
   return nullptr;
@@ -155,12 +165,9 @@ std::string tncCallsign(std::string_view text) {
   return base;
 }
 
-
 TncEmulator::TncEmulator(Clock& clock, std::string dialect) : clock_(clock), dialect_(std::move(dialect)) {}
 
-std::string TncEmulator::header() const {
-  return myCall_ + ">" + destination_ + (path_.empty() ? "" : "," + path_);
-}
+std::string TncEmulator::header() const { return myCall_ + ">" + destination_ + (path_.empty() ? "" : "," + path_); }
 
 void TncEmulator::restartBeacon(int64_t nowMicros) {
   if (beaconEvery_ > 0) nextBeaconMicros_ = nowMicros + beaconEvery_ * 10 * micros;
@@ -191,10 +198,8 @@ void TncEmulator::take(char c) {
   }
   if (c == '\r') {
     if (echo_) say("\r\n");
-    if (commandMode_)
-      endCommandLine();
-    else
-      endConverseLine();
+    if (commandMode_) endCommandLine();
+    else endConverseLine();
     return;
   }
   if (commandMode_) {
@@ -239,10 +244,8 @@ void TncEmulator::runCommand(const std::string& line, std::vector<std::string>& 
   int dialect = dialectBit(dialect_);
   if (line[0] == '~' || line[0] == '|') {
     // Kantronics port selection for the HF and VHF sides.
-    if (dialect == kam)
-      port_ = line[0] == '~' ? "HF" : "VHF";
-    else
-      answers.push_back("?EH");
+    if (dialect == kam) port_ = line[0] == '~' ? "HF" : "VHF";
+    else answers.push_back("?EH");
     return;
   }
   std::string rest;
@@ -297,10 +300,8 @@ void TncEmulator::setMyCall(const std::string&, const std::string& rest, const s
     return;
   }
   std::string call = tncCallsign(rest);
-  if (call.empty())
-    answers.push_back("?bad");
-  else
-    myCall_ = call, myCallSet_ = true;
+  if (call.empty()) answers.push_back("?bad");
+  else myCall_ = call, myCallSet_ = true;
 }
 
 void TncEmulator::setMyAlias(const std::string&, const std::string& rest, const std::string&,
@@ -310,10 +311,8 @@ void TncEmulator::setMyAlias(const std::string&, const std::string& rest, const 
     return;
   }
   std::string call = tncCallsign(rest);
-  if (call.empty())
-    answers.push_back("?bad");
-  else
-    myAlias_ = call;
+  if (call.empty()) answers.push_back("?bad");
+  else myAlias_ = call;
 }
 
 void TncEmulator::setUnproto(const std::string&, const std::string& rest, const std::string&,
@@ -402,10 +401,8 @@ void TncEmulator::setEcho(const std::string&, const std::string& rest, const std
     return;
   }
   int v = flagValue(rest);
-  if (v < 0)
-    answers.push_back("?bad");
-  else
-    echo_ = v == 1;
+  if (v < 0) answers.push_back("?bad");
+  else echo_ = v == 1;
 }
 
 void TncEmulator::setMonitor(const std::string&, const std::string& rest, const std::string&,
@@ -434,10 +431,8 @@ void TncEmulator::setPacketLength(const std::string&, const std::string& rest, c
     return;
   }
   int n = numberValue(rest);
-  if (n < 0)
-    answers.push_back("?bad");
-  else
-    packetLength_ = n == 0 ? 256 : static_cast<size_t>(n);
+  if (n < 0) answers.push_back("?bad");
+  else packetLength_ = n == 0 ? 256 : static_cast<size_t>(n);
 }
 
 void TncEmulator::setFlag(const std::string&, const std::string& rest, const std::string& name,
@@ -448,10 +443,8 @@ void TncEmulator::setFlag(const std::string&, const std::string& rest, const std
     return;
   }
   int v = flagValue(rest);
-  if (v < 0)
-    answers.push_back("?bad");
-  else
-    settings_[name] = v ? "ON" : "OFF";
+  if (v < 0) answers.push_back("?bad");
+  else settings_[name] = v ? "ON" : "OFF";
 }
 
 void TncEmulator::setNumber(const std::string&, const std::string& rest, const std::string& name,
@@ -462,10 +455,8 @@ void TncEmulator::setNumber(const std::string&, const std::string& rest, const s
     return;
   }
   int n = numberValue(rest);
-  if (n < 0)
-    answers.push_back("?bad");
-  else
-    settings_[name] = std::to_string(n);
+  if (n < 0) answers.push_back("?bad");
+  else settings_[name] = std::to_string(n);
 }
 
 }  // namespace kivo

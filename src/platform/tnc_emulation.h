@@ -27,7 +27,7 @@ public:
   // dialect: "tapr", "aea" or "kam" (the command names each family knows).
   TncEmulator(Clock& clock, std::string dialect = "tapr");
 
-  std::function<void(std::string_view)> output;          // what the TNC says
+  std::function<void(std::string_view)> output;           // what the TNC says
   std::function<void(const std::string& text)> transmit;  // one packet's text
 
   // Takes what the station writes, one character at a time.
@@ -116,7 +116,7 @@ private:
   bool echo_ = true;
   bool monitor_ = true;
   size_t packetLength_ = 128;
-  std::string port_;  // KAM port chosen with "~" or "|"
+  std::string port_;                             // KAM port chosen with "~" or "|"
   std::map<std::string, std::string> settings_;  // other parameters, by full name
 };
 

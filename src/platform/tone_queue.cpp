@@ -7,9 +7,7 @@
 namespace kivo {
 
 ToneQueue::ToneQueue(int sampleRate, size_t capacity, int16_t amplitude)
-    : rate_(sampleRate > 0 ? sampleRate : 44100),
-      capacity_(capacity > 0 ? capacity : 1),
-      amplitude_(amplitude) {}
+    : rate_(sampleRate > 0 ? sampleRate : 44100), capacity_(capacity > 0 ? capacity : 1), amplitude_(amplitude) {}
 
 bool ToneQueue::push(double frequency, double seconds, uint64_t& number) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -79,8 +77,7 @@ void ToneQueue::clear() {
 void ToneQueue::waitChange(double seconds) {
   std::unique_lock<std::mutex> lock(mutex_);
   const uint64_t seen = finished_;
-  changed_.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)),
-                    [&] { return finished_ != seen; });
+  changed_.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)), [&] { return finished_ != seen; });
 }
 
 void ToneQueue::fill(int16_t* out, size_t n) {

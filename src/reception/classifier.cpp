@@ -110,8 +110,7 @@ void handleOtherPayload(Kivo& kivo, ReceivedLine& rl) {
     ParseClusterTalk(kivo, rl);
   } else if (st.dxClusterMode && (w == "User  " || w == "Locati")) {
     ParseClusterUserInfo(kivo, rl, w == "User  " ? 0 : 1);
-  } else if (li > 0 &&
-             (rl.destinationPrefix != "ID" || endsWith(rtrimView(l.latest[li]), "NEW") || sameText)) {
+  } else if (li > 0 && (rl.destinationPrefix != "ID" || endsWith(rtrimView(l.latest[li]), "NEW") || sameText)) {
     // A beacon. Entry 0 is the own beacon record and never takes a
     // received text.
     r.receiveTag = "BCN:";
@@ -240,9 +239,7 @@ void EchoNewEntry(Kivo& kivo) {
   SendMorse(kivo, "de " + rtrim(entry), 15);
 }
 
-int receivedLineLimit(const Kivo& kivo) {
-  return kivo.settings.modernFormats ? modernLineLimit : classicLineLimit;
-}
+int receivedLineLimit(const Kivo& kivo) { return kivo.settings.modernFormats ? modernLineLimit : classicLineLimit; }
 
 namespace {
 
@@ -322,7 +319,9 @@ void decodePayload(Kivo& kivo, ReceivedLine& rl) {
   }
 
   r.receiveTag = "APR:";
-  auto type = [&](const char* set) { return rl.typeCharacter != '\0' && std::string_view(set).find(rl.typeCharacter) != std::string_view::npos; };
+  auto type = [&](const char* set) {
+    return rl.typeCharacter != '\0' && std::string_view(set).find(rl.typeCharacter) != std::string_view::npos;
+  };
   // A grid beacon that placed the station is not read again as a report.
   const bool gridPlaced = type("[@") && DecodeGridBeacon(kivo, rl);
   // Each decoder says whether the line is done with; a station's first
@@ -379,8 +378,7 @@ void ProcessTncInput(Kivo& kivo) {
   // keys, the housekeeping and a stop request waiting. The rest is taken
   // on the next pass.
   constexpr int linesPerPass = 32;
-  for (int lines = 0; lines < linesPerPass && ((port && port->waiting() > 0) || tncLineWaiting(kivo));
-       ++lines) {
+  for (int lines = 0; lines < linesPerPass && ((port && port->waiting() > 0) || tncLineWaiting(kivo)); ++lines) {
     kivo.reception.receiveTag = "Hrd:";
     lastRead = readMonitoredLine(kivo);
     classifyLine(kivo, lastRead);

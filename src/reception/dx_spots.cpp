@@ -299,7 +299,8 @@ std::string ParseClusterUserInfo(Kivo& kivo, ReceivedLine& rl, int kind) {
   // A reply whose hemispheres are not where the letters belong is not a
   // position; storing it would put text into the position columns.
   if ((latHemisphere != "N" && latHemisphere != "S") || (lonHemisphere != "E" && lonHemisphere != "W")) return "";
-  const std::string latText = padTo(mid(line, colon + 16, 2), 2) + padTo(mid(line, colon + 19, 2), 2) + ".  " + latHemisphere;
+  const std::string latText =
+      padTo(mid(line, colon + 16, 2), 2) + padTo(mid(line, colon + 19, 2), 2) + ".  " + latHemisphere;
   const std::string lonText = padTo(mid(line, m + 3, 3), 3) + padTo(mid(line, m + 7, 2), 2) + ".  " + lonHemisphere;
   rl.paddedCall = padTo(call, 10);
   std::string positionString = "/" + latText + "/" + lonText;

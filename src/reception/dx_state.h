@@ -19,7 +19,7 @@ struct DxCluster {
   // (also when the file is missing: it is then empty).
   bool prefixesLoaded = false;
   int prefixCount = 0;
-  std::array<std::string, dxPrefixCapacity> prefix;  // 3 characters, blank-padded
+  std::array<std::string, dxPrefixCapacity> prefix;   // 3 characters, blank-padded
   std::array<int16_t, dxPrefixCapacity> prefixLat{};  // whole degrees, north positive
   std::array<int16_t, dxPrefixCapacity> prefixLon{};  // whole degrees, west positive
 

@@ -188,7 +188,8 @@ std::string localTime(std::string_view stamp, const ModernClock& clock) {
     case 'h': {  // zulu HHMMSS of today or yesterday
       if (a > 23 || b > 59 || c > 59) return "";
       std::string_view d = clock.dtg;
-      long nowUtc = static_cast<long>(val(midView(d, 1, 2)) * 1440 + val(midView(d, 3, 2)) * 60 + val(midView(d, 5, 2))) - offset;
+      long nowUtc =
+          static_cast<long>(val(midView(d, 1, 2)) * 1440 + val(midView(d, 3, 2)) * 60 + val(midView(d, 5, 2))) - offset;
       long day = static_cast<long>(std::floor(nowUtc / 1440.0));
       long report = day * 1440 + a * 60 + b;
       // A report is seldom from the future: more than an hour ahead of
@@ -197,7 +198,8 @@ std::string localTime(std::string_view stamp, const ModernClock& clock) {
       else if (nowUtc - report > 1440 - 60) report += 1440;
       return dayMinutesText(report + offset);
     }
-    default: return "";
+    default:
+      return "";
   }
 }
 
@@ -273,8 +275,16 @@ std::string translateMicE(std::string_view p, std::string_view destination) {
   t.reserve(19);
   t += lat;
   t += table;
-  t += {char('0' + d / 100), char('0' + d / 10 % 10), char('0' + d % 10), char('0' + m / 10), char('0' + m % 10), '.',
-        char('0' + h / 10), char('0' + h % 10), pToZ(destination[5]) ? 'W' : 'E', symbol};
+  t += {char('0' + d / 100),
+        char('0' + d / 10 % 10),
+        char('0' + d % 10),
+        char('0' + m / 10),
+        char('0' + m % 10),
+        '.',
+        char('0' + h / 10),
+        char('0' + h % 10),
+        pToZ(destination[5]) ? 'W' : 'E',
+        symbol};
   if (course != 0 || speed != 0) pos.ext = courseSpeed(course, speed);
   std::string_view status = p.substr(9);
   // An altitude ("xxx}", metres + 10000 in base 91) may open the status text.

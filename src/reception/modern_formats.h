@@ -31,8 +31,7 @@ struct ModernClock {
 // where position is DDMM.mmN + table + DDDMM.mmW + symbol. Empty when the
 // payload is none of these formats or any of its fields is out of range.
 // `destination` is the frame's destination (Mic-E carries its latitude there).
-std::string translateModernPayload(std::string_view payload, std::string_view destination,
-                                   const ModernClock& clock);
+std::string translateModernPayload(std::string_view payload, std::string_view destination, const ModernClock& clock);
 
 // True for a Mic-E data type byte ("`", "'", 0x1c, 0x1d).
 bool isMicEType(char c);

@@ -89,8 +89,7 @@ GridPosition GridToPosition(Kivo& kivo, const std::string& line, int colonPositi
   int c = colonPosition;
   int f1 = codeAt(u, c + 2), f2 = codeAt(u, c + 3), s1 = codeAt(u, c + 4), s2 = codeAt(u, c + 5);
   int u1 = codeAt(u, c + 6), u2 = codeAt(u, c + 7);
-  double c1 = codeAt(paddedCall, 1), c2 = codeAt(paddedCall, 2), c3 = codeAt(paddedCall, 3),
-         c4 = codeAt(paddedCall, 4);
+  double c1 = codeAt(paddedCall, 1), c2 = codeAt(paddedCall, 2), c3 = codeAt(paddedCall, 3), c4 = codeAt(paddedCall, 4);
   bool six = codeAt(u, c + 8) == ']' && codeAt(u, c + 6) != ']';
   double lon = 1480 - 20.0 * f1, lat = 10.0 * f2 - 740;
   lon -= 2.0 * s1 - 96;

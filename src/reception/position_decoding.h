@@ -27,8 +27,7 @@ struct GridPosition {
   int sizeCode = 0;            // 128 four-character grid, 8 six-character
   std::string symbolComment;   // symbol character and comment
 };
-GridPosition GridToPosition(Kivo& kivo, const std::string& line, int colonPosition,
-                            const std::string& paddedCall);
+GridPosition GridToPosition(Kivo& kivo, const std::string& line, int colonPosition, const std::string& paddedCall);
 
 // A position already in text form (grid beacons, DX location replies),
 // stored under line.paddedCall; the comment starts `commentStart` after the

@@ -7,8 +7,8 @@
 namespace kivo {
 
 struct ReceivedLine {
-  std::string text;  // the line, as the decoders rewrite it
-  int length = 0;    // after a "cmd:"/"pms:" prefix is removed
+  std::string text;               // the line, as the decoders rewrite it
+  int length = 0;                 // after a "cmd:"/"pms:" prefix is removed
   std::string sourceCall;         // 3-9 characters, a trailing "*" removed
   std::string paddedCall;         // source (or object) padded to 9, plus a blank
   int headerEnd = 0;              // position of the header's ">" minus one
@@ -22,7 +22,7 @@ struct ReceivedLine {
   // rewrite that follows does not translate the same payload again.
   bool modernTranslated = false;
   std::string modernTranslation;
-  int latestIndex = -1;   // the sending station's LATEST index
+  int latestIndex = -1;  // the sending station's LATEST index
 };
 
 // What a position decoder builds; a blank record is none.

@@ -8,9 +8,9 @@ namespace kivo {
 
 struct Reception {
   std::string receiveTag = "Hrd:";  // how the last line was classified
-  std::string lastTncLine;  // the line that announced a connection
-  std::string connectNotice;  // a connect notice the terminal has not been started for
-  double satfacLastHeard = 0;  // when SATFAC was last heard
+  std::string lastTncLine;          // the line that announced a connection
+  std::string connectNotice;        // a connect notice the terminal has not been started for
+  double satfacLastHeard = 0;       // when SATFAC was last heard
 };
 
 }  // namespace kivo

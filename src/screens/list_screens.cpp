@@ -24,10 +24,8 @@ namespace {
 constexpr int firstListRow = 6;
 constexpr int lastListRow = 22;
 
-const char* const pListLegend1 =
-    " ! fixed site,   @/z Local/Zulu time,   #Markd for special display,  T Tracking ";
-const char* const pListLegend2 =
-    " * objects(violet),    + Your UPLINKs(yellow),     - Killed,     A Alarm is set ";
+const char* const pListLegend1 = " ! fixed site,   @/z Local/Zulu time,   #Markd for special display,  T Tracking ";
+const char* const pListLegend2 = " * objects(violet),    + Your UPLINKs(yellow),     - Killed,     A Alarm is set ";
 
 void printRow(Kivo& kivo, int row, int col, const std::string& text) {
   Screen& s = kivo.dev.screen;
@@ -37,8 +35,8 @@ void printRow(Kivo& kivo, int row, int col, const std::string& text) {
 
 // The frame every list screen shares: title on row 2, heading on row 4,
 // rule on row 5, and the box around the title in the screen's colour.
-void listHeader(Kivo& kivo, std::string_view mode, int boxColour, int titleCol,
-                const std::string& title, const std::string& heading, const std::string& rule) {
+void listHeader(Kivo& kivo, std::string_view mode, int boxColour, int titleCol, const std::string& title,
+                const std::string& heading, const std::string& rule) {
   Screen& s = kivo.dev.screen;
   s.clear();
   setScreenName(kivo.core, mode);
@@ -55,22 +53,19 @@ void allHeader(Kivo& kivo) {
                "DX de SPOTTER    FREQ     DX STATION   COMMENTS                       TIME       ",
                "---------------  -------  ------------ ------------------------------ -----      ");
     int filter = dxSpotFilter(kivo);
-    if (filter == 1 || filter == 2)
-      printRow(kivo, 2, 21, std::string(filter == 1 ? " HF " : " VHF") + " spots only! ");
+    if (filter == 1 || filter == 2) printRow(kivo, 2, 21, std::string(filter == 1 ? " HF " : " VHF") + " spots only! ");
   } else {
     listHeader(kivo, screenAll, 12, 4, " ALL BEACONS, SHOWN AT TIME OF FIRST RECEIPT ",
                "STATION   RECVED BEACON TEXT                      ",
                "--------  ------ ---------------------------------------------------------------");
-    if (!kivo.settings.beaconsOnly)
-      printRow(kivo, 3, 30, "[*** While OTHERpkts is on, LOG is not updated ***]");
+    if (!kivo.settings.beaconsOnly) printRow(kivo, 3, 30, "[*** While OTHERpkts is on, LOG is not updated ***]");
   }
 }
 
 void positionHeader(Kivo& kivo) {
   bool off = kivo.settings.filterOff;
   listHeader(kivo, screenPositions, off ? 1 : 3, 3,
-             off ? " P-Filter = 30 ft  (all WX/DF data will be saved) "
-                 : " POSITIONS  (80 yard Pos filter is on)  ",
+             off ? " P-Filter = 30 ft  (all WX/DF data will be saved) " : " POSITIONS  (80 yard Pos filter is on)  ",
              "UNIT      RECVED ENTERED   LAT      LONG    CSE SPD Comments ",
              "--------- ------ ------- ------------------$--- --- ----------------------------");
   printRow(kivo, 2, 54, " Hook with cursr & Enter ");
@@ -149,8 +144,7 @@ void ShowAllList(Kivo& kivo, bool header) {
   w.allBottom = SetListWindow(kivo, w.allTop, count);
   Screen& s = kivo.dev.screen;
   if (l.hooked) {
-    printAllEntriesFrom(kivo, name9(l.pList[static_cast<size_t>(clampIndex(l.hookedPosition, l.pListLast()))]),
-                        false);
+    printAllEntriesFrom(kivo, name9(l.pList[static_cast<size_t>(clampIndex(l.hookedPosition, l.pListLast()))]), false);
     return;
   }
   for (int i = w.allTop; i <= w.allBottom; ++i) {
@@ -204,11 +198,11 @@ void DrawLatestRows(Kivo& kivo, int first, int last) {
 
 void ShowLatestList(Kivo& kivo) {
   const StationLists& l = kivo.lists;
-  listHeader(kivo, screenLatest, 2, 5,
-             kivo.settings.dxClusterMode ? " LATEST  packet  from  each  station  "
-                                         : " LATEST BCNS time of latest receipt ",
-             "UNIT      RECVED BEACON  TEXT               (Use > key to see full length lines)",
-             "--------  ------ ---------------------------------------------------------------");
+  listHeader(
+      kivo, screenLatest, 2, 5,
+      kivo.settings.dxClusterMode ? " LATEST  packet  from  each  station  " : " LATEST BCNS time of latest receipt ",
+      "UNIT      RECVED BEACON  TEXT               (Use > key to see full length lines)",
+      "--------  ------ ---------------------------------------------------------------");
   printRow(kivo, 2, 54, " Hook with cursr & Enter ");
   fitLatestWindow(kivo, std::min(l.latestCount, l.latestLast()));
   DrawLatestRows(kivo, l.latestTop, l.latestBottom);
@@ -314,7 +308,8 @@ void ShowSymbolOnly(Kivo& kivo, char symbol) {
 
 bool onListScreen(const Kivo& kivo) {
   const std::string& n = kivo.core.screenName;
-  return n == screenAll || n == screenLatest || n == screenHeardLog || n == screenDigipeaters || n == screenDxMail || n == screenPositions;
+  return n == screenAll || n == screenLatest || n == screenHeardLog || n == screenDigipeaters || n == screenDxMail ||
+         n == screenPositions;
 }
 
 void reshowListScreen(Kivo& kivo) {
@@ -330,12 +325,25 @@ bool PageList(Kivo& kivo, int scanCode) {
   int lines = 0;
   double factor = 1;
   switch (scanCode) {
-    case scan::PgUp: lines = -16; factor = 2; break;
-    case scan::PgDn: lines = 16; factor = 0.5; break;
-    case scan::CtrlPgUp: factor = 8; break;
-    case 'V': factor = 0.125; break;  // Ctrl-PgDn, its code 118 upper-cased
-    case scan::Home: factor = 1; break;
-    default: return false;
+    case scan::PgUp:
+      lines = -16;
+      factor = 2;
+      break;
+    case scan::PgDn:
+      lines = 16;
+      factor = 0.5;
+      break;
+    case scan::CtrlPgUp:
+      factor = 8;
+      break;
+    case 'V':
+      factor = 0.125;
+      break;  // Ctrl-PgDn, its code 118 upper-cased
+    case scan::Home:
+      factor = 1;
+      break;
+    default:
+      return false;
   }
   const std::string& n = kivo.core.screenName;
   // With today's list sizes Ctrl-PgUp and Ctrl-PgDn go to the first and
@@ -369,7 +377,8 @@ bool PageList(Kivo& kivo, int scanCode) {
 bool JumpToCallsign(Kivo& kivo) {
   const std::string& n = kivo.core.screenName;
   const bool positions = n == screenPositions;
-  if (!kivo.settings.modernFormats || !(positions || n == screenLatest || n == screenHeardLog || n == screenDigipeaters))
+  if (!kivo.settings.modernFormats ||
+      !(positions || n == screenLatest || n == screenHeardLog || n == screenDigipeaters))
     return false;
   openPrompt(kivo);
   const std::string call = upper(trim(inputLine(kivo, "Jump to callsign", 9)));

@@ -198,10 +198,10 @@ void CancelOldBeamHeading(Kivo& kivo) {
   double elapsed = now(kivo) - g.beamHeadingTime;
   if (elapsed < 0) elapsed += 86400;
   if (elapsed <= 10800) return;
-  setPositionRecord(kivo.lists, 0,
-                    padTo(field(kivo.lists.pList[0], span(plist::call, plist::symbol)) +
-                              "Beam heading canceled after 3 hours",
-                          positionRecordWidth));
+  setPositionRecord(
+      kivo.lists, 0,
+      padTo(field(kivo.lists.pList[0], span(plist::call, plist::symbol)) + "Beam heading canceled after 3 hours",
+            positionRecordWidth));
   g.beamHeadingTime = 0;
 }
 

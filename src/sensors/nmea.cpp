@@ -172,9 +172,9 @@ void BuildPendingFix(Kivo& kivo, const std::string& timeText, const std::string&
   int index = LookupPosition(kivo, owner);
   if (index < 0) index = AddPositionStation(kivo, owner, kivo.reception.receiveTag);
   char symbol = SymbolForStation(kivo, owner, index);
-  g.pendingFix = padTo(owner + kivo.core.dtgPadded + timeText + positionText + symbol + courseSpeed +
-                           g.altitudeText + comment,
-                       positionRecordWidth);
+  g.pendingFix =
+      padTo(owner + kivo.core.dtgPadded + timeText + positionText + symbol + courseSpeed + g.altitudeText + comment,
+            positionRecordWidth);
   g.pendingFixTime = now(kivo);
   g.pendingFixIndex = index;
 }
@@ -272,8 +272,7 @@ char SymbolForStation(Kivo& kivo, const std::string& owner, int index) {
   static const struct {
     const char* ssid;
     char symbol;
-  } table[] = {{"4 ", 'b'}, {"5 ", 'Y'}, {"6 ", 'X'}, {"7 ", '\''}, {"8 ", 's'},
-               {"9 ", '>'}, {"10", 'S'}, {"11", 'O'}};
+  } table[] = {{"4 ", 'b'}, {"5 ", 'Y'}, {"6 ", 'X'}, {"7 ", '\''}, {"8 ", 's'}, {"9 ", '>'}, {"10", 'S'}, {"11", 'O'}};
   char symbol = '/';
   for (const auto& row : table)
     if (ssid == row.ssid) symbol = row.symbol;

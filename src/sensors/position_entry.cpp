@@ -186,9 +186,9 @@ void keepEntry(Kivo& kivo, int index, const std::string& mode, bool adding, cons
   const CoreState& c = kivo.core;
   if (adding) {
     setListCounts(kivo.lists, index, g.entryLatestIndex);
-    setLatestRecord(kivo.lists, g.entryLatestIndex,
-                    padTo(field(buffer, span(plist::call, plist::enteredSlash)) + mid(buffer, column),
-                          latestRecordWidth));
+    setLatestRecord(
+        kivo.lists, g.entryLatestIndex,
+        padTo(field(buffer, span(plist::call, plist::enteredSlash)) + mid(buffer, column), latestRecordWidth));
   }
   storeAsMoved(kivo, index, buffer);
   if (mode != "FIX") {

@@ -8,22 +8,22 @@
 namespace kivo {
 
 struct Sensors {
-  double pendingFixTime = 0;  // non-zero while a GPS fix is buffered
+  double pendingFixTime = 0;     // non-zero while a GPS fix is buffered
   int weatherDisplayIndex = -1;  // P-list index shown on the weather line, -1 none
 
   // NMEA sentences (shared by the sensor port, the TNC port and packets).
-  int nmeaOffset = 0;   // column just before the sentence's "$"
-  int nmeaCursor = 0;   // parse cursor, 1-based column of the line
-  std::string nmeaOwner;  // padded call of the station the sentence belongs to
-  int nmeaOwnerLatest = -1;  // its LATEST index when the sentence came in a packet
+  int nmeaOffset = 0;                 // column just before the sentence's "$"
+  int nmeaCursor = 0;                 // parse cursor, 1-based column of the line
+  std::string nmeaOwner;              // padded call of the station the sentence belongs to
+  int nmeaOwnerLatest = -1;           // its LATEST index when the sentence came in a packet
   bool positionSentenceSeen = false;  // GGA, GLL or RMC handled in this read
-  bool fixTaken = false;  // a complete fix was taken; ends the port read
-  std::string altitudeText;  // "'545.4 Altitude" from the last GGA carrying one
-  bool infoGgaEnabled = false;     // echo each GGA on row 24
-  bool timeSyncRequested = false;  // the next GGA or RMC time sets the program clock
-  std::string pendingFix;     // fix record waiting for a VTG
-  int pendingFixIndex = 0;    // P-list index of its station
-  std::string gpsLineBuffer;  // sensor-port characters not yet parsed as a line
+  bool fixTaken = false;              // a complete fix was taken; ends the port read
+  std::string altitudeText;           // "'545.4 Altitude" from the last GGA carrying one
+  bool infoGgaEnabled = false;        // echo each GGA on row 24
+  bool timeSyncRequested = false;     // the next GGA or RMC time sets the program clock
+  std::string pendingFix;             // fix record waiting for a VTG
+  int pendingFixIndex = 0;            // P-list index of its station
+  std::string gpsLineBuffer;          // sensor-port characters not yet parsed as a line
 
   // Position entry: the last answers, kept for any station.
   std::string entryPositionText;  // "/" + latitude + "/" + longitude

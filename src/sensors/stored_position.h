@@ -22,7 +22,6 @@ void showStoredPosition(Kivo& kivo, const StoredPosition& stored);
 // Screen echo of a stored entry: kind "Bcn" for LATEST entry `index`,
 // "Pos" for P-list entry `index`. A `repeated` text (a beacon heard again)
 // changes a list screen's row but leaves the row-24 echo alone.
-void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& kind, int index,
-                       bool repeated = false);
+void ShowReceivedEntry(Kivo& kivo, const std::string& text, const std::string& kind, int index, bool repeated = false);
 
 }  // namespace kivo

@@ -136,9 +136,10 @@ void EnterWeatherReport(Kivo& kivo) {
   setPositionRecord(kivo.lists, 0, std::move(own));
 
   answer = askOnPromptRow(kivo, "Enter any other WX conditions");
-  setLatestRecord(kivo.lists, 0,
-                  padTo(field(kivo.lists.latest[0], latestRecord::paddedCall) + c.dtgPadded + "@" + c.dtg + "/" + answer,
-                        latestRecordWidth));
+  setLatestRecord(
+      kivo.lists, 0,
+      padTo(field(kivo.lists.latest[0], latestRecord::paddedCall) + c.dtgPadded + "@" + c.dtg + "/" + answer,
+            latestRecordWidth));
 
   restartPositionReports(kivo.schedule, 15, c.now);
   restartBeacons(kivo.schedule, 15, c.now);

@@ -23,8 +23,7 @@ namespace {
 // A new entry: the call in 10 columns, the time stamp, a text, all cut or
 // blank-padded to the record width, written over blanks in the slot's own
 // storage.
-void buildRecord(std::string& record, std::string_view call, std::string_view stamp, std::string_view text,
-                 int width) {
+void buildRecord(std::string& record, std::string_view call, std::string_view stamp, std::string_view text, int width) {
   const size_t w = static_cast<size_t>(std::max(width, 0));
   record.assign(w, ' ');
   auto put = [&](size_t at, std::string_view piece) {
@@ -155,8 +154,8 @@ bool operatorHolds(const Kivo& kivo, int i) {
   const StationLists& l = kivo.lists;
   const std::string& r = l.pList[static_cast<size_t>(i)];
   const char kind = fieldChar(r, plist::type);
-  const bool ownObject =
-      kind == '+' || (kind == '_' && static_cast<size_t>(i) < l.objectDue.size() && l.objectDue[static_cast<size_t>(i)] != 0);
+  const bool ownObject = kind == '+' || (kind == '_' && static_cast<size_t>(i) < l.objectDue.size() &&
+                                         l.objectDue[static_cast<size_t>(i)] != 0);
   return (l.hooked && i == l.hookedPosition) || i == l.trackedIndex || i == kivo.core.alarmStation ||
          i == kivo.sensors.weatherDisplayIndex || l.markFlags[static_cast<size_t>(i)] != 0 || ownObject;
 }
@@ -334,8 +333,8 @@ NewObject AddObject(Kivo& kivo, const std::string& cursorPositionText, const std
   made.name = name;
   made.pIndex = p;
   made.latestIndex = q;
-  l.pList[p] = padTo(padTo(name, 10) + kivo.core.dtgPadded + "+******" + cursorPositionText + "/object",
-                     positionRecordWidth);
+  l.pList[p] =
+      padTo(padTo(name, 10) + kivo.core.dtgPadded + "+******" + cursorPositionText + "/object", positionRecordWidth);
   return made;
 }
 
@@ -380,7 +379,8 @@ void orderLongLists(Kivo& kivo) {
   std::vector<uint32_t> pto(pfrom.size());
   for (size_t i = 0; i < pfrom.size(); ++i) pto[pfrom[i]] = static_cast<uint32_t>(i);
   auto follow = [&](int& index) {
-    if (index >= 0 && static_cast<size_t>(index) < pto.size()) index = static_cast<int>(pto[static_cast<size_t>(index)]);
+    if (index >= 0 && static_cast<size_t>(index) < pto.size())
+      index = static_cast<int>(pto[static_cast<size_t>(index)]);
   };
   follow(l.trackedIndex);
   follow(kivo.core.alarmStation);
@@ -493,7 +493,8 @@ void stationLatLon(std::string_view record, double& lat, double& lon) {
   // PositionFromRecord's reading, without building its strings: walked
   // over every station when hooking and plotting.
   auto upperAt = [&](size_t column) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(record.size() >= column ? record[column - 1] : ' ')));
+    return static_cast<char>(
+        std::toupper(static_cast<unsigned char>(record.size() >= column ? record[column - 1] : ' ')));
   };
   lat = 0;
   const double la = val(fieldView(record, plist::latDegrees)) + val(fieldView(record, plist::latMinutes)) / 60;

@@ -42,8 +42,8 @@ void restartHeardOrder(Kivo& kivo);
 int LookupLatest(Kivo& kivo, std::string_view paddedCall);
 // Adds a station to the LATEST list and returns its index. A full list
 // drops entry 1 (moving the rest down); with the modern formats switch on
-// the new station takes the place of the one heard longest ago instead. The tag becomes "Add:"; a tag "DX" makes the text
-// "DXcluster user" and stays as it is.
+// the new station takes the place of the one heard longest ago instead. The tag becomes "Add:"; a tag "DX" makes the
+// text "DXcluster user" and stays as it is.
 int AddLatestStation(Kivo& kivo, std::string_view paddedCall, std::string& tag);
 void DeleteLatestEntry(Kivo& kivo, int index);
 

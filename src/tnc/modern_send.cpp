@@ -177,8 +177,8 @@ std::string gridStatusFrame(std::string_view text) {
     char u = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     return u >= 'A' && u <= last;
   };
-  if (!letter(loc[0], 'R') || !letter(loc[1], 'R') || !isDigit(loc[2]) || !isDigit(loc[3]) ||
-      !letter(loc[4], 'X') || !letter(loc[5], 'X'))
+  if (!letter(loc[0], 'R') || !letter(loc[1], 'R') || !isDigit(loc[2]) || !isDigit(loc[3]) || !letter(loc[4], 'X') ||
+      !letter(loc[5], 'X'))
     return "";
   char table = text[16], symbol = text[26];
   if (!symbolTable(table) || !printable(symbol)) return "";
@@ -239,13 +239,16 @@ std::string destinationCall(const Kivo& kivo) { return kivo.settings.modernForma
 
 std::string standardFrame(FrameKind kind, std::string_view text, const SendClock& clock) {
   switch (kind) {
-    case FrameKind::Position: return positionFrameText(text, clock, true);
-    case FrameKind::TncBeacon: return positionFrameText(text, clock, false);
+    case FrameKind::Position:
+      return positionFrameText(text, clock, true);
+    case FrameKind::TncBeacon:
+      return positionFrameText(text, clock, false);
     case FrameKind::Beacon: {
       std::string t = beaconText(text);
       return rtrim(t).empty() ? "" : ">" + t;
     }
-    case FrameKind::Ping: return ">" + beaconText(text);
+    case FrameKind::Ping:
+      return ">" + beaconText(text);
     case FrameKind::Object: {
       // name(9), mark, DDHHMM or "******", "/", position: the object goes
       // out stamped with the time it is sent.
@@ -256,8 +259,10 @@ std::string standardFrame(FrameKind kind, std::string_view text, const SendClock
       if (rtrim(name).empty()) return "";
       return ";" + name + text[9] + utcStamp(clock.dtg, clock, false) + "z" + body;
     }
-    case FrameKind::Message: return messageFrame(text);
-    case FrameKind::GridPosition: return gridStatusFrame(text);
+    case FrameKind::Message:
+      return messageFrame(text);
+    case FrameKind::GridPosition:
+      return gridStatusFrame(text);
   }
   return "";
 }

@@ -12,12 +12,12 @@ namespace kivo {
 struct Kivo;
 
 enum class FrameKind {
-  Beacon,     // the beacon record from its type column: a status report
-  Position,   // the own station record from column 18
-  Object,     // name(9) + "*" or "_" + the P-list record from column 19
-  Message,    // addressee(9) + ":" + text (+ "{" number), acks and rejects too
-  Ping,       // the test packet: a status report
-  TncBeacon,  // the position text the TNC's own beacon is to carry (no time)
+  Beacon,        // the beacon record from its type column: a status report
+  Position,      // the own station record from column 18
+  Object,        // name(9) + "*" or "_" + the P-list record from column 19
+  Message,       // addressee(9) + ":" + text (+ "{" number), acks and rejects too
+  Ping,          // the test packet: a status report
+  TncBeacon,     // the position text the TNC's own beacon is to carry (no time)
   GridPosition,  // grid-square reporting: the own station record from column 18
 };
 

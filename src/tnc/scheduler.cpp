@@ -24,9 +24,7 @@ namespace {
 int positionCount(Kivo& kivo) { return std::clamp(kivo.lists.pCount, 0, kivo.lists.pListLast() - 1); }
 const std::string& positionRecord(const Kivo& kivo, int i) { return kivo.lists.pList[static_cast<size_t>(i)]; }
 double objectPeriod(Kivo& kivo, int i) { return kivo.lists.objectDecay[static_cast<size_t>(i)]; }
-void setObjectPeriod(Kivo& kivo, int i, double period) {
-  setObjectDecay(kivo.lists, i, period);
-}
+void setObjectPeriod(Kivo& kivo, int i, double period) { setObjectDecay(kivo.lists, i, period); }
 double objectDue(const Kivo& kivo, int i) { return kivo.lists.objectDue[static_cast<size_t>(i)]; }
 
 bool forcedX(Force force) { return force == Force::All; }
@@ -44,14 +42,10 @@ bool endsWith(std::string_view s, std::string_view tail) {
 }
 
 const char* const gateWarning[8] = {
-    " You have GATE included in your VHF path!  Every ",
-    " BCN, POS, OBJ, MSG, ACK, etc, that your station ",
-    " sends is being forced out onto HF via the local ",
-    " GATEway.  HF is four times slower and a few VHF ",
-    " stations with GATE set, will tie up the HF APRS ",
-    " net nationwide!  GATE was designed for HF boats ",
-    " and mobiles to relay their  movements back home ",
-    " onto VHF.  The net will choke if VHFers use it. ",
+    " You have GATE included in your VHF path!  Every ", " BCN, POS, OBJ, MSG, ACK, etc, that your station ",
+    " sends is being forced out onto HF via the local ", " GATEway.  HF is four times slower and a few VHF ",
+    " stations with GATE set, will tie up the HF APRS ", " net nationwide!  GATE was designed for HF boats ",
+    " and mobiles to relay their  movements back home ", " onto VHF.  The net will choke if VHFers use it. ",
 };
 
 }  // namespace

@@ -129,8 +129,8 @@ void openTerminal(Kivo& kivo, const std::string& header) {
     pacedWait(kivo, 0.2);
     sendTnc(kivo, "K");
   }
-  s.printAt(25, 1, "**** POSITION monitoring is disabled.   To return to program, hit ESCAPE  ****",
-            s.foreground(), s.background());
+  s.printAt(25, 1, "**** POSITION monitoring is disabled.   To return to program, hit ESCAPE  ****", s.foreground(),
+            s.background());
   kivo.tnc.lineBuffer.clear();
   flushTnc(kivo);
 }

@@ -385,8 +385,8 @@ void initTnc(Kivo& kivo) {
     showNotice(kivo, " MYCALL-refused", colours::lightRed);
     if (t.refusedCallTold != t.myCall && kivo.dev.report)
       kivo.dev.report("the TNC refuses MYCALL \"" + t.myCall +
-                            "\": a callsign is 1-6 letters and digits with an optional SSID -1 to -15; "
-                            "nothing is sent under it");
+                      "\": a callsign is 1-6 letters and digits with an optional SSID -1 to -15; "
+                      "nothing is sent under it");
     t.refusedCallTold = t.myCall;
   }
 
@@ -414,8 +414,8 @@ void changeUnprotoPath(Kivo& kivo) {
   closePrompt(kivo);
   openPrompt(kivo);
   ++kivo.tnc.commandModeHeld;
-  std::string answer = inputLine(
-      kivo, "Current path is via " + kivo.settings.unprotoPath + ".  Enter new path (or CR)? ", 60);
+  std::string answer =
+      inputLine(kivo, "Current path is via " + kivo.settings.unprotoPath + ".  Enter new path (or CR)? ", 60);
   --kivo.tnc.commandModeHeld;
   if (!answer.empty()) {
     sendTnc(kivo, "UNPROTO " + destinationCall(kivo) + " VIA " + answer);

@@ -24,7 +24,7 @@ struct TncLink {
   // put back into command mode afterwards.
   int commandModeHeld = 0;
   bool conversingForStep = false;
-  double lastLineTime = 0;  // when the last line was taken from the TNC
+  double lastLineTime = 0;       // when the last line was taken from the TNC
   uint64_t linesClassified = 0;  // lines handed to the classifier since start
 };
 

@@ -90,8 +90,8 @@ struct BusyStation : TestStation {
   static std::string burst(int first, int count) {
     std::string bytes;
     for (int i = first; i < first + count; ++i)
-      bytes += "W" + std::to_string(i) + "XY>APRS:!39" + std::to_string(10 + i % 50) +
-               ".00N/076" + std::to_string(10 + i % 40) + ".00W-busy " + std::to_string(i) + "\r\n";
+      bytes += "W" + std::to_string(i) + "XY>APRS:!39" + std::to_string(10 + i % 50) + ".00N/076" +
+               std::to_string(10 + i % 40) + ".00W-busy " + std::to_string(i) + "\r\n";
     return bytes;
   }
   bool heard(int i) { return LookupLatest(*kivo, padTo("W" + std::to_string(i) + "XY", 10)) >= 1; }
@@ -176,10 +176,10 @@ TEST(BusyDialogue, LinesArrivingDuringAMenuOrAPageAreInTheListsBeforeItCloses) {
     std::string shown;  // what the dialogue shows there, through the traffic
   };
   const Case cases[] = {
-      {"", "F", 25, " FILE CMDs: Append, DOS"},              // a menu on the prompt row
-      {"", "Q", 10, " Hit RETURN to go back to program."},   // the quit page
-      {"L", "F", 25, " FILE CMDs: Append, DOS"},             // a menu over the LATEST list
-      {"P", "F", 25, " FILE CMDs: Append, DOS"},             // and over the P-list
+      {"", "F", 25, " FILE CMDs: Append, DOS"},             // a menu on the prompt row
+      {"", "Q", 10, " Hit RETURN to go back to program."},  // the quit page
+      {"L", "F", 25, " FILE CMDs: Append, DOS"},            // a menu over the LATEST list
+      {"P", "F", 25, " FILE CMDs: Append, DOS"},            // and over the P-list
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.screen) + c.key);
@@ -267,7 +267,8 @@ TEST(BusyDialogue, TheGpsIsReadWhileAPromptIsOpen) {
   st.kivo->settings.gpsAttached = true;
   std::string own;
   st.timeline->key(1, "S");
-  st.timeline->act(3, [&] { st.com2->receive("\r\n$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*64\r\n"); });
+  st.timeline->act(
+      3, [&] { st.com2->receive("\r\n$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*64\r\n"); });
   st.timeline->act(8, [&] { own = ownStationRecord(*st.kivo); });
   st.timeline->key(9, "\x1b");
   st.runFor(10);

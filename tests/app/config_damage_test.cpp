@@ -40,8 +40,8 @@ struct DamagedConfig : ::testing::Test {
   std::vector<std::string> lines = demoLines();
   DamagedConfig() {
     st.dev.report = [this](const std::string& t) { told.push_back(t); };
-    lines[7] = "4800";                // a baud rate away from the default
-    lines[13] = "RELAY,WIDE2-2";      // and a path
+    lines[7] = "4800";            // a baud rate away from the default
+    lines[13] = "RELAY,WIDE2-2";  // and a path
   }
   bool toldAbout(const std::string& text) const {
     for (const auto& t : told)

@@ -172,11 +172,11 @@ TEST(ReadConfig, NonNumbersKeepTheDefaultsAndOverlongLinesAreCut) {
   std::vector<std::string> lines = splitCrLf(handWrittenConfig());
   lines[0] = "N0CALL    " + std::string(100000, 'x');
   lines[2] = std::string(5000, ' ') + "COM1:" + std::string(5000, ' ') + ",rest";
-  lines[6] = "yes";                                    // tncEnabled
+  lines[6] = "yes";                                         // tncEnabled
   lines[12] = "lots, Maximum time period between packets";  // maxTxPeriod
-  lines[25] = "--5";                                   // sensorPeriod
-  lines[26] = "1e400";                                 // sensorTxPeriod out of range reads 0
-  lines[22] = "123456789012345678901234567890";        // rainGaugeUnits: far too big for an int
+  lines[25] = "--5";                                        // sensorPeriod
+  lines[26] = "1e400";                                      // sensorTxPeriod out of range reads 0
+  lines[22] = "123456789012345678901234567890";             // rainGaugeUnits: far too big for an int
   lines[34] = "abc,,7";
   std::string text;
   for (auto& l : lines) text += l + "\r\n";
@@ -224,8 +224,8 @@ void setEverything(Kivo& k) {
   s.utcOffset = -8;
   s.beaconsOnly = false;
   s.dxClusterMode = true;
-  s.savedViews = {MapViewSlot{38.98333, 77.28333, 16}, MapViewSlot{-1.5, 0.25, 8},
-                  MapViewSlot{0, 0, 0}, MapViewSlot{89.99999, -179.5, 4096}};
+  s.savedViews = {MapViewSlot{38.98333, 77.28333, 16}, MapViewSlot{-1.5, 0.25, 8}, MapViewSlot{0, 0, 0},
+                  MapViewSlot{89.99999, -179.5, 4096}};
 }
 
 TEST(SaveConfig, WritesTheDocumentedLinesAndReadsBackTheSameSettings) {
@@ -381,12 +381,8 @@ TEST(FirstRunDialogue, CallsignsAndTheUtcOffsetFollowTheirRules) {
     std::string padded;
     double offset;
   } cases[] = {
-      {"ab", "0", "NOCALL   ", 0},
-      {"k1abc", "12", "K1ABC    ", -5},
-      {"w1aw-12", "-12", "W1AW-12  ", -5},
-      {"n0xyz", "", "N0XYZ    ", 0},
-      {"n0xyz", "-8", "N0XYZ    ", -8},
-      {"n0xyz", "11.5", "N0XYZ    ", 11.5},
+      {"ab", "0", "NOCALL   ", 0},   {"k1abc", "12", "K1ABC    ", -5}, {"w1aw-12", "-12", "W1AW-12  ", -5},
+      {"n0xyz", "", "N0XYZ    ", 0}, {"n0xyz", "-8", "N0XYZ    ", -8}, {"n0xyz", "11.5", "N0XYZ    ", 11.5},
   };
   for (const auto& c : cases) {
     TestStation st;
@@ -402,10 +398,9 @@ TEST(FirstRunDialogue, CallsignsAndTheUtcOffsetFollowTheirRules) {
     EXPECT_TRUE(st.kivo->core.newUser);
     EXPECT_EQ(st.kivo->core.screenName, "MAP");
     const CoreState& core = st.kivo->core;
-    EXPECT_EQ(ownStationRecord(*st.kivo),
-              padTo(c.padded + " " + core.dtgPadded + (c.offset == 0 ? "z" : "@") + core.dtg +
-                        "/0000.00N/00000.00W/NewUser",
-                    80));
+    EXPECT_EQ(ownStationRecord(*st.kivo), padTo(c.padded + " " + core.dtgPadded + (c.offset == 0 ? "z" : "@") +
+                                                    core.dtg + "/0000.00N/00000.00W/NewUser",
+                                                80));
   }
 }
 
@@ -492,10 +487,8 @@ TEST(PosRateDialogue, MinimumsAndTheTransmitPeriod) {
     std::string refresh, tx;
     double period, txPeriod, positionPeriod;
   } cases[] = {
-      {-1, 0, 0, 0, 0, "0", "", 1, 600, 30},
-      {0, -1, 0, 0, 0, "2", "", 5, 600, 30},
-      {0, 0, -1, 0, 0, "3", "7", 5, 10, 3},
-      {0, 0, 0, 0, 0, "0", "121", 0, 121, 60},
+      {-1, 0, 0, 0, 0, "0", "", 1, 600, 30},     {0, -1, 0, 0, 0, "2", "", 5, 600, 30},
+      {0, 0, -1, 0, 0, "3", "7", 5, 10, 3},      {0, 0, 0, 0, 0, "0", "121", 0, 121, 60},
       {0, 0, -1, -1, 0, "", "40", 30, 40, 20},  // pure single port: no refresh question
       {0, 0, -1, -1, -1, "12", "", 12, 600, 30},
   };

@@ -28,8 +28,8 @@ void positionDegrees(const std::string& p, double& lat, double& lon) {
 
 struct GridStation : ConsoleStation {
   GridStation() {
-    kivo->lists.pList[0] = test::stationRecord("KV0DMO", "211200", 'z', "211200", "3900.00N/07600.00W", '-',
-                                                  "000/000", "Home");
+    kivo->lists.pList[0] =
+        test::stationRecord("KV0DMO", "211200", 'z', "211200", "3900.00N/07600.00W", '-', "000/000", "Home");
     kivo->lists.latest[0] = padTo("KV0DMO    211200 z211200/KIVO demo station", 120);
   }
 };

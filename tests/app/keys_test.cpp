@@ -186,8 +186,7 @@ TEST(Keys, CtrlNSwitchesNetControlCyclingOnWithAPeriodAndOffAgain) {
 
 TEST(Keys, ViewModeClearsTheScreenAndKeepsItsBannerUntilAnotherScreen) {
   ConsoleStation st;
-  const std::string banner =
-      "**************  VIEW MODE IS ON   *   CANCEL WITH ANY OTHER SCREEN  ************";
+  const std::string banner = "**************  VIEW MODE IS ON   *   CANCEL WITH ANY OTHER SCREEN  ************";
   st.keysThenRun("v");
   EXPECT_EQ(st.kivo->core.screenName, "VIEW");
   EXPECT_EQ(st.row(25), banner);
@@ -244,19 +243,65 @@ TEST(BadInput, KeysInAnyOrderNeverBlockOrLeaveAPromptBox) {
   // Every key the dispatcher knows except Q (the quit dialogue), mixed with
   // Esc, Enter and long typed answers.
   const std::vector<std::string> alphabet = {
-      "A", "b", "C", "D", "E", "F", "G", "H", "?", "I", "J", "K", "L", ">", "M", "N", "O", "P",
-      "R", " ", "#", "S", "T", "U", "V", "W", "X", "+", "-", "1", "2", "5", "8", "\x0e", "\t",
-      "\r", "\x1b", "\b", std::string(1, '\0') + char(72), std::string(1, '\0') + char(80),
-      std::string(1, '\0') + char(73), std::string(1, '\0') + char(81), std::string(1, '\0') + char(71),
-      std::string(1, '\0') + char(79), std::string(1, '\0') + char(59), std::string(1, '\0') + char(67),
-      std::string(1, '\0') + char(82), std::string(1, '\0') + char(34), std::string(1, '\0') + char(31),
-      std::string(1, '\0') + char(118), std::string(1, '\0') + char(132), std::string(150, 'Z'),
+      "A",
+      "b",
+      "C",
+      "D",
+      "E",
+      "F",
+      "G",
+      "H",
+      "?",
+      "I",
+      "J",
+      "K",
+      "L",
+      ">",
+      "M",
+      "N",
+      "O",
+      "P",
+      "R",
+      " ",
+      "#",
+      "S",
+      "T",
+      "U",
+      "V",
+      "W",
+      "X",
+      "+",
+      "-",
+      "1",
+      "2",
+      "5",
+      "8",
+      "\x0e",
+      "\t",
+      "\r",
+      "\x1b",
+      "\b",
+      std::string(1, '\0') + char(72),
+      std::string(1, '\0') + char(80),
+      std::string(1, '\0') + char(73),
+      std::string(1, '\0') + char(81),
+      std::string(1, '\0') + char(71),
+      std::string(1, '\0') + char(79),
+      std::string(1, '\0') + char(59),
+      std::string(1, '\0') + char(67),
+      std::string(1, '\0') + char(82),
+      std::string(1, '\0') + char(34),
+      std::string(1, '\0') + char(31),
+      std::string(1, '\0') + char(118),
+      std::string(1, '\0') + char(132),
+      std::string(150, 'Z'),
   };
   std::mt19937 rng(8);
   ConsoleStation st;
   for (int i = 1; i <= 20; ++i) {
     std::string tag;
-    st.kivo->lists.pList[static_cast<size_t>(i)] = padTo("N" + std::to_string(i), 10) + "211200 @******/4000.00N/07500.00W>000/000";
+    st.kivo->lists.pList[static_cast<size_t>(i)] =
+        padTo("N" + std::to_string(i), 10) + "211200 @******/4000.00N/07500.00W>000/000";
     st.kivo->lists.latest[static_cast<size_t>(i)] = padTo("N" + std::to_string(i), 10) + "211200 beacon";
   }
   st.kivo->lists.pCount = 20;

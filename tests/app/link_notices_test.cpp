@@ -75,8 +75,9 @@ TEST(PortProblems, APortThatDidNotOpenIsReportedAndShownOnceTheStartUpScreensAre
   ASSERT_EQ(told.size(), 3u);
   EXPECT_EQ(told[0], st.kivo->core.portError[1]);
   EXPECT_NE(told[1].find("sudo adduser $USER dialout"), std::string::npos);
-  EXPECT_EQ(told[2], "COM1 down: no permission to open /dev/ttyS0; add yourself to the dialout group: "
-                     "sudo adduser $USER dialout, log in again");
+  EXPECT_EQ(told[2],
+            "COM1 down: no permission to open /dev/ttyS0; add yourself to the dialout group: "
+            "sudo adduser $USER dialout, log in again");
   showPortProblems(*st.kivo);
   EXPECT_EQ(st.textAt(1, 60, 21), " COM1 no permission  ");
 }
@@ -104,7 +105,7 @@ TEST(LinkNotices, DownAndBackWithThePeersAddressAndTheDevicesOwnNotices) {
   EXPECT_EQ(st.textAt(1, 60, 21), " COM1 link down      ");
   st.clock->advance(5);
   housekeeping(*st.kivo);
-  EXPECT_EQ(told.size(), 2u);  // said once
+  EXPECT_EQ(told.size(), 2u);                                // said once
   EXPECT_EQ(st.textAt(1, 60, 21), " COM1 link down      ");  // kept up to be read
   st.clock->advance(portNoticeSeconds);
   housekeeping(*st.kivo);
@@ -147,7 +148,8 @@ TEST(LinkNotices, AnOutageBetweenTwoLooksIsToldToo) {
 }
 
 TEST(LinkNotices, OnlyNetworkDevicesAreWatched) {
-  for (const char* d : {"kiss-tcp:h:1", "APRSIS:h:1", "gpsd:localhost:2947", "tcp:h:1"}) EXPECT_TRUE(isNetworkLink(d)) << d;
+  for (const char* d : {"kiss-tcp:h:1", "APRSIS:h:1", "gpsd:localhost:2947", "tcp:h:1"})
+    EXPECT_TRUE(isNetworkLink(d)) << d;
   for (const char* d : {"/dev/ttyUSB0", "pty /dev/pts/3", "fake", "sim:", "kiss:/dev/ttyUSB0"})
     EXPECT_FALSE(isNetworkLink(d)) << d;
 }

@@ -97,9 +97,9 @@ TEST(LinkStatus, TheSystemsReasonInWords) {
 TEST(LinkStatus, EachProblemIsOnTheMapInWordsAndOnStandardError) {
   struct Case {
     const char* device;
-    const char* why;      // the device's reason while down ("" up)
-    const char* notice;   // a notice of the device ("" none)
-    const char* row2;     // the start of row 2
+    const char* why;     // the device's reason while down ("" up)
+    const char* notice;  // a notice of the device ("" none)
+    const char* row2;    // the start of row 2
     const char* picture;
   } cases[] = {
       {"kiss-tcp:localhost:8001", "localhost:8001: Connection refused", "",

@@ -58,7 +58,10 @@ TEST(StartUp, SetsUpTheTncAndWritesTheOnLineNotice) {
   EXPECT_EQ(st.com1->params.portName, "COM1");
   EXPECT_EQ(st.com1->params.baud, 9600);
   EXPECT_EQ(st.com1->bufferSize, 2048u);
-  EXPECT_EQ(st.com1->written.rfind("\x03" "EXP on\r", 0), 0u);
+  EXPECT_EQ(st.com1->written.rfind("\x03"
+                                   "EXP on\r",
+                                   0),
+            0u);
   EXPECT_NE(st.com1->written.find("MYCALL KV0DMO\r"), std::string::npos);
   EXPECT_NE(st.com1->written.find("UN APRS via RELAY,WIDE\r"), std::string::npos);
   EXPECT_EQ(k.tnc.myCall, "KV0DMO");
@@ -127,8 +130,8 @@ TEST(MainLoop, SinglePortModeDropsDtrOncePerPeriodAndRaisesItWithinTwoSeconds) {
   }
   ASSERT_GE(changes.size(), 6u);
   for (size_t i = 0; i + 1 < changes.size(); i += 2) {
-    EXPECT_EQ(changes[i].value & mcrDtr, 0) << i;       // dropped
-    EXPECT_EQ(changes[i + 1].value & 3, 3) << i;        // raised with RTS
+    EXPECT_EQ(changes[i].value & mcrDtr, 0) << i;  // dropped
+    EXPECT_EQ(changes[i + 1].value & 3, 3) << i;   // raised with RTS
     double low = changes[i + 1].at - changes[i].at;
     EXPECT_GT(low, 2.0);
     EXPECT_LT(low, 2.2);

@@ -46,14 +46,10 @@ TEST(StationFile, BadLinesKeepTheDefaultAndSayWhy) {
     const char* line;
     const char* why;  // part of the reason
   } cases[] = {
-      {"list-capacity = lots", "whole number"},
-      {"list-capacity = 99", "whole number"},
-      {"window-scale = 2.5", "whole number"},
-      {"full-screen = maybe", "yes or no"},
-      {"log-budget-mb = -3", "number"},
-      {"colour = blue", "unknown key"},
-      {"com1 /dev/ttyUSB0", "key = value"},
-      {"com1 = /dev/tty\x1bUSB0", "control"},
+      {"list-capacity = lots", "whole number"}, {"list-capacity = 99", "whole number"},
+      {"window-scale = 2.5", "whole number"},   {"full-screen = maybe", "yes or no"},
+      {"log-budget-mb = -3", "number"},         {"colour = blue", "unknown key"},
+      {"com1 /dev/ttyUSB0", "key = value"},     {"com1 = /dev/tty\x1bUSB0", "control"},
   };
   for (const Case& c : cases) {
     Settings st;
@@ -77,7 +73,7 @@ TEST(StationFile, SavedForTheOwnerOnlyAndReadAtTheNextStart) {
   st.dir.write("KIVO-KVO.CONF", "window-scale = 2\n");
   ::chmod((st.dir.path() / "KIVO-KVO.CONF").c_str(), 0644);
   ASSERT_EQ(saveStationFile(k), 0);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat((st.dir.path() / "KIVO-KVO.CONF").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -104,7 +100,7 @@ TEST(StationFile, TheWindowAsLeftIsKeptAndNothingElseChanges) {
   const std::string text = st.dir.read("KIVO-GPS.CONF");
   EXPECT_NE(text.find("com1 = kiss-tcp:localhost:8001"), std::string::npos);
   EXPECT_NE(text.find("aprsis-passcode = 12345"), std::string::npos);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat((st.dir.path() / "KIVO-GPS.CONF").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

@@ -42,9 +42,17 @@ TEST(CallsignCheck, RefusesWhatNoNetworkCarries) {
     const char* call;
     const char* why;  // "" when it does
   } cases[] = {
-      {"K1ABC", ""},          {"W1AW-12", ""},        {"NOCALL", ""},     {"DB0ABC-AB", ""},
-      {"HELLO WORLD", "blank"}, {"W1AW-12345", "at most 9"}, {"K1ABC-16", "0 to 15"},
-      {"K1ABC!", "\"!\""},     {"-1", "before"},       {"K1ABC-", "-SSID"}, {"ABCDEFG-1", "6 characters"},
+      {"K1ABC", ""},
+      {"W1AW-12", ""},
+      {"NOCALL", ""},
+      {"DB0ABC-AB", ""},
+      {"HELLO WORLD", "blank"},
+      {"W1AW-12345", "at most 9"},
+      {"K1ABC-16", "0 to 15"},
+      {"K1ABC!", "\"!\""},
+      {"-1", "before"},
+      {"K1ABC-", "-SSID"},
+      {"ABCDEFG-1", "6 characters"},
   };
   for (const Case& c : cases) {
     const std::string why = callsignProblem(c.call);
@@ -93,24 +101,26 @@ TEST(FirstRunLinks, TheDeviceBehindThePortIsAskedInTodaysWords) {
     std::function<void(const Settings&)> check;
   } cases[] = {
       // The first detected port is the default; a serial TNC keeps every question.
-      {{"k1abc", "", "", "1200", "", "kam", "0", "n"}, "/dev/serial/by-id/usb-FTDI_A1", "",
+      {{"k1abc", "", "", "1200", "", "kam", "0", "n"},
+       "/dev/serial/by-id/usb-FTDI_A1",
+       "",
        [](const Settings& s) {
          EXPECT_EQ(s.tncBaud, "1200");
          EXPECT_TRUE(s.tncIsKam);
        }},
       {{"k1abc", "", "2", "", "", "", "0", "n"}, "/dev/serial/by-id/usb-Prolific_B2", "", nullptr},
       // A KISS TNC over TCP: the band is asked, baud rate and TNC type are not.
-      {{"k1abc", "", "k", "", "hf", "0", "n"}, "kiss-tcp:localhost:8001", "",
+      {{"k1abc", "", "k", "", "hf", "0", "n"},
+       "kiss-tcp:localhost:8001",
+       "",
        [](const Settings& s) {
          EXPECT_TRUE(s.hfBand);
          EXPECT_EQ(s.tncIsAea + s.tncIsKam, 0);
        }},
       {{"k1abc", "", "k", "dw", "", "dw:80000", "", "dw.lan:8001", "", "0", "n"}, "kiss-tcp:dw.lan:8001", "", nullptr},
       // APRS-IS: server, passcode (a bad one refused), filter; no TNC questions.
-      {{"k1abc", "", "a", "", "12a45", "", "12345", "", "0", "n"}, "aprsis:rotate.aprs2.net:14580", "12345",
-       nullptr},
-      {{"k1abc", "", "A", "127.0.0.1:14580", "", "m/50", "0", "n"}, "aprsis:127.0.0.1:14580,filter=m/50", "",
-       nullptr},
+      {{"k1abc", "", "a", "", "12a45", "", "12345", "", "0", "n"}, "aprsis:rotate.aprs2.net:14580", "12345", nullptr},
+      {{"k1abc", "", "A", "127.0.0.1:14580", "", "m/50", "0", "n"}, "aprsis:127.0.0.1:14580,filter=m/50", "", nullptr},
       // A typed device; one that does not read is refused and asked again.
       {{"k1abc", "", "ttyUSB0", "", "/dev/ttyACM0", "", "", "", "0", "n"}, "/dev/ttyACM0", "", nullptr},
       {{"k1abc", "", "kiss:/dev/ttyACM0@19200", "", "0", "n"}, "kiss:/dev/ttyACM0@19200", "", nullptr},
@@ -178,7 +188,7 @@ TEST(FirstRunLinks, TheAnswersAreSavedAtOnce) {
   TestStation st;
   unmadePorts(st);
   auto shown = dialogueWithSnapshots(st, answers({"k1abc", ""}) + "{snapshot first-run-device}a{Enter}" +
-                                            answers({"127.0.0.1:14580", "12345", "", "-5", "n"}));
+                                             answers({"127.0.0.1:14580", "12345", "", "-5", "n"}));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("  1  /dev/serial/by-id/usb-FTDI_A1"), std::string::npos) << shown[0];
   EXPECT_NE(shown[0].find("  A  APRS-IS"), std::string::npos);

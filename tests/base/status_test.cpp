@@ -19,9 +19,8 @@ TEST(FormatCountdown, TwoCharactersForEveryRange) {
     double s;
     const char* text;
   } cases[] = {
-      {0, "0"},    {5, "5"},    {42, "42"},   {98, "98"},   {-7, "7"},    {-45, "45"},
-      {-123, "12"}, {99, "1m"}, {150, "2m"},  {599, "9m"},  {600, ">9"},  {700, ">9"},
-      {1e12, ">9"}, {-1e12, "10"},
+      {0, "0"},   {5, "5"},    {42, "42"},  {98, "98"},  {-7, "7"},   {-45, "45"},  {-123, "12"},
+      {99, "1m"}, {150, "2m"}, {599, "9m"}, {600, ">9"}, {700, ">9"}, {1e12, ">9"}, {-1e12, "10"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatCountdown(c.s), c.text) << c.s;
 }
@@ -111,8 +110,7 @@ TEST_F(StatusFixture, ModeNotices) {
 
 TEST_F(StatusFixture, TheStatusLineHasOneLabelPerSwitch) {
   drawStatusLine(k);
-  EXPECT_EQ(st.row(24),
-            "     | TNC | XMT | UP | DR | LOG | FLTR | BCNS | cw | VHF | RELAY               ");
+  EXPECT_EQ(st.row(24), "     | TNC | XMT | UP | DR | LOG | FLTR | BCNS | cw | VHF | RELAY               ");
 
   struct Case {
     std::function<void(Settings&)> set;
@@ -126,7 +124,8 @@ TEST_F(StatusFixture, TheStatusLineHasOneLabelPerSwitch) {
       {[](Settings& s) { s.hspMode = true, s.gpsAttached = true; }, 6, "| GPS "},
       {[](Settings& s) { s.gpsAttached = true, s.streetsOutput = true; }, 6, "|STRTS"},
       {[](Settings& s) { s.tncEnabled = false; }, 12, "| xmt "},
-      {[](Settings& s) { s.uplinksEnabled = false, s.drEnabled = false, s.logEnabled = false; }, 18, "| up | dr | log "},
+      {[](Settings& s) { s.uplinksEnabled = false, s.drEnabled = false, s.logEnabled = false; }, 18,
+       "| up | dr | log "},
       {[](Settings& s) { s.filterOff = true; }, 34, "|filter"},
       {[](Settings& s) { s.beaconsOnly = false; }, 41, "| othr "},
       {[](Settings& s) { s.dxClusterMode = true; }, 41, "| *DX* "},
@@ -156,8 +155,7 @@ TEST_F(StatusFixture, WithoutATncTransmittingShowsOff) {
 
 TEST_F(StatusFixture, TheSettingsLine) {
   drawSettingsLine(k);
-  EXPECT_EQ(rtrim(st.row(23)),
-            " BEEPS-ON  | dgps-off | ScreenSaver-off | POSrate = 30/ 600  | MYAlias=RELAY");
+  EXPECT_EQ(rtrim(st.row(23)), " BEEPS-ON  | dgps-off | ScreenSaver-off | POSrate = 30/ 600  | MYAlias=RELAY");
   EXPECT_EQ(st.textAt(24, 1, 11), "     | TNC ");  // the status line follows
   k.settings.quiet = true;
   k.settings.dgpsEnabled = true;
@@ -166,8 +164,7 @@ TEST_F(StatusFixture, TheSettingsLine) {
   k.settings.sensorTxPeriod = 12.5;
   k.tnc.myAlias = "WIDE";
   drawSettingsLine(k);
-  EXPECT_EQ(rtrim(st.row(23)),
-            " beeps-off | DGPS-ON  | SCREENSAVER-ON  | POSrate = 5/ 12.5  | MYAlias=WIDE");
+  EXPECT_EQ(rtrim(st.row(23)), " beeps-off | DGPS-ON  | SCREENSAVER-ON  | POSrate = 5/ 12.5  | MYAlias=WIDE");
 }
 
 TEST_F(StatusFixture, TheAreasAsTheOperatorSeesThem) {

@@ -138,8 +138,12 @@ TEST(PrefixPath, BareNamesGoIntoTheFolder) {
     const char* name;
     const char* path;
   } cases[] = {
-      {"BACKUP.BK", "BAKS\\BACKUP.BK"}, {"C:\\OLD\\X.BK", "C:\\OLD\\X.BK"}, {"A:TRIP.BK", "A:TRIP.BK"},
-      {"\\ROOT.BK", "\\ROOT.BK"},      {".\\HERE.BK", ".\\HERE.BK"},       {"SUB\\X.BK", "BAKS\\SUB\\X.BK"},
+      {"BACKUP.BK", "BAKS\\BACKUP.BK"},
+      {"C:\\OLD\\X.BK", "C:\\OLD\\X.BK"},
+      {"A:TRIP.BK", "A:TRIP.BK"},
+      {"\\ROOT.BK", "\\ROOT.BK"},
+      {".\\HERE.BK", ".\\HERE.BK"},
+      {"SUB\\X.BK", "BAKS\\SUB\\X.BK"},
       {"", "BAKS\\"},
   };
   for (const Case& c : cases) EXPECT_EQ(PrefixPath(c.name, "BAKS"), c.path) << c.name;
@@ -224,7 +228,8 @@ TEST(BackupLayout, HourColumnZeroPutsTheMessageCountsAtTheStartOfTheirLine) {
   SaveBackupAs(k, "BACKUP.BK");
   const std::vector<std::string> lines = crlfLines(r.file("BAKS/BACKUP.BK"));
   ASSERT_EQ(lines.size(), 2u + 1 + 1 + 23);
-  EXPECT_EQ(lines[0], " 1 " + std::string(11, ' ') + " 0 " + std::string(11, ' ') + " 0 " + std::string(11, ' ') + " 0 ");
+  EXPECT_EQ(lines[0],
+            " 1 " + std::string(11, ' ') + " 0 " + std::string(11, ' ') + " 0 " + std::string(11, ' ') + " 0 ");
   EXPECT_EQ(lines[1], "-12.5  .125  2048 ");
   EXPECT_EQ(lines[3], "0,0,0");
 }
@@ -440,8 +445,10 @@ TEST(BackupLoad, EmptyAnswerAbortsAndMissingFileIsReported) {
 // column and one message each way.
 std::string threeStationFile(const std::string& prefix) {
   std::string t = " 3  3  2  1 \r\n 40  80  16 \r\n";
-  for (int i = 1; i <= 3; ++i) t += padTo(prefix + std::to_string(i), 10) + "211100 file beacon " + std::to_string(i) + "\r\n";
-  for (int i = 1; i <= 3; ++i) t += padTo(prefix + std::to_string(i), 10) + "211100 +******/4000.00N/08000.00W/000/000\r\n";
+  for (int i = 1; i <= 3; ++i)
+    t += padTo(prefix + std::to_string(i), 10) + "211100 file beacon " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 3; ++i)
+    t += padTo(prefix + std::to_string(i), 10) + "211100 +******/4000.00N/08000.00W/000/000\r\n";
   t += "ALLONE    211100 all one\r\nALLTWO    211100 all two\r\n";
   t += " 11  5  6  7 1,1,2\r\n";
   for (int i = 1; i <= 23; ++i) t += i == 2 ? "FILE>MAIL:file mail\r\n" : "\r\n";
@@ -463,7 +470,8 @@ TEST(BackupAppend, EntriesGoAfterWhatTheStationHolds) {
   for (int i = 0; i < before.latestCount; ++i) EXPECT_EQ(l.latest[i + 1], before.latest[i]);
   for (int i = 0; i < before.pCount; ++i) EXPECT_EQ(l.pList[i + 1], before.positions[i]);
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(rtrim(l.latest[before.latestCount + i]), "FIL" + std::to_string(i) + "      211100 file beacon " + std::to_string(i));
+    EXPECT_EQ(rtrim(l.latest[before.latestCount + i]),
+              "FIL" + std::to_string(i) + "      211100 file beacon " + std::to_string(i));
     EXPECT_EQ(mid(l.pList[before.pCount + i], 1, 18), "FIL" + std::to_string(i) + "      211100 *");
     for (int h = 0; h <= heardLastHour; ++h) EXPECT_EQ(l.heard[h][before.latestCount + i], 0);
   }
@@ -660,7 +668,7 @@ TEST(BackupSave, DiskFullLeavesTheOldFile) {
   Kivo& k = r.k;
   r.st.dir.write("BAKS/FREQ1450.BK", "the old file\r\n");
   // Files may grow to 600 bytes only while the save runs: the write fails.
-  struct rlimit old{};
+  struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   auto* previous = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = old;
@@ -772,7 +780,6 @@ TEST(BackupQuit, AClosedWindowSavesWithoutWaitingForAnAnswer) {
   const std::string count = numberText(k.lists.latestCount);
   EXPECT_EQ(crlfLines(r.file("BAKS/BACKUP.BK"))[0].substr(0, count.size()), count);
 }
-
 
 // With today's list sizes a backup of 5000 stations loads again whole; a
 // station with the old sizes takes what fits and says so; a backup of the

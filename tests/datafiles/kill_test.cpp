@@ -19,9 +19,7 @@ namespace {
 
 constexpr const char* childDirVariable = "KIVO_SAVE_CHILD_DIR";
 
-std::string filled(const std::string& head, size_t width, char c) {
-  return head + std::string(width - head.size(), c);
-}
+std::string filled(const std::string& head, size_t width, char c) { return head + std::string(width - head.size(), c); }
 
 // Full lists, so that a save takes a while to write.
 void fillFull(Kivo& k) {

@@ -67,7 +67,8 @@ TEST(LogBudget, TheOldestMonthsGoFirstAndBackupsAndFlatFilesStay) {
       EXPECT_NE(b.reports.back().find("of " + c.gone.front()), std::string::npos) << b.reports.back();
     }
     // The save line goes on where it was.
-    EXPECT_EQ(rtrim(b.r.st.row(24)), "SAVING BACKUP=FREQ1450.BK | TRACK-HISTORY=TK211200.HST | BEACON-LOG=BL211200.LOG");
+    EXPECT_EQ(rtrim(b.r.st.row(24)),
+              "SAVING BACKUP=FREQ1450.BK | TRACK-HISTORY=TK211200.HST | BEACON-LOG=BL211200.LOG");
     // Within the budget now: the next write removes nothing and says nothing.
     b.r.advanceMinutes(1);
     b.save();

@@ -98,7 +98,8 @@ TEST(BeaconLog, WrittenWhenTheFortySeventhEntryArrives) {
   // the two logs overlap by that one entry.
   r.advanceMinutes(1);
   int beacon = 48;
-  while (!r.exists("LOGS/2026-12/BL211201.LOG") && beacon < 200) r.hear("W3ABC>APRS:Beacon number " + std::to_string(beacon++));
+  while (!r.exists("LOGS/2026-12/BL211201.LOG") && beacon < 200)
+    r.hear("W3ABC>APRS:Beacon number " + std::to_string(beacon++));
   EXPECT_EQ(beacon - 1, 92);
   const std::vector<std::string> second = crlfLines(r.file("LOGS/2026-12/BL211201.LOG"));
   ASSERT_EQ(second.size(), 47u);
@@ -219,7 +220,6 @@ TEST(ReplayFile, NamesAsTypedAndAMissingFile) {
   EXPECT_EQ(r.st.textAt(23, 1, 11), "FILE ERROR!");
   EXPECT_EQ(k.plot.replaySource, ReplaySource::Memory);
 }
-
 
 // Two named saves a month apart fall on the same day, hour and minute.
 struct TwoMonths : ::testing::Test {

@@ -31,12 +31,11 @@ struct ExportRig {
     k.settings.utcOffset = -5;
     const std::string nov = "N3MOB     301150 /301150/3910.00N/07650.00W>045/030\r\n";
     r.st.dir.write("HSTS/2026-11/TK301200.HST", nov);
-    r.st.dir.write("HSTS/2026-12/TK211000.HST",
-                   "N3MOB     211000 /211000/3912.00N/07648.00W>045/030\r\n" + nov +
-                       "N3MOB     210930 /210930/3911.00N/07649.00W>045/030\r\n"
-                       "not a record at all\r\n"
-                       "W3A&B<C   210900 /210900/3800.00S/00130.00E-\r\n"
-                       "ZL9DATE   210800 /210800/4500.00S/18000.00E-\r\n");
+    r.st.dir.write("HSTS/2026-12/TK211000.HST", "N3MOB     211000 /211000/3912.00N/07648.00W>045/030\r\n" + nov +
+                                                    "N3MOB     210930 /210930/3911.00N/07649.00W>045/030\r\n"
+                                                    "not a record at all\r\n"
+                                                    "W3A&B<C   210900 /210900/3800.00S/00130.00E-\r\n"
+                                                    "ZL9DATE   210800 /210800/4500.00S/18000.00E-\r\n");
     // Written just after midnight on the 1st: a record of the 30th is November's.
     r.st.dir.write("HSTS/2026-12/TK010005.HST", "N3MOB     302358 /302358/3910.50N/07650.00W>\r\n");
     r.st.dir.write("HSTS/TRIP.HST", "N3OLD     201200 /201200/3900.00N/07700.00W>\r\n");
@@ -137,7 +136,8 @@ TEST(TrackExport, KmlHoldsTheSameTracksWithTimesAndCoordinates) {
 // a file today); KIVO_GPX_XSD names another.
 std::string gpxSchema() {
   if (const char* e = std::getenv("KIVO_GPX_XSD")) return e;
-  for (const char* p : {"/usr/share/xml/gpx/1.1/gpx.xsd", "/usr/share/xml/schema/gpx/gpx.xsd", "/usr/share/gpx/gpx.xsd"})
+  for (const char* p :
+       {"/usr/share/xml/gpx/1.1/gpx.xsd", "/usr/share/xml/schema/gpx/gpx.xsd", "/usr/share/gpx/gpx.xsd"})
     if (fs::exists(p)) return p;
   return "";
 }
@@ -151,7 +151,8 @@ TEST(TrackExport, GpxPassesTheSchema) {
   ExportRig x;
   const fs::path out = x.r.st.dir.path() / "tracks.gpx";
   std::ofstream(out) << tracksDocument(collectTracks(x.k), TrackFormat::Gpx);
-  const std::string cmd = std::string(KIVO_XMLLINT) + " --noout --nonet --schema '" + schema + "' '" + out.string() + "'";
+  const std::string cmd =
+      std::string(KIVO_XMLLINT) + " --noout --nonet --schema '" + schema + "' '" + out.string() + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
 #endif
 }

@@ -29,8 +29,7 @@ inline std::string fileText(const std::filesystem::path& p) {
 inline void layOutDemoStation(const std::filesystem::path& dir) {
   namespace fs = std::filesystem;
   fs::copy(sourceDir() + "/data", dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  fs::copy_file(sourceDir() + "/data/demo/CFIG506.KVO", dir / "CFIG506.KVO",
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(sourceDir() + "/data/demo/CFIG506.KVO", dir / "CFIG506.KVO", fs::copy_options::overwrite_existing);
 }
 
 struct FaultStation : TestStation {

@@ -32,8 +32,8 @@ Ended runHeadless(const fs::path& dir, const char* keys = "") {
     ::dup2(null, 0);
     ::dup2(null, 1);
     ::dup2(err, 2);
-    ::execl(KIVO_BINARY, KIVO_BINARY, "--headless", "--dir", dir.c_str(), "--virtual-clock",
-            "2026-12-21 12:00:00", "--com1", "sim:", "--keys", keys, nullptr);
+    ::execl(KIVO_BINARY, KIVO_BINARY, "--headless", "--dir", dir.c_str(), "--virtual-clock", "2026-12-21 12:00:00",
+            "--com1", "sim:", "--keys", keys, nullptr);
     ::_exit(127);
   }
   Ended e;

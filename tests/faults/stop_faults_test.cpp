@@ -123,10 +123,9 @@ TEST_P(StopSignals, BackupIsWholeAfterTheSignal) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(TermIntAndHup, StopSignals, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) {
-                           return info.param == SIGTERM ? "SIGTERM" : info.param == SIGINT ? "SIGINT" : "SIGHUP";
-                         });
+INSTANTIATE_TEST_SUITE_P(TermIntAndHup, StopSignals, ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const auto& info) {
+  return info.param == SIGTERM ? "SIGTERM" : info.param == SIGINT ? "SIGINT" : "SIGHUP";
+});
 
 // A window that the operator closes after a number of frames.
 class ClosingWindow final : public Display {
@@ -144,7 +143,8 @@ TEST(WindowClosed, DuringTrafficTheStationSavesAWholeBackup) {
   ClosingWindow* w = window.get();
   st.dev.display = std::move(window);
   std::string error;
-  auto sim = makeSerialPort("sim:" + sourceDir() + "/data/demo.txt,pace=0.05,loop", *st.clock, error, makeSimulatorPort);
+  auto sim =
+      makeSerialPort("sim:" + sourceDir() + "/data/demo.txt,pace=0.05,loop", *st.clock, error, makeSimulatorPort);
   ASSERT_TRUE(sim) << error;
   st.dev.ports["COM1"] = std::move(sim);
   ASSERT_TRUE(startUp(*st.kivo));

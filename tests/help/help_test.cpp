@@ -49,7 +49,9 @@ TEST(Help, SymbolsShowsTheChartAndUnprotoShowsTheDigipeaterPage) {
   st.snapshot("help_symbols");
   ConsoleStation u;
   std::string page;
-  u.probe.atPause = [&] { if (page.empty()) page = u.row(2); };
+  u.probe.atPause = [&] {
+    if (page.empty()) page = u.row(2);
+  };
   u.press("U");
   u.pause();
   u.press("{Esc}{Esc}{Esc}");

@@ -99,8 +99,7 @@ TEST_F(InstalledProgram, MovedAndWithoutTheSourceTreeItStartsANewStationInTheUse
                         " --keys 'w1aw{Enter}n{Enter}0{Enter}n{Enter}{wait 5}qq' --snapshot '" +
                         (work / "new-station.png").string() + "'");
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("kivo: station directory " + (xdg / "kivo").string() + "\n"), std::string::npos)
-      << r.output;
+  EXPECT_NE(r.output.find("kivo: station directory " + (xdg / "kivo").string() + "\n"), std::string::npos) << r.output;
   for (const char* part : {"BAKS/BACKUP.BK", "LOGS", "HSTS", "CFIG506.KVO", "KIVO-KVO.CONF"})
     EXPECT_TRUE(fs::exists(xdg / "kivo" / part)) << part;
   // The shipped files are read where they are installed, not copied.
@@ -131,8 +130,8 @@ TEST_F(InstalledProgram, ACurrentDirectoryThatHoldsAStationIsUsedAsItIs) {
     std::ofstream own(here / "NWSposns.dat", std::ios::trunc);
     own << "OWN    3900  7600  my own list\n";
   }
-  r = run(here, "env XDG_DATA_HOME='" + xdg.string() + "' " + installedKivo(hidden) + " --headless --com1 sim:" +
-                    clock + " --keys '{wait 3}qq'");
+  r = run(here, "env XDG_DATA_HOME='" + xdg.string() + "' " + installedKivo(hidden) +
+                    " --headless --com1 sim:" + clock + " --keys '{wait 3}qq'");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_FALSE(fs::exists(here / "CAPGRID.dat"));
   EXPECT_EQ(text(here / "NWSposns.dat"), "OWN    3900  7600  my own list\n");
@@ -163,7 +162,8 @@ TEST_F(InstalledProgram, DocumentsAndBothManPagesAreInstalled) {
   for (const char* doc : {"copyright", "changelog.Debian.gz", "README.md", "MAPS-SOURCES.md", "DXCALLS-SOURCES.md"})
     EXPECT_TRUE(fs::exists(moved / "share/doc/kivo" / doc)) << doc;
   const std::string copyright = text(moved / "share/doc/kivo/copyright");
-  for (const char* licence : {"LGPL-3+", "CC-BY-4.0", "Contains data from GeoNames (www.geonames.org)", "public domain"})
+  for (const char* licence :
+       {"LGPL-3+", "CC-BY-4.0", "Contains data from GeoNames (www.geonames.org)", "public domain"})
     EXPECT_NE(copyright.find(licence), std::string::npos) << licence;
   // The simulator's man page names every option its usage text gives.
   Ran help = run(work, "'" + (moved / "bin/kivo-tncsim").string() + "' --help");
@@ -287,8 +287,8 @@ TEST(CommandLine, AMalformedDeviceOrOptionExitsTwoWithTheReason) {
       {"--snapshot", "--snapshot needs a value"},
   };
   for (const Case& c : cases) {
-    Ran r = run(work, std::string("'") + KIVO_BINARY + "' --headless --dir '" + (work / "station").string() + "'" + clock +
-                          " --keys qq " + c.args);
+    Ran r = run(work, std::string("'") + KIVO_BINARY + "' --headless --dir '" + (work / "station").string() + "'" +
+                          clock + " --keys qq " + c.args);
     EXPECT_EQ(r.status, 2) << c.args << ": " << r.output;
     EXPECT_NE(r.output.find(c.why), std::string::npos) << c.args << ": " << r.output;
   }
@@ -309,8 +309,8 @@ TEST(StationFolder, OneStationPerFolderAndALeftOverLockIsTakenOver) {
     EXPECT_NE(error.find("(pid " + std::to_string(::getpid()) + ")"), std::string::npos) << error;
 
     // The program on a folder in use says so and does not start.
-    Ran r = run(work, std::string("'") + KIVO_BINARY + "' --headless --demo --dir '" + station.string() + "'" +
-                          clock + " --keys qq");
+    Ran r = run(work, std::string("'") + KIVO_BINARY + "' --headless --demo --dir '" + station.string() + "'" + clock +
+                          " --keys qq");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("another KIVO is running on the station folder"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(station / "BAKS")) << "the second start touched the station";

@@ -18,9 +18,9 @@ namespace kivo {
 namespace {
 
 using test::countColour;
+using test::linesOf;
 using test::mapFileText;
 using test::mapListText;
-using test::linesOf;
 using test::TestStation;
 
 TEST(MapFile, ReadsHeaderRecordsAndLabels) {
@@ -94,8 +94,7 @@ TEST(MapFile, UnsoundInputIsReadAsFarAsSound) {
       {head + "0,0,16\n10,20\n", 0, 0, "BAD MAP LINE 9"},
       {head + "0,0,11\n10,20\n0,0,-1\n5,5\n", 2, 0, "BAD MAP LINE 11"},
       {head + "0,0,11\n10,20\n0,0\n", 2, 0, "BAD MAP LINE 11"},
-      {head + "0,0,11\n10,20\n0,-1,0\nDENVER,39.7,105,64\nBOULDER,40.0\nLATER,1,2,3\n", 3, 1,
-       "BAD MAP LINE 13"},
+      {head + "0,0,11\n10,20\n0,-1,0\nDENVER,39.7,105,64\nBOULDER,40.0\nLATER,1,2,3\n", 3, 1, "BAD MAP LINE 13"},
       {head + "0,0,11\n10,20\n0,-1,0\nDENVER,north,105,64\n", 3, 0, "BAD MAP LINE 12"},
       {"40\n100\n60\n0\n", 0, 0, "MAP HEADER SHORT"},
       {"", 0, 0, "MAP HEADER SHORT"},
@@ -131,9 +130,15 @@ TEST(MapFile, DamagedFilesNeverOverrunTheSlotOrTheScreen) {
     for (int d = 0; d < damage; ++d) {
       size_t at = rng() % text.size();
       switch (rng() % 3) {
-        case 0: text[at] = static_cast<char>(rng() % 256); break;
-        case 1: text.insert(at, junk[rng() % 10]); break;
-        default: text.erase(at, rng() % 40); break;
+        case 0:
+          text[at] = static_cast<char>(rng() % 256);
+          break;
+        case 1:
+          text.insert(at, junk[rng() % 10]);
+          break;
+        default:
+          text.erase(at, rng() % 40);
+          break;
       }
     }
     if (rng() % 4 == 0) text.resize(rng() % text.size());
@@ -297,12 +302,12 @@ TEST_F(OneMap, FeatureFilterAndDimming) {
     bool roads, water, boundaries, dim, borders;
     int colour, shown;
   } cases[] = {
-      {true, true, true, false, false, 12, 12},  {false, true, true, false, false, 12, -1},
-      {false, true, true, false, false, 4, -1},  {false, true, true, false, false, 7, -1},
-      {false, true, true, false, false, 9, 9},   {true, false, true, false, false, 11, -1},
-      {true, false, true, false, false, 3, -1},  {true, true, false, false, false, 6, -1},
-      {true, true, true, true, false, 9, 1},     {true, true, true, true, false, 15, 7},
-      {true, true, true, false, true, 11, 3},    {true, true, true, true, false, 8, 8},
+      {true, true, true, false, false, 12, 12}, {false, true, true, false, false, 12, -1},
+      {false, true, true, false, false, 4, -1}, {false, true, true, false, false, 7, -1},
+      {false, true, true, false, false, 9, 9},  {true, false, true, false, false, 11, -1},
+      {true, false, true, false, false, 3, -1}, {true, true, false, false, false, 6, -1},
+      {true, true, true, true, false, 9, 1},    {true, true, true, true, false, 15, 7},
+      {true, true, true, false, true, 11, 3},   {true, true, true, true, false, 8, 8},
       {true, true, true, true, false, 6, 6},
   };
   for (const auto& c : cases) {
@@ -379,7 +384,7 @@ TEST_F(OneMap, TextLabelsNearTheEdgesAreNotWritten) {
   struct Case {
     double x, y;
     bool written;
-  } cases[] = {{320, 175, true}, {40, 175, false}, {41, 175, true}, {632, 175, false},
+  } cases[] = {{320, 175, true}, {40, 175, false}, {41, 175, true},   {632, 175, false},
                {320, 28, false}, {320, 29, true},  {320, 349, false}, {1e12, -1e12, false}};
   for (const auto& c : cases) {
     k.dev.screen.clear();

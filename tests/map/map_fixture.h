@@ -12,15 +12,13 @@ namespace kivo::test {
 
 // A map file with origin (lat, lon), `units` grid units per degree, one
 // polyline per entry of `lines` (colour, then x,y pairs) and label lines.
-inline std::string mapFileText(double lat, double lon, double units,
-                               const std::vector<std::vector<int>>& polylines,
+inline std::string mapFileText(double lat, double lon, double units, const std::vector<std::vector<int>>& polylines,
                                const std::vector<std::string>& labels = {}) {
-  std::string t = numberDigits(lat) + "\n" + numberDigits(lon) + "\n" + numberDigits(units) +
-                  "\n0\n0\n0\n0\nfree text line\n";
+  std::string t =
+      numberDigits(lat) + "\n" + numberDigits(lon) + "\n" + numberDigits(units) + "\n0\n0\n0\n0\nfree text line\n";
   for (const auto& p : polylines) {
     t += "0,0," + std::to_string(p[0]) + "\n";
-    for (size_t i = 1; i + 1 < p.size(); i += 2)
-      t += std::to_string(p[i]) + "," + std::to_string(p[i + 1]) + "\n";
+    for (size_t i = 1; i + 1 < p.size(); i += 2) t += std::to_string(p[i]) + "," + std::to_string(p[i + 1]) + "\n";
   }
   t += "0,-1,0\n";
   for (const auto& l : labels) t += l + "\n";

@@ -11,9 +11,9 @@
 namespace kivo {
 namespace {
 
+using test::linesOf;
 using test::mapFileText;
 using test::mapListText;
-using test::linesOf;
 using test::TestStation;
 
 TEST(MapList, ReadsDefaultsEntriesAndStartingView) {
@@ -47,8 +47,7 @@ TEST(MapList, UnsoundLinesAreSkippedAndReportedOnce) {
     int entries;
     std::string problem;
   } cases[] = {
-      {mapListText(39, 96, 256, {"A.MAP,1,2,3", "B.MAP,1,x2,3", "C.MAP,1,2", "D.MAP,4,5,6"}), 2,
-       "BAD MAPLIST LINE 8"},
+      {mapListText(39, 96, 256, {"A.MAP,1,2,3", "B.MAP,1,x2,3", "C.MAP,1,2", "D.MAP,4,5,6"}), 2, "BAD MAPLIST LINE 8"},
       {"39\n96\n256\n0\nA.MAP,1,2,3\n", 0, "NO * BEGIN * IN LIST"},
       {"north\n96\n256\n0\n* BEGIN *\nA.MAP,1,2,3\n", 1, "BAD MAPLIST HEADER"},
       {"39\n96\n", 0, "BAD MAPLIST HEADER"},
@@ -102,15 +101,15 @@ TEST(MapSelection, StrictContainmentLastQualifyingEntryWinsElseEntryOne) {
     double lat, lon, range, cosLat;
     int chosen, previous;
   } cases[] = {
-      {39, 96, 1024, 1, 2, 1},      // the USA inside the world
-      {39, 105.5, 64, 1, 3, 2},     // a state: the smallest map holding the view
-      {39.75, 105, 8, 1, 4, 3},     // the city
-      {39.75, 105, 40, 1, 3, 2},    // 0 + 40 = 40 is not inside the city map
-      {41, 105.5, 80, 1, 2, 1},     // 60*2 + 80 = 200 is not inside the state map
-      {39, 96, 1700, 1, 1, 1},      // as large as the USA map: the world
-      {0, 0, 30000, 1, 1, 99},      // nothing holds it: entry 1, previous untouched
-      {39, 109, 16, 1, 2, 1},       // 60*3.5 + 16 = 226: outside the state map...
-      {39, 109, 16, 0.5, 3, 2},     // ...but 60*3.5*0.5 + 16 = 121 with the cosine
+      {39, 96, 1024, 1, 2, 1},    // the USA inside the world
+      {39, 105.5, 64, 1, 3, 2},   // a state: the smallest map holding the view
+      {39.75, 105, 8, 1, 4, 3},   // the city
+      {39.75, 105, 40, 1, 3, 2},  // 0 + 40 = 40 is not inside the city map
+      {41, 105.5, 80, 1, 2, 1},   // 60*2 + 80 = 200 is not inside the state map
+      {39, 96, 1700, 1, 1, 1},    // as large as the USA map: the world
+      {0, 0, 30000, 1, 1, 99},    // nothing holds it: entry 1, previous untouched
+      {39, 109, 16, 1, 2, 1},     // 60*3.5 + 16 = 226: outside the state map...
+      {39, 109, 16, 0.5, 3, 2},   // ...but 60*3.5*0.5 + 16 = 121 with the cosine
   };
   for (const auto& c : cases) {
     map.centerLat = c.lat, map.centerLon = c.lon, map.range = c.range, map.cosLat = c.cosLat;

@@ -38,8 +38,7 @@ void fillStations(PlotStationFixture& f, int first, int last) {
     if (c == 'Y' || c == 's' || c == 'X') cs = "270/008";
     const char type = c % 4 == 0 ? '*' : c % 4 == 1 ? '/' : '@';
     f.addStation(stationRecord("S" + std::string(1, static_cast<char>(c)), c % 9 == 0 ? "210900" : "211140", type,
-                               "211130", t.lat + "/" + t.lon, static_cast<char>(c), cs,
-                               c == '\\' ? "/120/806" : ""));
+                               "211130", t.lat + "/" + t.lon, static_cast<char>(c), cs, c == '\\' ? "/120/806" : ""));
   }
 }
 
@@ -92,9 +91,8 @@ TEST(Pictures, Replay) {
   Kivo& k = f.k;
   for (int i = 1; i <= 12; ++i) {
     const LatLonText t = FormatLatLon(38.8 + i * 0.03, 96.4 - i * 0.06);
-    k.lists.history[static_cast<size_t>(i)] =
-        stationRecord(i % 3 ? "N3MOB-9" : "W1XYZ", "211100", '/', "211100", t.lat + "/" + t.lon,
-                      i % 3 ? '>' : 'k', "060/030");
+    k.lists.history[static_cast<size_t>(i)] = stationRecord(i % 3 ? "N3MOB-9" : "W1XYZ", "211100", '/', "211100",
+                                                            t.lat + "/" + t.lon, i % 3 ? '>' : 'k', "060/030");
   }
   k.lists.historyCount = 12;
   test::setView(k, 39, 96, 32);

@@ -73,18 +73,14 @@ TEST(StationColour, AgeHours) {
     const char* field;
     double age;
   } cases[] = {
-      {"211200", 0, "/211130", 0.5},
-      {"010005", 0, "/312355", 10.0 / 60},  // across the month end: +744
-      {"211200", 0, "/211203", 0.05},       // a little ahead: taken as behind
-      {"211200", 0, "/211300", 48},         // an hour ahead: last month, clamped
-      {"211200", 0, "/181200", 48},         // three days: at most 48
-      {"211200", -5, "z211700", 0},         // UTC 17:00 is local 12:00
-      {"211200", -5, "Z211630", 0.5},
-      {"211200", -5, "@211130", 0.5},       // local stamps get no offset
-      {"211200", 3, "z210800", 1},
-      {"211200", 0, "/******", 48},         // no digits: month start, clamped
-      {"211200", 0, "@ab*cd!", 48},
-      {"011200", 0, "/991200", 0},          // day 99 cannot be last month either
+      {"211200", 0, "/211130", 0.5},  {"010005", 0, "/312355", 10.0 / 60},  // across the month end: +744
+      {"211200", 0, "/211203", 0.05},                                       // a little ahead: taken as behind
+      {"211200", 0, "/211300", 48},                                         // an hour ahead: last month, clamped
+      {"211200", 0, "/181200", 48},                                         // three days: at most 48
+      {"211200", -5, "z211700", 0},                                         // UTC 17:00 is local 12:00
+      {"211200", -5, "Z211630", 0.5}, {"211200", -5, "@211130", 0.5},       // local stamps get no offset
+      {"211200", 3, "z210800", 1},    {"211200", 0, "/******", 48},         // no digits: month start, clamped
+      {"211200", 0, "@ab*cd!", 48},   {"011200", 0, "/991200", 0},          // day 99 cannot be last month either
       {"211200", 0, "", 48},
   };
   for (const auto& c : cases) {
@@ -106,12 +102,9 @@ TEST(StationFields, RecordMotionAndDfTexts) {
     const char* comment;
     double course, speed;
   } cases[] = {
-      {"090/025", "", 90, 25},
-      {"%%%/025", "", 0, 25},
-      {"090/%%5", "", 90, 0},
-      {"090-025", "", 0, 0},  // no "/" in column 48
-      {"abc/-5x", "", 0, -5},
-      {"12 /3 4", "", 12, 3},
+      {"090/025", "", 90, 25}, {"%%%/025", "", 0, 25},
+      {"090/%%5", "", 90, 0},  {"090-025", "", 0, 0},  // no "/" in column 48
+      {"abc/-5x", "", 0, -5},  {"12 /3 4", "", 12, 3},
   };
   for (const auto& c : cases) {
     const Motion m = RecordMotion(stationRecord("N3ABC", "211100", '@', "211100", here, '>', c.courseSpeed));
@@ -148,10 +141,9 @@ int pixelAt(const Kivo& k, double x, double y) {
 TEST(PlotStation, ZeroPositionAndShowRules) {
   PlotStationFixture f;
   Kivo& k = f.k;
-  EXPECT_FALSE(PlotStation(k, stationFieldsOf(k, stationRecord("N0", "211100", '@', "211100",
-                                                               "0000.00N/00000.00E", '>')),
-                           15)
-                   .drawn);
+  EXPECT_FALSE(
+      PlotStation(k, stationFieldsOf(k, stationRecord("N0", "211100", '@', "211100", "0000.00N/00000.00E", '>')), 15)
+          .drawn);
   EXPECT_EQ(countColour(k.dev.screen, 0), 640 * 350);
 
   const StationFields car = stationFieldsOf(k, stationRecord("CAR", "211100", '@', "211100", here, '>'));
@@ -168,13 +160,10 @@ TEST(PlotStation, ZeroPositionAndShowRules) {
     const StationFields* station;
     bool shown;
   } cases[] = {
-      {true, "", "", &house, true},
-      {false, ">", "", &car, true},
-      {false, ">", "", &house, false},
-      {false, ">", "*", &house, true},  // "*" shows every station
-      {false, "L", "", &house, true},
-      {false, "L", "", &old, false},   // grey: not heard for 2 hours
-      {false, "", "#", &house, false},  // "#": only the marked ones
+      {true, "", "", &house, true},    {false, ">", "", &car, true},
+      {false, ">", "", &house, false}, {false, ">", "*", &house, true},  // "*" shows every station
+      {false, "L", "", &house, true},  {false, "L", "", &old, false},    // grey: not heard for 2 hours
+      {false, "", "#", &house, false},                                   // "#": only the marked ones
       {false, "", "#", &marked, true},
   };
   for (const auto& c : cases) {
@@ -205,8 +194,8 @@ TEST(PlotStation, CourseVectorLengthAndAngle) {
   for (double cosLat : {1.0, 0.5}) {
     k.map.cosLat = cosLat;
     for (const auto& c : cases) {
-      const PlotResult r =
-          PlotStation(k, stationFieldsOf(k, stationRecord("N3ABC", "211100", '@', "211100", here, '>', c.courseSpeed)), 15);
+      const PlotResult r = PlotStation(
+          k, stationFieldsOf(k, stationRecord("N3ABC", "211100", '@', "211100", here, '>', c.courseSpeed)), 15);
       ASSERT_TRUE(r.drawn);
       EXPECT_NEAR(r.endX - r.x, c.dx / cosLat, 0.01) << c.courseSpeed << " cosLat " << cosLat;
       EXPECT_NEAR(r.endY - r.y, c.dy, 0.05) << c.courseSpeed;
@@ -215,7 +204,8 @@ TEST(PlotStation, CourseVectorLengthAndAngle) {
   // The vector is a white line; with headings off there is none.
   k.dev.screen.clear();
   k.map.cosLat = 1;
-  PlotResult r = PlotStation(k, stationFieldsOf(k, stationRecord("N3ABC", "211100", '/', "211100", here, 'o', "090/010")), 12);
+  PlotResult r =
+      PlotStation(k, stationFieldsOf(k, stationRecord("N3ABC", "211100", '/', "211100", here, 'o', "090/010")), 12);
   EXPECT_EQ(pixelAt(k, r.x + 15, r.y), 15);
   k.dev.screen.clear();
   k.map.showHeading = false;
@@ -261,15 +251,12 @@ TEST(PlotStation, LabelRangeRules) {
     double age, x, y;
     bool written;
   } cases[] = {
-      {'?', 4, "", 0, 100, 100, false},   {'?', 8, "", 0, 100, 100, true},
-      {'q', 64, "", 0, 100, 100, false},  {'q', 128, "", 0, 100, 100, true},
-      {'c', 512, "", 0, 100, 100, false}, {'c', 1024, "", 0, 100, 100, true},
-      {' ', 256, "", 0, 100, 100, false}, {'>', 256, "J", 3, 100, 100, false},
-      {'>', 256, "J", 1, 100, 100, true}, {'>', 256, "*", 0, 100, 100, false},
-      {'>', 256, "", 9, 100, 100, true},  {'>', 256, "", 0, 8, 100, false},
-      {'>', 256, "", 0, 9, 100, true},    {'>', 256, "", 0, 616, 100, false},
-      {'>', 256, "", 0, 100, 14, false},  {'>', 256, "", 0, 100, 15, true},
-      {'>', 256, "", 0, 100, 349, false},
+      {'?', 4, "", 0, 100, 100, false},    {'?', 8, "", 0, 100, 100, true},     {'q', 64, "", 0, 100, 100, false},
+      {'q', 128, "", 0, 100, 100, true},   {'c', 512, "", 0, 100, 100, false},  {'c', 1024, "", 0, 100, 100, true},
+      {' ', 256, "", 0, 100, 100, false},  {'>', 256, "J", 3, 100, 100, false}, {'>', 256, "J", 1, 100, 100, true},
+      {'>', 256, "*", 0, 100, 100, false}, {'>', 256, "", 9, 100, 100, true},   {'>', 256, "", 0, 8, 100, false},
+      {'>', 256, "", 0, 9, 100, true},     {'>', 256, "", 0, 616, 100, false},  {'>', 256, "", 0, 100, 14, false},
+      {'>', 256, "", 0, 100, 15, true},    {'>', 256, "", 0, 100, 349, false},
   };
   for (const auto& c : cases) {
     k.dev.screen.clear();
@@ -312,7 +299,7 @@ TEST(ShapeString, Moves) {
       {"m+3,-4", 103, 96, {{103, 96}}, {}},
       {"m-4,+4", 96, 104, {{98, 102}}, {}},
       {"m+5,10", 105, 110, {{105, 110}}, {}},  // sign on the first number: an offset
-      {"bm20,30", 20, 30, {}, {{60, 65}}},    // no sign: an absolute point
+      {"bm20,30", 20, 30, {}, {{60, 65}}},     // no sign: an absolute point
       {"zxr2 q", 102, 100, {{102, 100}}, {}},  // unknown letters are skipped
       {"m", 100, 100, {}, {}},
       {"m+5", 105, 100, {{104, 100}}, {}},
@@ -358,9 +345,9 @@ TEST(DrawSymbol, DigitsLettersAndTheDotOnly) {
   Screen& s = k.dev.screen;
   // "2": the filled box and outline in the colour, the digit in black inside.
   DrawSymbol(k, 100, 100, '2', 14);
-  EXPECT_EQ(s.point(93, 93), 14);   // outline corner (-7,-7)
+  EXPECT_EQ(s.point(93, 93), 14);  // outline corner (-7,-7)
   EXPECT_EQ(s.point(108, 106), 14);
-  EXPECT_EQ(s.point(94, 100), 0);   // between outline and filled box
+  EXPECT_EQ(s.point(94, 100), 0);    // between outline and filled box
   EXPECT_EQ(s.point(106, 104), 14);  // filled box corner
   int black = 0;
   for (int y = 95; y <= 104; ++y)
@@ -499,7 +486,8 @@ TEST(PlotStation, GarbageRecordsPlotByTheRulesOrNotAtAll) {
   k.dev.screen.clear();
   k.map.showAllSymbols = true;
   k.settings.drEnabled = false;
-  const std::string far = stationRecord("FAR", "211100", '@', "211100", "399e30 N/0969e30 W", '\\', "090/010", "/090/810");
+  const std::string far =
+      stationRecord("FAR", "211100", '@', "211100", "399e30 N/0969e30 W", '\\', "090/010", "/090/810");
   PlotStation(k, stationFieldsOf(k, far), 15);
   EXPECT_EQ(countColour(k.dev.screen, 0), 640 * 350);
   // Huge course and speed numbers plot with a clipped vector.
@@ -529,18 +517,16 @@ TEST(SymbolMenus, EveryMenuAndItsLetters) {
     const char* keys;
     const char* symbol;
   } cases[] = {
-      {"{Enter}", ""},   {"D", "\\"}, {"E", "!"},  {"F", ":"},  {"L", "L"},  {"Z", "/"},
-      {"BF", "d"},       {"BH", "h"}, {"BQ", "-"}, {"BS", "K"}, {"BX", "/"},
-      {"MA", "'"},       {"MB", "O"}, {"MH", "X"}, {"MK", "b"}, {"MO", "S"}, {"MP", "s"},
-      {"MR", "="},       {"MS", "Y"}, {"O7", "7"}, {"OA", "r"}, {"OB", "!"}, {"OC", "o"},
-      {"OD", "/"},       {"OH", ")"}, {"OJ", ","}, {"OK", "+"}, {"OQ", "Q"}, {"OU", "u"},
-      {"OX", "."},       {"OZ", "z"}, {"PB", "["}, {"PD", "#"}, {"PG", "&"}, {"PM", "]"},
-      {"PN", "x"},       {"PP", ";"}, {"PQ", "-"}, {"PT", "}"}, {"PX", "%"}, {"VA", "a"},
-      {"VB", "U"},       {"VC", ">"}, {"VF", "f"}, {"VJ", "j"}, {"VR", "R"}, {"VT", "k"},
-      {"VV", "v"},       {"VLC", "C"}, {"VLJ", "J"}, {"VLK", "/"}, {"WC", "("}, {"WE", "e"},
-      {"WF", "{"},       {"WO", "*"}, {"WP", "p"}, {"WR", "\""}, {"W$", "$"}, {"WW", "_"},
-      {"WSA", "<"},      {"WSE", "!"}, {"WSF", "w"}, {"WSG", "g"}, {"WSH", "@"}, {"WSN", "t"},
-      {"WSQ", "Q"},      {"WST", "T"}, {"WSX", "/"}, {"W{Enter}", "/"}, {"ma", "'"},
+      {"{Enter}", ""}, {"D", "\\"},  {"E", "!"},   {"F", ":"},   {"L", "L"},   {"Z", "/"},        {"BF", "d"},
+      {"BH", "h"},     {"BQ", "-"},  {"BS", "K"},  {"BX", "/"},  {"MA", "'"},  {"MB", "O"},       {"MH", "X"},
+      {"MK", "b"},     {"MO", "S"},  {"MP", "s"},  {"MR", "="},  {"MS", "Y"},  {"O7", "7"},       {"OA", "r"},
+      {"OB", "!"},     {"OC", "o"},  {"OD", "/"},  {"OH", ")"},  {"OJ", ","},  {"OK", "+"},       {"OQ", "Q"},
+      {"OU", "u"},     {"OX", "."},  {"OZ", "z"},  {"PB", "["},  {"PD", "#"},  {"PG", "&"},       {"PM", "]"},
+      {"PN", "x"},     {"PP", ";"},  {"PQ", "-"},  {"PT", "}"},  {"PX", "%"},  {"VA", "a"},       {"VB", "U"},
+      {"VC", ">"},     {"VF", "f"},  {"VJ", "j"},  {"VR", "R"},  {"VT", "k"},  {"VV", "v"},       {"VLC", "C"},
+      {"VLJ", "J"},    {"VLK", "/"}, {"WC", "("},  {"WE", "e"},  {"WF", "{"},  {"WO", "*"},       {"WP", "p"},
+      {"WR", "\""},    {"W$", "$"},  {"WW", "_"},  {"WSA", "<"}, {"WSE", "!"}, {"WSF", "w"},      {"WSG", "g"},
+      {"WSH", "@"},    {"WSN", "t"}, {"WSQ", "Q"}, {"WST", "T"}, {"WSX", "/"}, {"W{Enter}", "/"}, {"ma", "'"},
   };
   for (const auto& c : cases) {
     test::TestStation st;

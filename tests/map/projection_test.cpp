@@ -47,7 +47,7 @@ TEST(Projection, GridSquareOf) {
     double lat, lon;
     const char* locator;
   } cases[] = {
-      {39.0, 76.0, "FM29aa"},   {39.2, 76.5, "FM19se"},  {51.5, 0.1, "IO91wm"},
+      {39.0, 76.0, "FM29aa"},    {39.2, 76.5, "FM19se"}, {51.5, 0.1, "IO91wm"},
       {-33.9, -151.2, "QF56oc"}, {90, -180, "RR99xx"},   {-90, 180, "AA00aa"},
   };
   for (const auto& c : cases) EXPECT_EQ(GridSquareOf(c.lat, c.lon), c.locator) << c.lat << " " << c.lon;
@@ -106,7 +106,7 @@ TEST_F(MapStation, ViewOneKeepsItsRangeAsWrittenAndSavedViews) {
   k.map.centerLat = 45, k.map.centerLon = 120, k.map.range = 32;
   EXPECT_TRUE(saveView(k, 3));
   EXPECT_FALSE(saveView(k, 4));
-  EXPECT_FALSE(saveView(k, 1));  // view 1 stays the map list's
+  EXPECT_FALSE(saveView(k, 1));            // view 1 stays the map list's
   k.settings.savedViews[1] = {0, 80, 64};  // view 5 with latitude 0 counts as empty
   goHome(k);
   recallView(k, 5);
@@ -196,8 +196,8 @@ TEST_F(MapStation, FitToAllStations) {
   };
   // 4 degrees of latitude: r = 60 * 2 + 1 = 121, range 128.
   std::vector<std::string> records = {record("3700.00N/09700.00W"), record("4100.00N/09700.00W"),
-                                      record("1900.00N/09700.00W"),  // south of 20: ignored
-                                      record("3900.00N/12000.00W"),  // west of 100: ignored
+                                      record("1900.00N/09700.00W"),   // south of 20: ignored
+                                      record("3900.00N/12000.00W"),   // west of 100: ignored
                                       record("3900.00N/06000.00W")};  // east of 63: ignored
   fitAll(k, records);
   EXPECT_DOUBLE_EQ(k.map.range, 128);
@@ -216,11 +216,12 @@ TEST_F(MapStation, RangeRingsBearingAndDistance) {
   struct Case {
     double dx, dy;
     int bearing;
-  } cases[] = {{1, 0, 270}, {0, -1, 180}, {0, 1, 0}, {-1, 0, 90}, {1, 1, 315}, {-1, 1, 44}, {-1, -1, 135}, {1, -1, 224}};
+  } cases[] = {{1, 0, 270}, {0, -1, 180}, {0, 1, 0},     {-1, 0, 90},
+               {1, 1, 315}, {-1, 1, 44},  {-1, -1, 135}, {1, -1, 224}};
   for (const auto& c : cases) EXPECT_EQ(rangeRingBearing(c.dx, c.dy), c.bearing) << c.dx << "," << c.dy;
 
   st.clock->advance(5);
-  k.map.cosLat = 1;  // keep the arithmetic plain
+  k.map.cosLat = 1;                       // keep the arithmetic plain
   k.map.cursorLon = k.map.centerLon + 1;  // one degree west
   rangeRings(k);
   EXPECT_EQ(st.textAt(4, 1, 13), " B/R 270 73 m");

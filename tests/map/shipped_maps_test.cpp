@@ -41,7 +41,7 @@ TEST_F(ShippedMaps, EveryListedMapIsSoundAndWithinTheLimits) {
     readMapFile(lines, 1, slot, problem);
     EXPECT_EQ(problem, "") << name;
     EXPECT_GE(slot.pointCount, 1) << name;
-    EXPECT_EQ(slot.points[1].x, 0) << name;  // the first record is a control record
+    EXPECT_EQ(slot.points[1].x, 0) << name;                           // the first record is a control record
     EXPECT_TRUE(slot.pointCount > 1 || slot.labelCount > 0) << name;  // never an empty file
     // Drawn at every range it is chosen for (a coarse map is not drawn at fine ranges).
     EXPECT_LE(320 / slot.unitsPerDegree, std::max(0.125, k.map.list[i].coverRange / 64)) << name;
@@ -53,11 +53,11 @@ TEST_F(ShippedMaps, ASensibleMapAtEachPlaceAndRange) {
     double lat, lon, range;
     const char* map;
   } cases[] = {
-      {39, 96, 8192, "WORLD.MAP"},      {15, 36, 4096, "WORLD.MAP"},     {39, 96, 1024, "USA.MAP"},
-      {48, 100, 2048, "NAMERICA.MAP"},  {52, -15, 1536, "EUROPE.MAP"},   {39.0, 105.55, 64, "ARVADA.MAP"},
-      {31.5, 99.3, 256, "TX.MAP"},      {40.7, 105, 256, "US-MTN.MAP"},   {37.75, 122.35, 8, "SFBAY.MAP"},
-      {40.75, 73.98, 16, "NYC.MAP"},    {51.5, 0.1, 16, "LONDON.MAP"},    {-33.85, -151.1, 16, "SYDNEY.MAP"},
-      {35.6, -139.7, 4, "TOKYO8.MAP"},   {54.5, 4, 256, "UK.MAP"},        {-25, -134, 1024, "AUSTRAL.MAP"},
+      {39, 96, 8192, "WORLD.MAP"},     {15, 36, 4096, "WORLD.MAP"},    {39, 96, 1024, "USA.MAP"},
+      {48, 100, 2048, "NAMERICA.MAP"}, {52, -15, 1536, "EUROPE.MAP"},  {39.0, 105.55, 64, "ARVADA.MAP"},
+      {31.5, 99.3, 256, "TX.MAP"},     {40.7, 105, 256, "US-MTN.MAP"}, {37.75, 122.35, 8, "SFBAY.MAP"},
+      {40.75, 73.98, 16, "NYC.MAP"},   {51.5, 0.1, 16, "LONDON.MAP"},  {-33.85, -151.1, 16, "SYDNEY.MAP"},
+      {35.6, -139.7, 4, "TOKYO8.MAP"}, {54.5, 4, 256, "UK.MAP"},       {-25, -134, 1024, "AUSTRAL.MAP"},
   };
   for (const auto& c : cases) EXPECT_EQ(chosen(c.lat, c.lon, c.range), c.map) << c.lat << " " << c.lon;
 }
@@ -78,8 +78,8 @@ TEST_F(ShippedMaps, EveryMapCentreAtHalfItsCoverGetsAMapThatDrawsLines) {
     // Tiles are laid on a grid and may be centred on open sea; they are
     // checked where people live and out in the country, by the places of
     // the world-maps tests.
-    const bool tile = (e.name[0] == 'A' || e.name[0] == 'B' || e.name[0] == 'C') && (e.name[1] == 'N' || e.name[1] == 'S') &&
-                      std::isdigit(static_cast<unsigned char>(e.name[2]));
+    const bool tile = (e.name[0] == 'A' || e.name[0] == 'B' || e.name[0] == 'C') &&
+                      (e.name[1] == 'N' || e.name[1] == 'S') && std::isdigit(static_cast<unsigned char>(e.name[2]));
     if (tile) continue;
     if (e.coverRange >= 100) {
       EXPECT_GT(linePixels(), 0) << e.name;
@@ -100,7 +100,7 @@ TEST_F(ShippedMaps, PicturesOfTheMapScreen) {
     double lat, lon, range;
     int minLinePixels;
   } cases[] = {
-      {"map-world-8192", 20, 0, 8192, 2000},  {"map-usa-1024", 39, 96, 1024, 2000},
+      {"map-world-8192", 20, 0, 8192, 2000},       {"map-usa-1024", 39, 96, 1024, 2000},
       {"map-colorado-64", 39.0, 105.55, 64, 1500}, {"map-sfbay-8", 37.75, 122.3, 8, 500},
       {"map-europe-1024", 50, -10, 1024, 2000},    {"map-connecticut-64", 41.55, 72.7, 64, 1500},
       {"map-newyork-8", 40.74, 73.97, 8, 300},

@@ -31,23 +31,23 @@ struct Place {
 
 // Coastal, lake-shore and inland towns on every continent.
 const Place places[] = {
-    {"chicago", 41.88, 87.63},      {"detroit", 42.33, 83.05},     {"toronto", 43.65, 79.38},
-    {"seattle", 47.61, 122.33},     {"newyork", 40.71, 74.01},     {"denver", 39.74, 104.99},
-    {"mexicocity", 19.43, 99.13},   {"minneapolis", 44.98, 93.27}, {"montreal", 45.50, 73.57},
-    {"vancouver", 49.28, 123.12},   {"washington", 38.90, 77.04},  {"baltimore", 39.29, 76.61},
-    {"annapolis", 38.98, 76.49},    {"saltlake", 40.76, 111.89},   {"anchorage", 61.22, 149.90},
-    {"saopaulo", -23.55, 46.63},    {"buenosaires", -34.60, 58.38}, {"lima", -12.05, 77.04},
-    {"bogota", 4.71, 74.07},        {"santiago", -33.45, 70.67},   {"paris", 48.86, -2.35},
-    {"london", 51.51, 0.13},        {"munich", 48.14, -11.58},     {"berlin", 52.52, -13.40},
-    {"madrid", 40.42, 3.70},        {"rome", 41.90, -12.50},       {"amsterdam", 52.37, -4.90},
-    {"zurich", 47.37, -8.54},       {"moscow", 55.76, -37.62},     {"istanbul", 41.01, -28.98},
-    {"stockholm", 59.33, -18.07},   {"capetown", -33.92, -18.42},  {"cairo", 30.04, -31.24},
-    {"lagos", 6.52, -3.38},         {"nairobi", -1.29, -36.82},    {"kampala", 0.35, -32.58},
-    {"johannesburg", -26.20, -28.05}, {"kinshasa", -4.32, -15.31}, {"tokyo", 35.68, -139.69},
-    {"mumbai", 19.08, -72.88},      {"delhi", 28.61, -77.21},      {"beijing", 39.90, -116.40},
-    {"shanghai", 31.23, -121.47},   {"singapore", 1.35, -103.82},  {"jakarta", -6.21, -106.85},
-    {"tehran", 35.69, -51.39},      {"seoul", 37.57, -126.98},     {"bangkok", 13.76, -100.50},
-    {"sydney", -33.87, -151.21},    {"melbourne", -37.81, -144.96}, {"perth", -31.95, -115.86},
+    {"chicago", 41.88, 87.63},        {"detroit", 42.33, 83.05},      {"toronto", 43.65, 79.38},
+    {"seattle", 47.61, 122.33},       {"newyork", 40.71, 74.01},      {"denver", 39.74, 104.99},
+    {"mexicocity", 19.43, 99.13},     {"minneapolis", 44.98, 93.27},  {"montreal", 45.50, 73.57},
+    {"vancouver", 49.28, 123.12},     {"washington", 38.90, 77.04},   {"baltimore", 39.29, 76.61},
+    {"annapolis", 38.98, 76.49},      {"saltlake", 40.76, 111.89},    {"anchorage", 61.22, 149.90},
+    {"saopaulo", -23.55, 46.63},      {"buenosaires", -34.60, 58.38}, {"lima", -12.05, 77.04},
+    {"bogota", 4.71, 74.07},          {"santiago", -33.45, 70.67},    {"paris", 48.86, -2.35},
+    {"london", 51.51, 0.13},          {"munich", 48.14, -11.58},      {"berlin", 52.52, -13.40},
+    {"madrid", 40.42, 3.70},          {"rome", 41.90, -12.50},        {"amsterdam", 52.37, -4.90},
+    {"zurich", 47.37, -8.54},         {"moscow", 55.76, -37.62},      {"istanbul", 41.01, -28.98},
+    {"stockholm", 59.33, -18.07},     {"capetown", -33.92, -18.42},   {"cairo", 30.04, -31.24},
+    {"lagos", 6.52, -3.38},           {"nairobi", -1.29, -36.82},     {"kampala", 0.35, -32.58},
+    {"johannesburg", -26.20, -28.05}, {"kinshasa", -4.32, -15.31},    {"tokyo", 35.68, -139.69},
+    {"mumbai", 19.08, -72.88},        {"delhi", 28.61, -77.21},       {"beijing", 39.90, -116.40},
+    {"shanghai", 31.23, -121.47},     {"singapore", 1.35, -103.82},   {"jakarta", -6.21, -106.85},
+    {"tehran", 35.69, -51.39},        {"seoul", 37.57, -126.98},      {"bangkok", 13.76, -100.50},
+    {"sydney", -33.87, -151.21},      {"melbourne", -37.81, -144.96}, {"perth", -31.95, -115.86},
     {"auckland", -36.85, -174.76},
 };
 
@@ -61,26 +61,26 @@ const Place shorePoints[] = {
     {"chicago-oakstreetbeach", 41.9030, 87.6240}, {"toronto-harbourfront", 43.6385, 79.3800},
     {"seattle-alkipoint", 47.5763, 122.4208},     {"sydney-bondibeach", -33.8915, -151.2767},
     {"capetown-seapoint", -33.9150, -18.3880},    {"mumbai-marinedrive", 18.9432, -72.8231},
-    {"zurich-buerkliplatz", 47.3667, -8.5410},       {"kampala-portbell", 0.2890, -32.6520},
-    {"geneva-jetdeau", 46.2074, -6.1557},            {"reykjavik-sunvoyager", 64.1476, 21.9223},
-    {"singapore-merlion", 1.2868, -103.8545},        {"valletta-fortstelmo", 35.9025, -14.5190},
+    {"zurich-buerkliplatz", 47.3667, -8.5410},    {"kampala-portbell", 0.2890, -32.6520},
+    {"geneva-jetdeau", 46.2074, -6.1557},         {"reykjavik-sunvoyager", 64.1476, 21.9223},
+    {"singapore-merlion", 1.2868, -103.8545},     {"valletta-fortstelmo", 35.9025, -14.5190},
 };
 
 // Capitals of small island states: the island is drawn by the capital at
 // every range, however small it is beside the range.
 const Place islandCapitals[] = {
-    {"valletta", 35.8989, -14.5146}, {"torshavn", 62.0097, 6.7716},   {"majuro", 7.0897, -171.3803},
-    {"tarawa", 1.3278, -172.9770},   {"yaren", -0.5508, -166.9252},   {"funafuti", -8.5243, -179.1942},
-    {"apia", -13.8333, 171.7667},    {"male", 4.1748, -73.5089},      {"victoria-seychelles", -4.6167, -55.45},
+    {"valletta", 35.8989, -14.5146},   {"torshavn", 62.0097, 6.7716},     {"majuro", 7.0897, -171.3803},
+    {"tarawa", 1.3278, -172.9770},     {"yaren", -0.5508, -166.9252},     {"funafuti", -8.5243, -179.1942},
+    {"apia", -13.8333, 171.7667},      {"male", 4.1748, -73.5089},        {"victoria-seychelles", -4.6167, -55.45},
     {"portlouis", -20.1619, -57.4989}, {"nukualofa", -21.1394, 175.2018}, {"praia", 14.9215, 23.5087},
 };
 
 // Inland towns and highland capitals whose maps once drew next to nothing.
 const Place inlandTowns[] = {
-    {"magdeburg", 52.1277, -11.6292}, {"erfurt", 50.9787, -11.0328},   {"kassel", 51.3127, -9.4797},
-    {"ulaanbaatar", 47.9077, -106.8832}, {"lapaz", -16.4955, 68.1336}, {"geneva", 46.2022, -6.1457},
-    {"bamako", 12.6500, 8.0000},      {"kabul", 34.5281, -69.1723},    {"denver", 39.74, 104.99},
-    {"brasilia", -15.7797, 47.9297},  {"canberra", -35.2835, -149.1281}, {"addisababa", 9.0250, -38.7469},
+    {"magdeburg", 52.1277, -11.6292},    {"erfurt", 50.9787, -11.0328},     {"kassel", 51.3127, -9.4797},
+    {"ulaanbaatar", 47.9077, -106.8832}, {"lapaz", -16.4955, 68.1336},      {"geneva", 46.2022, -6.1457},
+    {"bamako", 12.6500, 8.0000},         {"kabul", 34.5281, -69.1723},      {"denver", 39.74, 104.99},
+    {"brasilia", -15.7797, 47.9297},     {"canberra", -35.2835, -149.1281}, {"addisababa", 9.0250, -38.7469},
 };
 
 struct WorldMaps : test::ShippedMapsFixture {
@@ -139,11 +139,11 @@ TEST_F(WorldMaps, CountryAwayFromTownsGetsLinesAtCloseRanges) {
     const char* name;
     double lat, lon, range;
   } views[] = {
-      {"patagonia", -49.25, 69.25, 32},  {"patagonia-south", -52.75, 69.25, 8}, {"zambia", -13.25, -25.25, 32},
-      {"angola", -12.75, -20.75, 8},     {"amazon", -1.25, 71.25, 32},
-      {"ogaden", 5.75, -44.25, 32},      {"tibet", 29.25, -87.75, 8},          {"sichuan", 30.25, -102.25, 32},
-      {"quebec", 52.75, 68.75, 32},      {"yakutia", 63.25, -116.75, 32},     {"aldan", 58.75, -128.25, 8},
-      {"alaska", 62.25, 156.25, 8},      {"lapland", 65.25, -16.25, 8},       {"victoria-island", 71.25, 108.25, 8},
+      {"patagonia", -49.25, 69.25, 32}, {"patagonia-south", -52.75, 69.25, 8}, {"zambia", -13.25, -25.25, 32},
+      {"angola", -12.75, -20.75, 8},    {"amazon", -1.25, 71.25, 32},          {"ogaden", 5.75, -44.25, 32},
+      {"tibet", 29.25, -87.75, 8},      {"sichuan", 30.25, -102.25, 32},       {"quebec", 52.75, 68.75, 32},
+      {"yakutia", 63.25, -116.75, 32},  {"aldan", 58.75, -128.25, 8},          {"alaska", 62.25, 156.25, 8},
+      {"lapland", 65.25, -16.25, 8},    {"victoria-island", 71.25, 108.25, 8},
   };
   for (const View& v : views) {
     const std::string map = chosen(v.lat, v.lon, v.range);
@@ -252,12 +252,18 @@ TEST_F(WorldMaps, LabelsAreWholeReadableWordsThatNeverRunTogether) {
     double lat, lon, range;
     const char* mustShow;  // a label the view shows, "" for none in particular
   } views[] = {
-      {"europe", 52.0, -15.0, 1024, "Berlin"},    {"europe-north", 60.0, -15.0, 1024, ""},
-      {"europe-south", 44.0, -10.0, 1024, ""},    {"germany", 51.0, -10.0, 256, ""},
-      {"borneo", -1.2, -116.9, 256, "Balikpapan"}, {"balikpapan", -1.25, -116.85, 32, "Balikpapan"},
-      {"geneva-32", 46.2, -6.15, 32, "Geneve"},    {"geneva-8", 46.2, -6.15, 8, "Geneve"},
-      {"brazil", -22.9, 43.2, 256, ""},           {"india", 22.0, -79.0, 1024, ""},
-      {"china-east", 31.0, -118.0, 256, ""},      {"reykjavik", 64.13, 21.9, 32, "Reykjavik"},
+      {"europe", 52.0, -15.0, 1024, "Berlin"},
+      {"europe-north", 60.0, -15.0, 1024, ""},
+      {"europe-south", 44.0, -10.0, 1024, ""},
+      {"germany", 51.0, -10.0, 256, ""},
+      {"borneo", -1.2, -116.9, 256, "Balikpapan"},
+      {"balikpapan", -1.25, -116.85, 32, "Balikpapan"},
+      {"geneva-32", 46.2, -6.15, 32, "Geneve"},
+      {"geneva-8", 46.2, -6.15, 8, "Geneve"},
+      {"brazil", -22.9, 43.2, 256, ""},
+      {"india", 22.0, -79.0, 1024, ""},
+      {"china-east", 31.0, -118.0, 256, ""},
+      {"reykjavik", 64.13, 21.9, 32, "Reykjavik"},
   };
   for (const View& v : views) {
     const std::string map = chosen(v.lat, v.lon, v.range);
@@ -288,13 +294,14 @@ TEST_F(WorldMaps, LabelsAreWholeReadableWordsThatNeverRunTogether) {
   for (int i = 1; i <= k.map.lastMapIndex; ++i) {
     std::vector<std::string> lines;
     ASSERT_EQ(k.dev.files->readLines(mapFilePath(k.map.list[i].name), lines), 0);
-    for (const std::string& line : lines) EXPECT_EQ(line.rfind("City of Bali,", 0), std::string::npos) << k.map.list[i].name;
+    for (const std::string& line : lines)
+      EXPECT_EQ(line.rfind("City of Bali,", 0), std::string::npos) << k.map.list[i].name;
   }
 }
 
 TEST_F(WorldMaps, MidAtlanticViewsAt256PickAUnitedStatesMap) {
-  for (const Place& p : {Place{"washington", 38.90, 77.04}, Place{"baltimore", 39.29, 76.61},
-                         Place{"annapolis", 38.98, 76.49}}) {
+  for (const Place& p :
+       {Place{"washington", 38.90, 77.04}, Place{"baltimore", 39.29, 76.61}, Place{"annapolis", 38.98, 76.49}}) {
     const std::string map = chosen(p.lat, p.lon, 256);
     EXPECT_EQ(map, "US-MA.MAP") << p.name;
     // State lines are drawn: the Potomac and the Mason-Dixon line are borders.

@@ -48,18 +48,17 @@ TEST_F(ShippedStationData, EveryCityIsOnItsOwnCapChartAndNoChartsOverlap) {
     double lat, lon;
     const char* chart;
   } cities[] = {
-      {"Baltimore", 39.29, 76.61, "WASHDC"},     {"Seattle", 47.61, 122.33, "SEATTL"},
-      {"Denver", 39.74, 104.99, "DENVER"},        {"Miami", 25.76, 80.19, "MIAMI"},
-      {"Chicago", 41.88, 87.63, "CHICGO"},        {"Los Angeles", 34.05, 118.24, "LOSANG"},
-      {"Albuquerque", 35.08, 106.65, "ALBUQ"},    {"Boston", 42.36, 71.06, "NEWYRK"},
-      {"Bangor", 44.80, 68.77, "HALFAX"},         {"Houston", 29.76, 95.37, "HOUSTN"},
-      {"Minneapolis", 44.98, 93.27, "TWNCTY"},    {"Brownsville", 25.90, 97.50, "BRWNSV"},
+      {"Baltimore", 39.29, 76.61, "WASHDC"},       {"Seattle", 47.61, 122.33, "SEATTL"},
+      {"Denver", 39.74, 104.99, "DENVER"},         {"Miami", 25.76, 80.19, "MIAMI"},
+      {"Chicago", 41.88, 87.63, "CHICGO"},         {"Los Angeles", 34.05, 118.24, "LOSANG"},
+      {"Albuquerque", 35.08, 106.65, "ALBUQ"},     {"Boston", 42.36, 71.06, "NEWYRK"},
+      {"Bangor", 44.80, 68.77, "HALFAX"},          {"Houston", 29.76, 95.37, "HOUSTN"},
+      {"Minneapolis", 44.98, 93.27, "TWNCTY"},     {"Brownsville", 25.90, 97.50, "BRWNSV"},
       {"Salt Lake City", 40.76, 111.89, "SLTLAK"}, {"San Francisco", 37.77, 122.42, "SANFRN"},
-      {"Phoenix", 33.45, 112.07, "PHOENX"},       {"New Orleans", 29.95, 90.07, "NORLNS"},
-      {"Atlanta", 33.75, 84.39, "ATLNTA"},        {"Duluth", 46.79, 92.10, "GRNBAY"},
+      {"Phoenix", 33.45, 112.07, "PHOENX"},        {"New Orleans", 29.95, 90.07, "NORLNS"},
+      {"Atlanta", 33.75, 84.39, "ATLNTA"},         {"Duluth", 46.79, 92.10, "GRNBAY"},
   };
-  for (const auto& c : cities)
-    EXPECT_EQ(chartsAt(c.lat, c.lon), std::vector<std::string>{c.chart}) << c.name;
+  for (const auto& c : cities) EXPECT_EQ(chartsAt(c.lat, c.lon), std::vector<std::string>{c.chart}) << c.name;
   for (double lat = 24.05; lat < 49.5; lat += 0.1)
     for (double lon = 61.05; lon < 125.5; lon += 0.1) ASSERT_LE(chartsAt(lat, lon).size(), 1u) << lat << " " << lon;
 }

@@ -67,7 +67,8 @@ TEST_P(MapTextRowWrite, AnAutomaticWriteAtRow25LeavesTheMapInPlace) {
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(st.row(r), rows[static_cast<size_t>(r - 1)]) << "row " << r;
   const std::string notice = w.notice;
   EXPECT_EQ(left(st.row(25), static_cast<int>(notice.size())), notice);
-  EXPECT_TRUE(st.dir.read(std::string(w.folder) + "/" + k.core.monthNow + "/" + w.prefix + k.core.dtg + w.suffix).size() > 0);
+  EXPECT_TRUE(
+      st.dir.read(std::string(w.folder) + "/" + k.core.monthNow + "/" + w.prefix + k.core.dtg + w.suffix).size() > 0);
 
   // The VIEW screen still scrolls its monitor lines.
   st.keysThenRun("V");
@@ -78,12 +79,11 @@ TEST_P(MapTextRowWrite, AnAutomaticWriteAtRow25LeavesTheMapInPlace) {
   EXPECT_EQ(rtrim(st.row(25)), "next");
 }
 
-INSTANTIATE_TEST_SUITE_P(BeaconLogAndTrackHistory, MapTextRowWrite,
-                         ::testing::Values(AutomaticWrite{"beacon_log", WriteBeaconLog, " | BEACON-LOG=", "LOGS",
-                                                          "BL", ".LOG"},
-                                           AutomaticWrite{"track_history", WriteTrackHistory, " | TRACK-HISTORY=",
-                                                          "HSTS", "TK", ".HST"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    BeaconLogAndTrackHistory, MapTextRowWrite,
+    ::testing::Values(AutomaticWrite{"beacon_log", WriteBeaconLog, " | BEACON-LOG=", "LOGS", "BL", ".LOG"},
+                      AutomaticWrite{"track_history", WriteTrackHistory, " | TRACK-HISTORY=", "HSTS", "TK", ".HST"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MapTextRow, TrackReplayRunsNoHousekeepingPass) {
   test::PlotStationFixture f;

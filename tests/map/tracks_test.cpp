@@ -96,17 +96,18 @@ TEST(DeadReckoning, Cases) {
     double range;
     double miles;  // expected move east
   } cases[] = {
-      {"211130", '_', "090/040", 256, 0},    // a weather station is never moved
-      {"211130", '>', "000/040", 256, 0},    // course 0
-      {"211130", '>', "090/000", 256, 0},    // speed 0
-      {"210930", '>', "090/040", 4, 16},     // 100 miles cut to 4 x range
-      {"181200", '>', "090/001", 256, 48},   // three days old: 48 hours
-      {"211130", '>', "090/%%%", 256, 0},    // unknown speed
+      {"211130", '_', "090/040", 256, 0},   // a weather station is never moved
+      {"211130", '>', "000/040", 256, 0},   // course 0
+      {"211130", '>', "090/000", 256, 0},   // speed 0
+      {"210930", '>', "090/040", 4, 16},    // 100 miles cut to 4 x range
+      {"181200", '>', "090/001", 256, 48},  // three days old: 48 hours
+      {"211130", '>', "090/%%%", 256, 0},   // unknown speed
   };
   for (const auto& c : cases) {
     test::setView(k, 39, 96, c.range);
     k.dev.screen.clear();
-    PlotStation(k, stationFieldsOf(k, stationRecord("N3MOB", "211150", '/', c.reportTime, here, c.symbol, c.courseSpeed)), 15);
+    PlotStation(
+        k, stationFieldsOf(k, stationRecord("N3MOB", "211150", '/', c.reportTime, here, c.symbol, c.courseSpeed)), 15);
     EXPECT_NEAR(k.plot.symbolX - 320, eastPixels(k, c.miles), 0.01) << c.reportTime << " " << c.courseSpeed;
   }
 }
@@ -146,8 +147,7 @@ TEST(HookMarker, CircleMovesWithTheStationAndPanelIsDrawn) {
 // seconds it took.
 struct ReplayFixture : PlotStationFixture {
   ReplayFixture() {
-    const char* positions[] = {"3900.00N/09600.00W", "3910.00N/09550.00W", "3920.00N/09540.00W",
-                               "3930.00N/09530.00W"};
+    const char* positions[] = {"3900.00N/09600.00W", "3910.00N/09550.00W", "3920.00N/09540.00W", "3930.00N/09530.00W"};
     const char* calls[] = {"N3MOB", "W1XYZ", "N3MOB", "N3MOB-2"};
     for (int i = 0; i < 4; ++i)
       k.lists.history[static_cast<size_t>(i + 1)] =
@@ -225,10 +225,12 @@ TEST(Replay, EntriesAreDrawnInLightCyanWithTheOldVectorErased) {
   const double x1 = ScreenX(k, 96), y1 = ScreenY(k, 39);
   EXPECT_EQ(pixelAt(k, x1 - 5, y1 + 6), 11);
   const double len = 9 * std::log(32.0);
-  EXPECT_FALSE(colourNear(k, x1 + 0.8 * len * std::cos(45 / 57.3) / k.map.cosLat, y1 - 0.8 * len * std::sin(45 / 57.3), 15));
+  EXPECT_FALSE(
+      colourNear(k, x1 + 0.8 * len * std::cos(45 / 57.3) / k.map.cosLat, y1 - 0.8 * len * std::sin(45 / 57.3), 15));
   // "N3MOB" matches N3MOB-2 as well: its entry is the last one.
   const double x3 = ScreenX(k, 95 + 30.0 / 60), y3 = ScreenY(k, 39 + 30.0 / 60);
-  EXPECT_TRUE(colourNear(k, x3 + 0.8 * len * std::cos(45 / 57.3) / k.map.cosLat, y3 - 0.8 * len * std::sin(45 / 57.3), 15));
+  EXPECT_TRUE(
+      colourNear(k, x3 + 0.8 * len * std::cos(45 / 57.3) / k.map.cosLat, y3 - 0.8 * len * std::sin(45 / 57.3), 15));
 }
 
 TEST(Replay, FromAFileToItsEnd) {

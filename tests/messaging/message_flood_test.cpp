@@ -62,7 +62,7 @@ int receivedFrom(const Messages& m, const std::string& who) {
 TEST_F(MessageFlood, AFloodFromOneSenderLeavesTheWindowToOthers) {
   struct Case {
     const char* what;
-    int flood;         // messages from W3FLD, all at once
+    int flood;          // messages from W3FLD, all at once
     bool genuineFiled;  // the next sender's message is filed (else rejected)
     int floodKept;      // W3FLD lines in the window afterwards
   };
@@ -70,7 +70,8 @@ TEST_F(MessageFlood, AFloodFromOneSenderLeavesTheWindowToOthers) {
     SCOPED_TRACE(c.what);
     k.messages = Messages{};
     k.settings.myCallPadded = "N0CALL   ";
-    for (int i = 0; i < c.flood; ++i) hear("W3FLD>APRS:N0CALL   :flood " + std::to_string(i) + "{" + std::to_string(i % 10));
+    for (int i = 0; i < c.flood; ++i)
+      hear("W3FLD>APRS:N0CALL   :flood " + std::to_string(i) + "{" + std::to_string(i % 10));
     st.com1->written.clear();
     hear("W3GEN>APRS:N0CALL   :genuine{5");
     EXPECT_EQ(receivedFrom(k.messages, "W3GEN    "), c.genuineFiled ? 1 : 0);

@@ -72,15 +72,11 @@ TEST_F(Messaging, TheAddresseeEndsAtItsBlankAndDecidesWhereTheFrameGoes) {
     const char* payload;
     const char* where;  // "me", "mail", "bulletin"
   } cases[] = {
-      {"N3AAA    :hello{1", "me"},
-      {"n3aaa    :lower case call{2", "me"},
+      {"N3AAA    :hello{1", "me"},           {"n3aaa    :lower case call{2", "me"},
       {"N3AAA:no padding at all", "mail"},  // the addressee reads "N3AAA:NO"
-      {"N3AAA-1  :another station", "mail"},
-      {"N3AAAX   :longer call", "mail"},
-      {" N3AAA   :leading blank", "mail"},
-      {"N3A AA   :blank inside", "mail"},
-      {"BLN1     :a bulletin", "bulletin"},
-      {"bln2wx   :lower-case bulletin", "bulletin"},
+      {"N3AAA-1  :another station", "mail"}, {"N3AAAX   :longer call", "mail"},
+      {" N3AAA   :leading blank", "mail"},   {"N3A AA   :blank inside", "mail"},
+      {"BLN1     :a bulletin", "bulletin"},  {"bln2wx   :lower-case bulletin", "bulletin"},
       {"BL N1    :not a bulletin", "mail"},
   };
   for (const auto& c : cases) {
@@ -90,10 +86,10 @@ TEST_F(Messaging, TheAddresseeEndsAtItsBlankAndDecidesWhereTheFrameGoes) {
     std::string line = std::string("W3BBB-9>APRS,WIDE:") + c.payload;
     std::string ml;
     HandleIncomingMessage(kk, line, 18, "W3BBB-9  ", ml);
-    std::string where = kk.messages.receivedCount == 1     ? "me"
-                        : kk.messages.bulletinCount == 1   ? "bulletin"
-                        : kk.messages.mailCursor == 1      ? "mail"
-                                                           : "nowhere";
+    std::string where = kk.messages.receivedCount == 1   ? "me"
+                        : kk.messages.bulletinCount == 1 ? "bulletin"
+                        : kk.messages.mailCursor == 1    ? "mail"
+                                                         : "nowhere";
     EXPECT_EQ(where, c.where) << c.payload;
   }
 }
@@ -204,8 +200,8 @@ TEST_F(Messaging, AnAckMarksItsMessageAndReleasesTheNextToTheSameStation) {
   st.clock->advance(3);
 
   // Stray acknowledgements change nothing.
-  for (const char* stray : {"W3BBB>APRS:N3AAA    :ack", "W3BBB>APRS:N3AAA    :ack9",
-                            "W9XXX>APRS:N3AAA    :ack1", "W3BBB>APRS:N3AAA    :ack 1"}) {
+  for (const char* stray : {"W3BBB>APRS:N3AAA    :ack", "W3BBB>APRS:N3AAA    :ack9", "W9XXX>APRS:N3AAA    :ack1",
+                            "W3BBB>APRS:N3AAA    :ack 1"}) {
     hear(stray);
     EXPECT_EQ(m.outgoing[1], "W3BBB    :first{1") << stray;
   }
@@ -264,8 +260,8 @@ TEST_F(Messaging, RetriesGrowByHalfPlusTwoUpToTheLongestPeriod) {
     sends.push_back(now(k));
     periods.push_back(m.outgoingPeriod[1]);
   }
-  const double expected[] = {14, 23, 36.5, 56.75, 87.125, 132.6875, 201.03125, 303.546875,
-                             457.3203125, 687.98046875, 750, 750, 750};
+  const double expected[] = {14,         23,          36.5,         56.75, 87.125, 132.6875, 201.03125,
+                             303.546875, 457.3203125, 687.98046875, 750,   750,    750};
   ASSERT_GE(periods.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_DOUBLE_EQ(periods[i], expected[i]) << i;
@@ -396,7 +392,7 @@ TEST_F(Messaging, TheMailLogKeepsOtherStationsTrafficOnceAndWraps) {
   EXPECT_FALSE(hear("W3BBB-9>APRS:KB1CDE-12:lunch at noon?{3"));
   EXPECT_EQ(rtrim(m.mailLog[1]), "BB-9>E-12:lunch at noon?{3");
   hear("W3BBB-9>APRS:KB1CDE-12:lunch at noon?{3");  // a repeat
-  hear("KB1CDE-12>APRS:W3BBB-9  :ack3");          // their acknowledgement
+  hear("KB1CDE-12>APRS:W3BBB-9  :ack3");            // their acknowledgement
   hear("KB1CDE-12>APRS:W3BBB-9  :Ack3");
   EXPECT_EQ(m.mailCursor, 1);
   EXPECT_EQ(sent(), "");  // nothing is answered for others
@@ -450,9 +446,7 @@ TEST_F(Messaging, HourlyMarksCollapseWhileTheLogIsQuiet) {
 
 TEST_F(Messaging, BulletinsStayInTextOrderAndAreReplacedOrIgnored) {
   const char* lines[] = {
-      "W3BBB>APRS:BLN2     :second bulletin{5",
-      "K1ZZZ>APRS:BLN1     :from kilo",
-      "W3BBB>APRS:BLN1     :first bulletin",
+      "W3BBB>APRS:BLN2     :second bulletin{5", "K1ZZZ>APRS:BLN1     :from kilo", "W3BBB>APRS:BLN1     :first bulletin",
       "W3BBB>APRS:BLN1     :first bulletin",  // identical: ignored
   };
   for (const char* l : lines) hear(l);
@@ -544,8 +538,8 @@ TEST_F(Messaging, BadLinesNeverOverrunTheLists) {
     std::string text;
     int len = static_cast<int>(rng() % 200);
     for (int i = 0; i < len; ++i) text += static_cast<char>(rng() % 256);
-    std::string payload = heads[rng() % std::size(heads)] + (rng() % 2 ? ":" : "") + text +
-                          tails[rng() % std::size(tails)];
+    std::string payload =
+        heads[rng() % std::size(heads)] + (rng() % 2 ? ":" : "") + text + tails[rng() % std::size(tails)];
     std::string line = "W3BBB>APRS:" + payload;
     int colon = rng() % 10 == 0 ? static_cast<int>(rng() % 400) - 100 : 11;
     std::string ml;

@@ -56,18 +56,18 @@ TEST(StandardMessageParser, Table) {
   }
   // Malformed: never answered.
   const char* malformed[] = {
-      ":N0KIV-9  :Hi{123456",       // an ID over 5 characters
-      ":N0KIV-9  :Hi{1-2",          // not letters or digits
-      ":N0KIV-9  :Hi{",             // an empty ID
-      ":N0KIV-9  :ack",             // an ack of nothing
+      ":N0KIV-9  :Hi{123456",  // an ID over 5 characters
+      ":N0KIV-9  :Hi{1-2",     // not letters or digits
+      ":N0KIV-9  :Hi{",        // an empty ID
+      ":N0KIV-9  :ack",        // an ack of nothing
       ":N0KIV-9  :ack123456",
       ":N0KIV-9  :reply{MM}TOOLONG",
-      ":N0KIV-9  :bell\x07{1",       // control characters
+      ":N0KIV-9  :bell\x07{1",  // control characters
       ":N0KIV-9  :Hi\r{1",
-      ":N0KIV-9   Hi{1",             // no closing ":"
-      ":N0KIV-9:Hi{1",               // an addressee cut short
-      ":N0 KIV   :Hi{1",             // a blank inside it
-      ":         :Hi{1",             // no addressee
+      ":N0KIV-9   Hi{1",  // no closing ":"
+      ":N0KIV-9:Hi{1",    // an addressee cut short
+      ":N0 KIV   :Hi{1",  // a blank inside it
+      ":         :Hi{1",  // no addressee
       ":N0KIV",
       ":",
       "",
@@ -327,12 +327,9 @@ TEST_F(StandardTalk, BadMessagesGetNoAckAndLeaveTheListsWhole) {
   run(5);
   Messages& m = k.messages;
   const std::string bad[] = {
-      "N0PEER>APZ001::K1ABC    :over-long{123456",
-      "N0PEER>APZ001::K1ABC    :bell\x07ringing{1",
-      "N0PEER>APZ001::K1ABC     no colon{2",
-      "N0PEER>APZ001::K1ABC:cut short{3",
-      "N0PEER>APZ001::K1ABC    :ack1234567",
-      "N0PEER>APZ001::K1ABC    :reply{4}ABCDEFG",
+      "N0PEER>APZ001::K1ABC    :over-long{123456", "N0PEER>APZ001::K1ABC    :bell\x07ringing{1",
+      "N0PEER>APZ001::K1ABC     no colon{2",       "N0PEER>APZ001::K1ABC:cut short{3",
+      "N0PEER>APZ001::K1ABC    :ack1234567",       "N0PEER>APZ001::K1ABC    :reply{4}ABCDEFG",
   };
   size_t before = channel->packets().size();
   for (const auto& line : bad) channel->inject(line);
@@ -354,7 +351,6 @@ TEST_F(StandardTalk, BadMessagesGetNoAckAndLeaveTheListsWhole) {
   EXPECT_EQ(m.receivedCount, 1);
 }
 
-
 TEST_F(StandardTalk, QueriesAreAnsweredOrLeftAloneAndNeverFiled) {
   run(10);
   Messages& m = k.messages;
@@ -367,7 +363,7 @@ TEST_F(StandardTalk, QueriesAreAnsweredOrLeftAloneAndNeverFiled) {
       {"?APRSS", "", 0, 1, false},
       {"?APRS?", "", 1, 1, false},
       {"?APRSP", "Q1", 1, 0, false},  // numbered: acked as well
-      {"?WX?", "", 1, 0, false},       // the weather rides in the position
+      {"?WX?", "", 1, 0, false},      // the weather rides in the position
       {"?APRSH N0PEER", "", 0, 0, false},
       {"?VER", "", 0, 0, false},
       {"?APRSD", "", 0, 0, false},
@@ -482,10 +478,9 @@ TEST(MessageNumbers, TodaysNeverComeAgainWithinADay) {
     bool restart;
     std::string number;
   } steps[] = {
-      {0, false, "43200"},      // the second of the day
-      {0, false, "43201"},      // faster than one a second: counting on
-      {0.5, false, "43202"},
-      {3600, false, "46800"},
+      {0, false, "43200"},  // the second of the day
+      {0, false, "43201"},  // faster than one a second: counting on
+      {0.5, false, "43202"},   {3600, false, "46800"},
       {10, true, "46810"},      // after a restart: still above every number before it
       {39589, false, "86399"},  // 23:59:59
       {6, false, "86400"},      // past midnight it counts on above yesterday's

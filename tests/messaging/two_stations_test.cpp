@@ -79,9 +79,9 @@ struct TwoStations : ::testing::Test {
     b.dir.write("CFIG506.KVO", demoConfig("W3BBB-9"));
     for (test::TestStation* st : {&a, &b}) {
       st->dir.write("MAPLIST.kvo", dataFile("MAPLIST.kvo"));
-      std::filesystem::copy(sourceDir() + "/data/MAPS", st->dir.path() / "MAPS",
-                            std::filesystem::copy_options::recursive |
-                                std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy(
+          sourceDir() + "/data/MAPS", st->dir.path() / "MAPS",
+          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     tncA = attach(a, "log=" + (a.dir.path() / "tx.log").string());
     tncB = attach(b, "");
@@ -186,9 +186,8 @@ TEST_F(TwoStations, AMessageIsAcknowledgedAndReleasesTheNextOne) {
     if (p.find(":first") != std::string::npos || p.find(":second") != std::string::npos ||
         p.find(":ack") != std::string::npos)
       traffic.push_back(p.substr(0, p.find('>')) + p.substr(p.find(':')));
-  std::vector<std::string> expected = {
-      "N3AAA:W3BBB-9  :first message{1", "W3BBB-9:N3AAA    :ack1",
-      "N3AAA:W3BBB-9  :second message{2", "W3BBB-9:N3AAA    :ack2"};
+  std::vector<std::string> expected = {"N3AAA:W3BBB-9  :first message{1", "W3BBB-9:N3AAA    :ack1",
+                                       "N3AAA:W3BBB-9  :second message{2", "W3BBB-9:N3AAA    :ack2"};
   EXPECT_EQ(traffic, expected);
 
   // What each operator sees; and ALL list entries on both sides.

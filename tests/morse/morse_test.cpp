@@ -18,9 +18,7 @@ struct T {
   bool operator==(const T&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const T& t) {
-  return os << "(" << t.frequency << "," << t.ticks << ")";
-}
+std::ostream& operator<<(std::ostream& os, const T& t) { return os << "(" << t.frequency << "," << t.ticks << ")"; }
 
 std::vector<T> recorded(const TestStation& st) {
   std::vector<T> out;
@@ -61,8 +59,7 @@ TEST(MorseSender, SendsTheTableCharactersAtTheGivenSpeed) {
       {"VE", 18, {"...-", "."}},
       {"FN42", 18, {"..-.", "-.", "....-", "..---"}},
       {".,=/?", 15, {".-.-.-", "--..--", "-...-", "-..-.", "..--.."}},
-      {"1234567890", 15,
-       {".----", "..---", "...--", "....-", ".....", "-....", "--...", "---..", "----.", "-----"}},
+      {"1234567890", 15, {".----", "..---", "...--", "....-", ".....", "-....", "--...", "---..", "----.", "-----"}},
       {"QZXJ", 15, {"--.-", "--..", "-..-", ".---"}},
   };
   for (const Case& c : cases) {
@@ -93,12 +90,12 @@ TEST(MorseSender, LowerCaseIsSentAsUpperCaseAndUnknownCharactersAreSkippedWithou
 TEST(MorseSender, LeavesOutPositions13To28UnlessTheFourteenthIsAColon) {
   // "de " + an ALL entry: positions 13-28 hold the receive time and the
   // report header; here they are all "T" so any of them would sound.
-  const std::string head = "de W1ABC    ";            // positions 1-12
-  const std::string middle(16, 'T');                  // positions 13-28
+  const std::string head = "de W1ABC    ";  // positions 1-12
+  const std::string middle(16, 'T');        // positions 13-28
   ASSERT_EQ(head.size(), 12u);
 
-  const std::vector<std::string> headMorse = {"-..", ".", "w", ".--", ".----", ".-", "-...", "-.-.",
-                                              "w",   "w", "w", "w"};
+  const std::vector<std::string> headMorse = {"-..",  ".",    "w", ".--", ".----", ".-",
+                                              "-...", "-.-.", "w", "w",   "w",     "w"};
   TestStation beacon;
   SendMorse(*beacon.kivo, head + middle + "EI", 15);
   std::vector<std::string> beaconMorse = headMorse;

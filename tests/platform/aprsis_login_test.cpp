@@ -137,16 +137,16 @@ TEST(AprsIsView, ChangedEnough) {
     StationView now;
     bool changed;
   } cases[] = {
-      {{40, -75, 62.137}, false},
-      {{40.08, -75, 62.137}, false},   // 8.9 km north
-      {{40.1, -75, 62.137}, true},     // 11 km north
-      {{40, -75.12, 62.137}, true},    // 10.2 km west at 40 degrees
-      {{40, -75, 66}, false},          // 6 % further
-      {{40, -75, 70}, true},           // 13 % further
-      {{40, -75, 50}, true},           // zoomed in
+      {{40, -75, 62.137}, false},   {{40.08, -75, 62.137}, false},  // 8.9 km north
+      {{40.1, -75, 62.137}, true},                                  // 11 km north
+      {{40, -75.12, 62.137}, true},                                 // 10.2 km west at 40 degrees
+      {{40, -75, 66}, false},                                       // 6 % further
+      {{40, -75, 70}, true},                                        // 13 % further
+      {{40, -75, 50}, true},                                        // zoomed in
   };
   for (const Case& c : cases)
-    EXPECT_EQ(viewChangedEnough(sent, c.now), c.changed) << c.now.lat << " " << c.now.lonEast << " " << c.now.rangeMiles;
+    EXPECT_EQ(viewChangedEnough(sent, c.now), c.changed)
+        << c.now.lat << " " << c.now.lonEast << " " << c.now.rangeMiles;
 }
 
 }  // namespace

@@ -33,17 +33,21 @@ TEST(AprsIsOptions, DeviceTexts) {
   struct Bad {
     const char* text;
     const char* env;
-  } bad[] = {{"h", nullptr},          {"h:0", nullptr},           {"h:14580,pass=98x76", nullptr},
-             {"h:14580,pass=", nullptr}, {"h:14580,pass=123456", nullptr}, {"h:14580", "98x76"},
-             {"h:14580,filter=", nullptr}, {"h:14580,filter=r/1/2/3\r\nuser X", nullptr},
+  } bad[] = {{"h", nullptr},
+             {"h:0", nullptr},
+             {"h:14580,pass=98x76", nullptr},
+             {"h:14580,pass=", nullptr},
+             {"h:14580,pass=123456", nullptr},
+             {"h:14580", "98x76"},
+             {"h:14580,filter=", nullptr},
+             {"h:14580,filter=r/1/2/3\r\nuser X", nullptr},
              {"h:14580,passcode=98765", nullptr}};
   for (const Bad& b : bad) {
     error.clear();
     EXPECT_FALSE(parseAprsIsOptions(b.text, b.env, o, error)) << b.text;
     EXPECT_FALSE(error.empty()) << b.text;
     // A mistyped passcode is still a secret.
-    for (const char* secret : {"98x76", "123456", "98765"})
-      EXPECT_EQ(error.find(secret), std::string::npos) << error;
+    for (const char* secret : {"98x76", "123456", "98765"}) EXPECT_EQ(error.find(secret), std::string::npos) << error;
   }
 }
 
@@ -132,10 +136,10 @@ TEST_F(AprsIs, LogsInWithTheStationViewAndSendsPackets) {
 
   // Lines from the server become monitor lines; comments, overlong lines
   // and a line without its end are not passed on.
-  ASSERT_TRUE(server.send("# logresp K1ABC-9 verified, server T2TEST\r\n"
-                          "W3AAA>APRS,TCPIP*,qAC,T2TEST:>hello\r\n" +
-                          std::string(600, 'x') + "\r\n" + "N0XYZ>APRS,qAR,W3AAA:!3900.00N/07600.00W-\n" +
-                          "K3PART>APRS:>no end"));
+  ASSERT_TRUE(server.send(
+      "# logresp K1ABC-9 verified, server T2TEST\r\n"
+      "W3AAA>APRS,TCPIP*,qAC,T2TEST:>hello\r\n" +
+      std::string(600, 'x') + "\r\n" + "N0XYZ>APRS,qAR,W3AAA:!3900.00N/07600.00W-\n" + "K3PART>APRS:>no end"));
   std::string got = readUntil("N0XYZ");
   EXPECT_EQ(got, "W3AAA>APRS,TCPIP*,qAC,T2TEST:>hello\r\nN0XYZ>APRS,qAR,W3AAA:!3900.00N/07600.00W-\r\n");
   EXPECT_EQ(port->droppedLines(), 1u);

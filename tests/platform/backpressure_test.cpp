@@ -20,15 +20,15 @@ namespace {
 std::string feed(int lines) {
   std::string out;
   for (int i = 0; i < lines; ++i)
-    out += "W" + std::to_string(i % 10) + "X" + std::to_string(i) + ">APRS,TCPIP*,qAC,T2:>line " +
-           std::to_string(i) + " of a long feed\r\n";
+    out += "W" + std::to_string(i % 10) + "X" + std::to_string(i) + ">APRS,TCPIP*,qAC,T2:>line " + std::to_string(i) +
+           " of a long feed\r\n";
   return out;
 }
 
 // Reads `port` a little at a time until `want` bytes came or nothing more
 // comes for a while; every read is checked against the buffer size.
-std::string readSlowly(SerialPort& port, size_t want, size_t bufferSize,
-                       const std::function<bool(double)>& waitForData, bool& wholeLines) {
+std::string readSlowly(SerialPort& port, size_t want, size_t bufferSize, const std::function<bool(double)>& waitForData,
+                       bool& wholeLines) {
   std::string got;
   wholeLines = true;
   for (int idle = 0; got.size() < want && idle < 20;) {

@@ -89,12 +89,9 @@ TEST(VirtualClock, MidnightMovesDateAndDropsNowToZero) {
     const char* before;
     const char* after;
   } cases[] = {
-      {2026, 12, 21, "12-21-2026", "12-22-2026"},
-      {2026, 4, 30, "04-30-2026", "05-01-2026"},
-      {2026, 12, 31, "12-31-2026", "01-01-2027"},
-      {2024, 2, 28, "02-28-2024", "02-29-2024"},
-      {2024, 2, 29, "02-29-2024", "03-01-2024"},
-      {2025, 2, 28, "02-28-2025", "03-01-2025"},
+      {2026, 12, 21, "12-21-2026", "12-22-2026"}, {2026, 4, 30, "04-30-2026", "05-01-2026"},
+      {2026, 12, 31, "12-31-2026", "01-01-2027"}, {2024, 2, 28, "02-28-2024", "02-29-2024"},
+      {2024, 2, 29, "02-29-2024", "03-01-2024"},  {2025, 2, 28, "02-28-2025", "03-01-2025"},
       {1999, 12, 31, "12-31-1999", "01-01-2000"},
   };
   for (const Case& c : cases) {
@@ -188,7 +185,7 @@ TEST(SystemClock, ReadsLocalTimeAndKeepsItsOffset) {
   SystemClock clock;
   EXPECT_FALSE(clock.isVirtual());
   time_t t = time(nullptr);
-  struct tm local{};
+  struct tm local {};
   localtime_r(&t, &local);
   const double expected = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
   if (expected > 86390) GTEST_SKIP() << "too close to midnight to compare";
@@ -235,7 +232,7 @@ TEST(TerminalShell, RefusesWithoutATerminal) {
 // environment (nor pass it on to whatever it runs).
 TEST(TerminalShell, TheShellDoesNotInheritThePasscode) {
   const char* entries[] = {"HOME=/home/op", "KIVO_APRSIS_PASSCODE=12345", "KIVO_APRSIS_PASSCODE_NOTE=x",
-                           "PATH=/usr/bin", "XKIVO_APRSIS_PASSCODE=1", nullptr};
+                           "PATH=/usr/bin", "XKIVO_APRSIS_PASSCODE=1",    nullptr};
   const std::vector<std::string> kept = shellEnvironment(const_cast<char* const*>(entries));
   EXPECT_EQ(kept, (std::vector<std::string>{"HOME=/home/op", "KIVO_APRSIS_PASSCODE_NOTE=x", "PATH=/usr/bin",
                                             "XKIVO_APRSIS_PASSCODE=1"}));

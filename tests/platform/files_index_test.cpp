@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // Dates a folder's last change an hour back, so its listing is kept.
 void ageFolder(const fs::path& dir) {
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(dir.c_str(), &st), 0);
   timespec times[2] = {st.st_atim, st.st_mtim};
   times[0].tv_sec -= 3600;
@@ -76,18 +76,18 @@ TEST(FilesFolderIndex, OfSeveralSpellingsTheFirstInByteOrderIsTaken) {
   const fs::path root = fs::temp_directory_path() / ("kivo-spellings-" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::create_directories(root / "LOGS");
-  for (const char* name : {"BL.LOG", "bl.log", "Ab.log", "aB.log", "x.hst"}) std::ofstream(root / "LOGS" / name) << name;
+  for (const char* name : {"BL.LOG", "bl.log", "Ab.log", "aB.log", "x.hst"})
+    std::ofstream(root / "LOGS" / name) << name;
   ageFolder(root / "LOGS");
   struct Case {
     const char* asked;
     const char* found;
   };
   const Case cases[] = {
-      {"bl.log", "bl.log"},  // the name as given wins
-      {"Bl.Log", "BL.LOG"},  // else the upper-case one, first in byte order
-      {"AB.LOG", "Ab.log"},  // else the first of the others
-      {"X.HST", "x.hst"},
-      {"NEW.LOG", "NEW.LOG"},  // none: spelt upper-case
+      {"bl.log", "bl.log"},                          // the name as given wins
+      {"Bl.Log", "BL.LOG"},                          // else the upper-case one, first in byte order
+      {"AB.LOG", "Ab.log"},                          // else the first of the others
+      {"X.HST", "x.hst"},   {"NEW.LOG", "NEW.LOG"},  // none: spelt upper-case
   };
   {
     Files files(root);

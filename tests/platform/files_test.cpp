@@ -22,8 +22,7 @@ class FilesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     static std::atomic<int> serial{0};
-    root = fs::temp_directory_path() /
-           ("kivo-files-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+    root = fs::temp_directory_path() / ("kivo-files-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
     fs::remove_all(root);
     fs::create_directories(root);
     files = std::make_unique<Files>(root);
@@ -101,7 +100,9 @@ TEST_F(FilesTest, DosNamesMapOntoTheStationDirectory) {
       {"   ", errBadName, nullptr},
       {std::string("A\0B", 3), errBadName, nullptr},
       {"A\rB", errBadName, nullptr},
-      {"A\x1b" "B", errBadName, nullptr},
+      {"A\x1b"
+       "B",
+       errBadName, nullptr},
       {"A*.BK", errBadName, nullptr},
       {"A?.BK", errBadName, nullptr},
       {"BAKS\\C:X", errBadName, nullptr},
@@ -371,7 +372,7 @@ TEST_F(FilesTest, LogsWriteEveryControlByteAsADotWhereverItStands) {
     line.replace(at, 2, "\r\n");
     lines.push_back(line);
     lines.push_back(std::string(at, '~') + "\r");  // a CR alone at the end
-    lines.push_back(std::string(at, ' '));          // blanks are cut to the line before
+    lines.push_back(std::string(at, ' '));         // blanks are cut to the line before
   }
   put("LOGS/BYTES.LOG", "");
   TextWriter w;
@@ -390,7 +391,7 @@ TEST_F(FilesTest, LogsWriteEveryControlByteAsADotWhereverItStands) {
 // A full disk, made with a file-size limit so it works for any user.
 TEST_F(FilesTest, FailedCloseOnAFullDiskLeavesTheOldFile) {
   put("BACKUP.BK", "OLD\r\n");
-  struct rlimit old{};
+  struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   auto oldSignal = signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = old;
@@ -413,7 +414,7 @@ TEST_F(FilesTest, FailedCloseOnAFullDiskLeavesTheOldFile) {
 // what it held, and an abandoned append leaves nothing behind either.
 TEST_F(FilesTest, FailedOrAbandonedAppendLeavesTheOldLines) {
   put("LOG.LOG", "OLD\r\n");
-  struct rlimit old{};
+  struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   auto oldSignal = signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = old;
@@ -529,10 +530,10 @@ TEST(DosMatch, Wildcards) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.BK", "a.bk", true},   {"*.BK", "a.bkx", false},   {"A?C", "abc", true},
-      {"A?C", "ac", false},     {"?", "", false},           {"*", "", true},
-      {"*A*B", "xxAyyB", true}, {"*A*B", "xxAyyBz", false}, {"*A*B", "AB", true},
-      {"FOO.*", "FOO", true},   {"FOO.*", "FOO.X", true},   {"FOO.*", "FOOX", false},
+      {"*.BK", "a.bk", true},        {"*.BK", "a.bkx", false},   {"A?C", "abc", true},
+      {"A?C", "ac", false},          {"?", "", false},           {"*", "", true},
+      {"*A*B", "xxAyyB", true},      {"*A*B", "xxAyyBz", false}, {"*A*B", "AB", true},
+      {"FOO.*", "FOO", true},        {"FOO.*", "FOO.X", true},   {"FOO.*", "FOOX", false},
       {"tk??.h*", "TK12.HST", true},
   };
   for (const Case& c : cases) EXPECT_EQ(dosMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;

@@ -73,14 +73,13 @@ struct Gpsd : ::testing::Test {
 TEST_F(Gpsd, WatchesAndPassesOnlySentences) {
   open();
   EXPECT_EQ(server.receiveLine(), watch);
-  ASSERT_TRUE(server.send("{\"class\":\"VERSION\",\"release\":\"3.22\",\"proto_major\":3}\r\n"
-                          "{\"class\":\"DEVICES\",\"devices\":[]}\r\n" + gga + "\r\n" +
-                          "$GPGSV,3,1,1" + std::string(300, '2') + "\r\n" +  // no sentence is this long
-                          "garbage \x01\x02\r\n" +
-                          rmc.substr(0, 20)));
+  ASSERT_TRUE(
+      server.send("{\"class\":\"VERSION\",\"release\":\"3.22\",\"proto_major\":3}\r\n"
+                  "{\"class\":\"DEVICES\",\"devices\":[]}\r\n" +
+                  gga + "\r\n" + "$GPGSV,3,1,1" + std::string(300, '2') + "\r\n" +  // no sentence is this long
+                  "garbage \x01\x02\r\n" + rmc.substr(0, 20)));
   ASSERT_TRUE(server.send(rmc.substr(20) + "\n{\"class\":\"TPV\"}\r\n$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n"));
-  EXPECT_EQ(readUntil("$GPVTG"),
-            gga + "\r\n" + rmc + "\r\n$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n");
+  EXPECT_EQ(readUntil("$GPVTG"), gga + "\r\n" + rmc + "\r\n$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n");
   EXPECT_EQ(port->droppedLines(), 2u);
   EXPECT_EQ(port->write("$PSRF,DGPS\r\n"), 0);  // the receiver is gpsd's: dropped
 }

@@ -139,8 +139,9 @@ TEST_F(SilentServer, ASilentServerIsLeftAndTheLinkComesBackLoggedIn) {
   EXPECT_EQ(server.receiveLine(), "user K1ABC pass 12345 vers KIVO 5.06a filter b/W3*\r\n");
   // A line end inside a server line does not start a second line, and a
   // connect notice is not one behind leading control bytes either.
-  ASSERT_TRUE(server.send("W3AAA>APRS:>a\rW1FAKE>APRS:!3855.00N/07625.00W-x\r\n*** CONNECTED to W1BAD\r\n"
-                          "\x01*** CONNECTED to N0KIV-9\r\n\x03\x1b*** CONNECTED to N0KIV-8\r\nW3B>APRS:>end\r\n"));
+  ASSERT_TRUE(
+      server.send("W3AAA>APRS:>a\rW1FAKE>APRS:!3855.00N/07625.00W-x\r\n*** CONNECTED to W1BAD\r\n"
+                  "\x01*** CONNECTED to N0KIV-9\r\n\x03\x1b*** CONNECTED to N0KIV-8\r\nW3B>APRS:>end\r\n"));
   EXPECT_EQ(readUntil("end"), "W3AAA>APRS:>a.W1FAKE>APRS:!3855.00N/07625.00W-x\r\nW3B>APRS:>end\r\n");
 }
 

@@ -40,8 +40,7 @@ TEST(KeyScript, ParsesKeysAsThePcGivesThem) {
       {"ab 1", {"a", "b", " ", "1"}},
       {"{Enter}{enter}{ENTER}", {"\r", "\r", "\r"}},
       {"{Esc}{Tab}{Bksp}", {"\x1b", "\t", "\b"}},
-      {"{F1}{F3}{f4}{F9}{F10}{F11}{F12}",
-       {nul(59), nul(61), nul(62), nul(67), nul(68), nul(133), nul(134)}},
+      {"{F1}{F3}{f4}{F9}{F10}{F11}{F12}", {nul(59), nul(61), nul(62), nul(67), nul(68), nul(133), nul(134)}},
       {"{Up}{Down}{Left}{Right}", {nul(72), nul(80), nul(75), nul(77)}},
       {"{PgUp}{PgDn}{Home}{End}{Ins}{Del}", {nul(73), nul(81), nul(71), nul(79), nul(82), nul(83)}},
       {"{Ctrl-PgUp}{ctrl-pgdn}", {nul(132), nul(118)}},
@@ -69,8 +68,7 @@ TEST(KeyScript, ParsesKeysAsThePcGivesThem) {
 TEST(KeyScript, WaitsAndSnapshots) {
   std::vector<KeyStep> steps;
   std::string error;
-  ASSERT_TRUE(parseKeyScript("{wait 2.5}{WAIT 10}{wait .5}{wait  3 }{snapshot out/Screen 1.png}x",
-                             steps, error))
+  ASSERT_TRUE(parseKeyScript("{wait 2.5}{WAIT 10}{wait .5}{wait  3 }{snapshot out/Screen 1.png}x", steps, error))
       << error;
   ASSERT_EQ(steps.size(), 6u);
   EXPECT_EQ(steps[0].kind, KeyStep::Wait);
@@ -88,20 +86,13 @@ TEST(KeyScript, ErrorsNameThePosition) {
     const char* script;
     const char* mention;  // part of the message
   } cases[] = {
-      {"{Foo}", "position 1"},
-      {"ab{Enter", "position 3"},
-      {"ab{Enter", "not closed"},
-      {"x{}", "position 2"},
-      {"{F13}", "{F13}"},
-      {"{Ctrl-1}", "position 1"},
-      {"{Alt-}", "position 1"},
-      {"{Ctrl-PgUpx}", "position 1"},
-      {"abc{wait}", "position 4"},
-      {"{wait x}", "seconds"},
-      {"{wait -1}", "position 1"},
-      {"{wait 1.2.3}", "position 1"},
-      {"{wait 1e3}", "position 1"},
-      {"{snapshot }", "file name"},
+      {"{Foo}", "position 1"},      {"ab{Enter", "position 3"},
+      {"ab{Enter", "not closed"},   {"x{}", "position 2"},
+      {"{F13}", "{F13}"},           {"{Ctrl-1}", "position 1"},
+      {"{Alt-}", "position 1"},     {"{Ctrl-PgUpx}", "position 1"},
+      {"abc{wait}", "position 4"},  {"{wait x}", "seconds"},
+      {"{wait -1}", "position 1"},  {"{wait 1.2.3}", "position 1"},
+      {"{wait 1e3}", "position 1"}, {"{snapshot }", "file name"},
       {"{{{Nope}", "position 3"},
   };
   for (const Case& c : cases) {

@@ -36,8 +36,8 @@ std::string bytes(std::initializer_list<int> list) {
 
 // The address fields of APRS from N0CALL-9 via the given digipeaters,
 // each as (call, has-been-repeated).
-std::string frameOf(const std::vector<std::pair<std::string, bool>>& digis, std::string_view info,
-                    int control = 0x03, int pid = 0xF0) {
+std::string frameOf(const std::vector<std::pair<std::string, bool>>& digis, std::string_view info, int control = 0x03,
+                    int pid = 0xF0) {
   std::string f;
   encodeAx25Address("APRS", true, false, f);
   encodeAx25Address("N0CALL-9", false, digis.empty(), f);
@@ -77,11 +77,11 @@ TEST(Ax25, AddressFieldBits) {
 TEST(Ax25, UiFrameLayout) {
   std::string frame;
   ASSERT_TRUE(encodeUiFrame("K1ABC", "APRS", {"RELAY", "WIDE2-2"}, ">hi", frame));
-  EXPECT_EQ(frame, bytes({0x82, 0xA0, 0xA4, 0xA6, 0x40, 0x40, 0xE0,     // APRS, command bit
-                          0x96, 0x62, 0x82, 0x84, 0x86, 0x40, 0x60,     // K1ABC
-                          0xA4, 0x8A, 0x98, 0x82, 0xB2, 0x40, 0x60,     // RELAY
-                          0xAE, 0x92, 0x88, 0x8A, 0x64, 0x40, 0x65,     // WIDE2-2, last
-                          0x03, 0xF0, '>', 'h', 'i'}));
+  EXPECT_EQ(frame, bytes({0x82, 0xA0, 0xA4, 0xA6, 0x40, 0x40, 0xE0,  // APRS, command bit
+                          0x96, 0x62, 0x82, 0x84, 0x86, 0x40, 0x60,  // K1ABC
+                          0xA4, 0x8A, 0x98, 0x82, 0xB2, 0x40, 0x60,  // RELAY
+                          0xAE, 0x92, 0x88, 0x8A, 0x64, 0x40, 0x65,  // WIDE2-2, last
+                          0x03, 0xF0, '>',  'h',  'i'}));
   ASSERT_TRUE(encodeUiFrame("K1ABC", "APRS", {}, "x", frame));
   EXPECT_EQ(static_cast<unsigned char>(frame[13]), 0x61);  // the source ends the field
   EXPECT_FALSE(encodeUiFrame("K1ABC", "APRS", std::vector<std::string>(9, "WIDE"), "x", frame));
@@ -90,8 +90,7 @@ TEST(Ax25, UiFrameLayout) {
 TEST(Kiss, EscapingBothWays) {
   const std::string frame = bytes({0x01, 0xC0, 0x02, 0xDB, 0xDC, 0xDD, 0xC0, 0xDB});
   const std::string wire = kissEncode(frame);
-  EXPECT_EQ(wire, bytes({0xC0, 0x00, 0x01, 0xDB, 0xDC, 0x02, 0xDB, 0xDD, 0xDC, 0xDD, 0xDB, 0xDC, 0xDB,
-                         0xDD, 0xC0}));
+  EXPECT_EQ(wire, bytes({0xC0, 0x00, 0x01, 0xDB, 0xDC, 0x02, 0xDB, 0xDD, 0xDC, 0xDD, 0xDB, 0xDC, 0xDB, 0xDD, 0xC0}));
   EXPECT_EQ(kissEncode("a", 3).substr(0, 2), bytes({0xC0, 0x30}));
   // Back again, whole and split at every byte, with back-to-back frames
   // sharing their FENDs.
@@ -118,8 +117,7 @@ TEST(Kiss, DecoderDropsAndCountsBadInput) {
       {"bytes before the first FEND", "junk" + bytes({0xC0, 0x00, 'a', 0xC0}), 1, 1},
       {"a bad escape", bytes({0xC0, 0x00, 'a', 0xDB, 'x', 'b', 0xC0, 0x00, 'c', 0xC0}), 1, 1},
       {"an escape cut by FEND", bytes({0xC0, 0x00, 'a', 0xDB, 0xC0}), 0, 1},
-      {"an oversized frame", bytes({0xC0, 0x00}) + std::string(2000, 'x') + bytes({0xC0, 0x00, 'k', 0xC0}), 1,
-       1},
+      {"an oversized frame", bytes({0xC0, 0x00}) + std::string(2000, 'x') + bytes({0xC0, 0x00, 'k', 0xC0}), 1, 1},
       {"a TNC parameter frame", bytes({0xC0, 0x01, 0x32, 0xC0, 0x06, 0x00, 0xC0}), 0, 0},
       {"empty frames", bytes({0xC0, 0xC0, 0xC0, 0x00, 0xC0}), 0, 0},
       {"no FEND at all", std::string(100000, 'x'), 0, 1},
@@ -201,8 +199,8 @@ TEST(Ax25, MalformedFramesAreRefused) {
 TEST(KissDevice, DeviceTexts) {
   VirtualClock clock(2026, 12, 21, 12, 0, 0);
   std::string error;
-  for (const char* good : {"kiss-tcp:localhost:8001", "KISS-TCP:[::1]:8001", "kiss:/dev/ttyUSB0",
-                           "kiss:/dev/ttyUSB0@1200"}) {
+  for (const char* good :
+       {"kiss-tcp:localhost:8001", "KISS-TCP:[::1]:8001", "kiss:/dev/ttyUSB0", "kiss:/dev/ttyUSB0@1200"}) {
     auto port = makeSerialPort(good, clock, error);
     ASSERT_NE(port, nullptr) << good << ": " << error;
     EXPECT_NE(dynamic_cast<KissTncPort*>(port.get()), nullptr) << good;
@@ -276,11 +274,11 @@ TEST_F(KissStation, StationTransmitsExactFramesAndHearsFrames) {
 
   sendTnc(k, ">KIVO test");
   sendTnc(k, positionFrame(k));
-  const std::string header = bytes({0xC0, 0x00,                                      //
-                                    0x82, 0xA0, 0xA4, 0xA6, 0x40, 0x40, 0xE0,        // APRS
-                                    0x96, 0x62, 0x82, 0x84, 0x86, 0x40, 0x60,        // K1ABC
-                                    0xA4, 0x8A, 0x98, 0x82, 0xB2, 0x40, 0x60,        // RELAY
-                                    0xAE, 0x92, 0x88, 0x8A, 0x64, 0x40, 0x65,        // WIDE2-2
+  const std::string header = bytes({0xC0, 0x00,                                //
+                                    0x82, 0xA0, 0xA4, 0xA6, 0x40, 0x40, 0xE0,  // APRS
+                                    0x96, 0x62, 0x82, 0x84, 0x86, 0x40, 0x60,  // K1ABC
+                                    0xA4, 0x8A, 0x98, 0x82, 0xB2, 0x40, 0x60,  // RELAY
+                                    0xAE, 0x92, 0x88, 0x8A, 0x64, 0x40, 0x65,  // WIDE2-2
                                     0x03, 0xF0});
   const std::string expected = header + ">KIVO test" + bytes({0xC0}) + header + positionFrame(k) + bytes({0xC0});
   EXPECT_EQ(server.receive(expected.size()), expected);
@@ -378,18 +376,17 @@ TEST_F(KissStation, DireWolfDecodesAudioIntoTheStationsLists) {
   if (!haveProgram("direwolf") || !haveProgram("gen_packets"))
     GTEST_SKIP() << "direwolf or gen_packets is not installed (Debian package direwolf)";
   test::TempDir tmp;
-  const std::vector<std::string> packets = {"N1AAA>APRS,WIDE1-1:!4237.14N/07120.83W-Dire Wolf one",
-                                            "W2BBB-9>APRS:!4015.00N/07400.00W>Dire Wolf two",
-                                            "K3CCC>APRS,WIDE2-2:>Dire Wolf three",
-                                            "N4DDD>APZ001,WIDE1-1::K1ABC    :Dire Wolf four{A7"};
+  const std::vector<std::string> packets = {
+      "N1AAA>APRS,WIDE1-1:!4237.14N/07120.83W-Dire Wolf one", "W2BBB-9>APRS:!4015.00N/07400.00W>Dire Wolf two",
+      "K3CCC>APRS,WIDE2-2:>Dire Wolf three", "N4DDD>APZ001,WIDE1-1::K1ABC    :Dire Wolf four{A7"};
   std::string text;
   for (const auto& p : packets) text += p + "\n";
   tmp.write("packets.txt", text);
   const std::string dir = tmp.path().string();
-  ASSERT_EQ(std::system(("gen_packets -r 48000 -o " + dir + "/x.wav " + dir + "/packets.txt >" + dir +
-                         "/gen.log 2>&1")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("gen_packets -r 48000 -o " + dir + "/x.wav " + dir + "/packets.txt >" + dir + "/gen.log 2>&1").c_str()),
+      0);
   // Free ports for its KISS and AGW servers.
   int kissPort, agwPort;
   {
@@ -399,8 +396,8 @@ TEST_F(KissStation, DireWolfDecodesAudioIntoTheStationsLists) {
   }
   tmp.write("dw.conf", "ADEVICE stdin null\nARATE 48000\nCHANNEL 0\nMYCALL N0TEST\nMODEM 1200\nKISSPORT " +
                            std::to_string(kissPort) + "\nAGWPORT " + std::to_string(agwPort) + "\n");
-  FILE* dw = ::popen(("exec stdbuf -oL direwolf -c " + dir + "/dw.conf -t 0 -r 48000 -b 16 - >" + dir + "/dw.log 2>&1").c_str(),
-                     "w");
+  FILE* dw = ::popen(
+      ("exec stdbuf -oL direwolf -c " + dir + "/dw.conf -t 0 -r 48000 -b 16 - >" + dir + "/dw.log 2>&1").c_str(), "w");
   ASSERT_NE(dw, nullptr);
   open("kiss-tcp:127.0.0.1:" + std::to_string(kissPort), false);
   port->link().setRetry(0.1, 0.2);
@@ -415,9 +412,11 @@ TEST_F(KissStation, DireWolfDecodesAudioIntoTheStationsLists) {
     audio += std::string(48000 * 2, '\0');  // a second of silence flushes the demodulator
     std::fwrite(audio.data(), 1, audio.size(), dw);
     std::fflush(dw);
-    hearUntil([&] {
-      return latest("N1AAA") > 0 && latest("W2BBB-9") > 0 && latest("K3CCC") > 0 && k.messages.receivedCount > 0;
-    }, 15);
+    hearUntil(
+        [&] {
+          return latest("N1AAA") > 0 && latest("W2BBB-9") > 0 && latest("K3CCC") > 0 && k.messages.receivedCount > 0;
+        },
+        15);
     // Dire Wolf has the acknowledgement to transmit: its log (line-buffered)
     // shows it once it took the frame.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);

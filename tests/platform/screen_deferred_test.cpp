@@ -28,12 +28,24 @@ void step(Screen& s, std::mt19937& rng, bool look) {
       s.print(text, pick(0, 1) == 1);  // may wrap and scroll
       break;
     }
-    case 2: s.printAt(pick(1, 25), pick(-3, 80), "A mix of TEXT", pick(0, 15), pick(0, 15)); break;
-    case 3: s.line(pick(-10, 650), pick(-10, h + 10), pick(-10, 650), pick(-10, h + 10), pick(0, 15)); break;
-    case 4: s.box(pick(0, 639), pick(0, h - 1), pick(0, 639), pick(0, h - 1), pick(0, 15)); break;
-    case 5: s.fillBox(pick(0, 639), pick(0, h - 1), pick(0, 639), pick(0, h - 1), pick(0, 15)); break;
-    case 6: s.pset(pick(0, 639), pick(0, h - 1), pick(0, 15)); break;
-    case 7: s.circle(pick(0, 639), pick(0, h - 1), pick(1, 60), pick(0, 15), 0.73); break;
+    case 2:
+      s.printAt(pick(1, 25), pick(-3, 80), "A mix of TEXT", pick(0, 15), pick(0, 15));
+      break;
+    case 3:
+      s.line(pick(-10, 650), pick(-10, h + 10), pick(-10, 650), pick(-10, h + 10), pick(0, 15));
+      break;
+    case 4:
+      s.box(pick(0, 639), pick(0, h - 1), pick(0, 639), pick(0, h - 1), pick(0, 15));
+      break;
+    case 5:
+      s.fillBox(pick(0, 639), pick(0, h - 1), pick(0, 639), pick(0, h - 1), pick(0, 15));
+      break;
+    case 6:
+      s.pset(pick(0, 639), pick(0, h - 1), pick(0, 15));
+      break;
+    case 7:
+      s.circle(pick(0, 639), pick(0, h - 1), pick(1, 60), pick(0, 15), 0.73);
+      break;
     case 8:
       if (pick(0, 20) == 0) s.paint(pick(0, 639), pick(0, h - 1), pick(0, 15), pick(0, 15));
       else (void)s.point(pick(0, 639), pick(0, h - 1));

@@ -139,8 +139,13 @@ private:
 
 TEST(ScreenModel, TextAndBoxesMatchAScreenDrawnPixelByPixel) {
   const std::vector<std::string> texts = {
-      "Pos:DL1ABC-9>APRS,WIDE2-1:!5230.00N/01320.00E>", "Pos:DL1ABC-9>APRS,WIDE2-1:!5230.00N/01320.00E-",
-      "Bcn:OE3XYZ", "    ", std::string(80, 'M'), std::string(79, ' '), "Long",
+      "Pos:DL1ABC-9>APRS,WIDE2-1:!5230.00N/01320.00E>",
+      "Pos:DL1ABC-9>APRS,WIDE2-1:!5230.00N/01320.00E-",
+      "Bcn:OE3XYZ",
+      "    ",
+      std::string(80, 'M'),
+      std::string(79, ' '),
+      "Long",
   };
   for (ScreenMode mode : {ScreenMode::Ega640x350, ScreenMode::Cga640x200, ScreenMode::Mono640x200}) {
     for (unsigned seed = 1; seed <= 25; ++seed) {
@@ -241,7 +246,10 @@ TEST(ScreenModel, TextAndBoxesMatchAScreenDrawnPixelByPixel) {
 TEST(ScreenModel, FramedRowsLeaveWhatPrintAndBoxLeave) {
   const std::vector<std::string> texts = {
       "Pos:DL1ABC-9    211200 !5230.00N/01320.00E>" + std::string(35, ' '),
-      "Bcn:DL1ABC-9    211200 >on the air" + std::string(45, ' '), "Msg:short", std::string(80, 'W'), "",
+      "Bcn:DL1ABC-9    211200 >on the air" + std::string(45, ' '),
+      "Msg:short",
+      std::string(80, 'W'),
+      "",
       std::string(85, 'X'),  // wraps onto the next row, and from row 25 scrolls
   };
   for (ScreenMode mode : {ScreenMode::Ega640x350, ScreenMode::Mono640x200}) {

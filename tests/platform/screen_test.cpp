@@ -40,10 +40,8 @@ TEST(ScreenLine, PatternRunsAlongTheLineFromBit15) {
     for (bool reversed : {false, true}) {
       Screen s;
       // Horizontal, vertical and diagonal lines of 32 steps each.
-      if (reversed)
-        s.line(41, 10, 10, 10, 12, c.pattern);
-      else
-        s.line(10, 10, 41, 10, 12, c.pattern);
+      if (reversed) s.line(41, 10, 10, 10, 12, c.pattern);
+      else s.line(10, 10, 41, 10, 12, c.pattern);
       s.line(100, 20, 100, 51, 12, c.pattern);
       s.line(200, 20, 231, 51, 12, c.pattern);
       std::string h, v, d;
@@ -84,8 +82,7 @@ TEST(ScreenLine, ClippedLinesKeepTheirPatternPhaseAndFarEndsDoNotHang) {
   Screen s;
   // Starts 5 steps left of the screen: x = 0 is step 5 of the pattern.
   s.line(-5, 20, 100, 20, 14, 0x00FF);
-  for (int x = 0; x <= 100; ++x)
-    EXPECT_EQ(s.point(x, 20) == 14, (x + 5) % 16 >= 8) << "x " << x;
+  for (int x = 0; x <= 100; ++x) EXPECT_EQ(s.point(x, 20) == 14, (x + 5) % 16 >= 8) << "x " << x;
 
   // Far-off ends from a projection: the visible part is still drawn.
   s.line(INT_MIN, 100, INT_MAX, 100, 7);
@@ -144,8 +141,8 @@ TEST(ScreenCircle, AspectSetsTheRadiiAsTheOldDisplayDid) {
     double aspect;
     int rx, ry;
   };
-  for (auto [aspect, rx, ry] : {Case{1, 50, 50}, Case{0.5, 50, 25}, Case{2, 25, 50},
-                                Case{350.0 / 480, 50, 36}, Case{0.3, 50, 15}}) {
+  for (auto [aspect, rx, ry] :
+       {Case{1, 50, 50}, Case{0.5, 50, 25}, Case{2, 25, 50}, Case{350.0 / 480, 50, 36}, Case{0.3, 50, 15}}) {
     Screen s;
     s.circle(320, 175, 50, 11, aspect);
     EXPECT_EQ(s.point(320 + rx, 175), 11) << aspect;
@@ -191,7 +188,7 @@ TEST(ScreenCircle, OutlinesAreCloseToTheEllipseAndClosedForAFill) {
 
 TEST(ScreenCircle, HugeAndDegenerateCirclesAreClippedAndDoNotHang) {
   Screen s;
-  s.circle(320, 175, INT_MAX, 15, 1.0);   // entirely past the screen edges
+  s.circle(320, 175, INT_MAX, 15, 1.0);  // entirely past the screen edges
   s.circle(INT_MIN, INT_MAX, 1000, 15, 1.0);
   EXPECT_EQ(countColour(s, 15), 0);
   s.circle(320, 100000, 100000 - 100, 9, 1.0);  // its top crosses row 100
@@ -289,7 +286,7 @@ TEST(ScreenCircle, NegativeAnglesAlsoDrawTheRadiusLine) {
 TEST(ScreenPaint, FillsUpToTheBorderAndNoFurther) {
   Screen s;
   s.box(100, 100, 200, 150, 15);
-  s.line(120, 110, 180, 140, 4);  // other colours inside are painted over
+  s.line(120, 110, 180, 140, 4);   // other colours inside are painted over
   s.circle(150, 125, 10, 2, 1.0);  // so is a ring in the fill colour
   s.paint(110, 105, 2, 15);
   for (int y = 101; y < 150; ++y)
@@ -584,8 +581,7 @@ TEST(ScreenMode, GenerationMovesOnEveryDrawingCall) {
 class ScreenPng : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kivo-screen-test-" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("kivo-screen-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -615,7 +611,7 @@ TEST_F(ScreenPng, WritesTheFrameStretchedTo4By3OrAsIs) {
   for (auto [mode, height, cell] : kTextModes) {
     Screen s;
     ASSERT_TRUE(s.setMode(mode));
-    s.fillBox(0, 0, 639, 0, 1);                    // top row blue
+    s.fillBox(0, 0, 639, 0, 1);                     // top row blue
     s.fillBox(0, height - 1, 639, height - 1, 14);  // bottom row yellow
     s.pset(100, height / 2, 12);
 
@@ -646,7 +642,7 @@ TEST_F(ScreenPng, TheEgaSixtyFourColoursAndAPaletteTheScreenShows) {
   struct Case {
     int n;
     uint32_t rgb;
-  } cases[] = {{0, 0x000000}, {1, 0x0000AA}, {7, 0xAAAAAA}, {15, 0xAAAAFF}, {20, 0xAA5500},
+  } cases[] = {{0, 0x000000},  {1, 0x0000AA},  {7, 0xAAAAAA},  {15, 0xAAAAFF}, {20, 0xAA5500},
                {56, 0x555555}, {57, 0x5555FF}, {62, 0xFFFF55}, {63, 0xFFFFFF}};
   for (const auto& c : cases) EXPECT_EQ(egaDisplayColour(c.n), c.rgb) << c.n;
   Screen s;

@@ -49,32 +49,55 @@ TEST(PcKeyFor, NamedKeys) {
     std::string key;
   };
   const Case cases[] = {
-      {SDLK_RETURN, KMOD_NONE, chr(13)},  {SDLK_KP_ENTER, KMOD_NONE, chr(13)},
-      {SDLK_ESCAPE, KMOD_NONE, chr(27)},  {SDLK_BACKSPACE, KMOD_NONE, chr(8)},
-      {SDLK_TAB, KMOD_NONE, chr(9)},      {SDLK_F1, KMOD_NONE, ext(59)},
-      {SDLK_F3, KMOD_NONE, ext(61)},      {SDLK_F4, KMOD_NONE, ext(62)},
-      {SDLK_F9, KMOD_NONE, ext(67)},      {SDLK_F10, KMOD_NONE, ext(68)},
-      {SDLK_F11, KMOD_NONE, ext(133)},    {SDLK_HOME, KMOD_NONE, ext(71)},
-      {SDLK_UP, KMOD_NONE, ext(72)},      {SDLK_PAGEUP, KMOD_NONE, ext(73)},
-      {SDLK_LEFT, KMOD_NONE, ext(75)},    {SDLK_RIGHT, KMOD_NONE, ext(77)},
-      {SDLK_END, KMOD_NONE, ext(79)},     {SDLK_DOWN, KMOD_NONE, ext(80)},
-      {SDLK_PAGEDOWN, KMOD_NONE, ext(81)}, {SDLK_INSERT, KMOD_NONE, ext(82)},
-      {SDLK_DELETE, KMOD_NONE, ext(83)},  {SDLK_PAGEDOWN, KMOD_LCTRL, ext(118)},
-      {SDLK_PAGEUP, KMOD_RCTRL, ext(132)}, {SDLK_UP, KMOD_LSHIFT, ext(72)},
+      {SDLK_RETURN, KMOD_NONE, chr(13)},
+      {SDLK_KP_ENTER, KMOD_NONE, chr(13)},
+      {SDLK_ESCAPE, KMOD_NONE, chr(27)},
+      {SDLK_BACKSPACE, KMOD_NONE, chr(8)},
+      {SDLK_TAB, KMOD_NONE, chr(9)},
+      {SDLK_F1, KMOD_NONE, ext(59)},
+      {SDLK_F3, KMOD_NONE, ext(61)},
+      {SDLK_F4, KMOD_NONE, ext(62)},
+      {SDLK_F9, KMOD_NONE, ext(67)},
+      {SDLK_F10, KMOD_NONE, ext(68)},
+      {SDLK_F11, KMOD_NONE, ext(133)},
+      {SDLK_HOME, KMOD_NONE, ext(71)},
+      {SDLK_UP, KMOD_NONE, ext(72)},
+      {SDLK_PAGEUP, KMOD_NONE, ext(73)},
+      {SDLK_LEFT, KMOD_NONE, ext(75)},
+      {SDLK_RIGHT, KMOD_NONE, ext(77)},
+      {SDLK_END, KMOD_NONE, ext(79)},
+      {SDLK_DOWN, KMOD_NONE, ext(80)},
+      {SDLK_PAGEDOWN, KMOD_NONE, ext(81)},
+      {SDLK_INSERT, KMOD_NONE, ext(82)},
+      {SDLK_DELETE, KMOD_NONE, ext(83)},
+      {SDLK_PAGEDOWN, KMOD_LCTRL, ext(118)},
+      {SDLK_PAGEUP, KMOD_RCTRL, ext(132)},
+      {SDLK_UP, KMOD_LSHIFT, ext(72)},
       // The keypad: digits with NumLock, the cursor keys without.
-      {SDLK_KP_8, KMOD_NUM, "8"},         {SDLK_KP_8, KMOD_NONE, ext(72)},
-      {SDLK_KP_0, KMOD_NUM, "0"},         {SDLK_KP_0, KMOD_NONE, ext(82)},
-      {SDLK_KP_1, KMOD_NONE, ext(79)},    {SDLK_KP_2, KMOD_NONE, ext(80)},
-      {SDLK_KP_3, KMOD_NONE, ext(81)},    {SDLK_KP_3, KMOD_LCTRL, ext(118)},
-      {SDLK_KP_4, KMOD_NONE, ext(75)},    {SDLK_KP_6, KMOD_NONE, ext(77)},
-      {SDLK_KP_7, KMOD_NONE, ext(71)},    {SDLK_KP_9, KMOD_NONE, ext(73)},
-      {SDLK_KP_9, KMOD_LCTRL, ext(132)},  {SDLK_KP_5, KMOD_NONE, ""},
-      {SDLK_KP_5, KMOD_NUM, "5"},         {SDLK_KP_PERIOD, KMOD_NONE, ext(83)},
-      {SDLK_KP_PERIOD, KMOD_NUM, "."},    {SDLK_KP_PLUS, KMOD_NONE, "+"},
+      {SDLK_KP_8, KMOD_NUM, "8"},
+      {SDLK_KP_8, KMOD_NONE, ext(72)},
+      {SDLK_KP_0, KMOD_NUM, "0"},
+      {SDLK_KP_0, KMOD_NONE, ext(82)},
+      {SDLK_KP_1, KMOD_NONE, ext(79)},
+      {SDLK_KP_2, KMOD_NONE, ext(80)},
+      {SDLK_KP_3, KMOD_NONE, ext(81)},
+      {SDLK_KP_3, KMOD_LCTRL, ext(118)},
+      {SDLK_KP_4, KMOD_NONE, ext(75)},
+      {SDLK_KP_6, KMOD_NONE, ext(77)},
+      {SDLK_KP_7, KMOD_NONE, ext(71)},
+      {SDLK_KP_9, KMOD_NONE, ext(73)},
+      {SDLK_KP_9, KMOD_LCTRL, ext(132)},
+      {SDLK_KP_5, KMOD_NONE, ""},
+      {SDLK_KP_5, KMOD_NUM, "5"},
+      {SDLK_KP_PERIOD, KMOD_NONE, ext(83)},
+      {SDLK_KP_PERIOD, KMOD_NUM, "."},
+      {SDLK_KP_PLUS, KMOD_NONE, "+"},
       {SDLK_KP_MINUS, KMOD_NUM, "-"},
       // Not keys of their own.
-      {SDLK_LSHIFT, KMOD_LSHIFT, ""},     {SDLK_LALT, KMOD_LALT, ""},
-      {SDLK_1, KMOD_NONE, ""},            {SDLK_SPACE, KMOD_NONE, ""},
+      {SDLK_LSHIFT, KMOD_LSHIFT, ""},
+      {SDLK_LALT, KMOD_LALT, ""},
+      {SDLK_1, KMOD_NONE, ""},
+      {SDLK_SPACE, KMOD_NONE, ""},
       {SDLK_F12, KMOD_NONE, ""},
   };
   for (const Case& c : cases) {
@@ -88,10 +111,14 @@ TEST(FitFourByThree, LargestCentredRectangle) {
     int w, h, x, y, rw, rh;
   };
   const Case cases[] = {
-      {640, 480, 0, 0, 640, 480},     {1280, 960, 0, 0, 1280, 960},
-      {800, 480, 80, 0, 640, 480},    {640, 600, 0, 60, 640, 480},
-      {1920, 1080, 240, 0, 1440, 1080}, {641, 480, 0, 0, 640, 480},
-      {0, 0, 0, 0, 0, 0},             {-5, 100, 0, 0, 0, 0},
+      {640, 480, 0, 0, 640, 480},
+      {1280, 960, 0, 0, 1280, 960},
+      {800, 480, 80, 0, 640, 480},
+      {640, 600, 0, 60, 640, 480},
+      {1920, 1080, 240, 0, 1440, 1080},
+      {641, 480, 0, 0, 640, 480},
+      {0, 0, 0, 0, 0, 0},
+      {-5, 100, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     const PictureRect r = fitFourByThree(c.w, c.h);
@@ -117,10 +144,8 @@ TEST(SdlDisplay, NoDisplayMeansNoWindow) {
   EXPECT_EQ(openSdlDisplay(&keys, ".", error), nullptr);
   EXPECT_NE(error.find("no window"), std::string::npos) << error;
   for (const char* name : names) {
-    if (saved.count(name))
-      setenv(name, saved[name].c_str(), 1);
-    else
-      unsetenv(name);
+    if (saved.count(name)) setenv(name, saved[name].c_str(), 1);
+    else unsetenv(name);
   }
 }
 
@@ -147,10 +172,8 @@ protected:
   void TearDown() override {
     display_.reset();
     for (const char* name : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"}) {
-      if (oldEnv_.count(name))
-        setenv(name, oldEnv_[name].c_str(), 1);
-      else
-        unsetenv(name);
+      if (oldEnv_.count(name)) setenv(name, oldEnv_[name].c_str(), 1);
+      else unsetenv(name);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -218,8 +241,7 @@ TEST_F(SdlWindow, EveryKeyArrivesOnceInOrder) {
   keyDown(SDLK_q, KMOD_RALT);  // AltGr-Q on a German layout types "@"
   text("@");
   display_->pump(screen_);
-  const std::vector<std::string> want = {"h",  "i",      "\r", ext(45), "\x03", ext(59),
-                                         "8", "~", "+", "@"};
+  const std::vector<std::string> want = {"h", "i", "\r", ext(45), "\x03", ext(59), "8", "~", "+", "@"};
   EXPECT_EQ(typed(), want);
 }
 
@@ -356,11 +378,11 @@ namespace {
 TEST(WindowScale, FromTheScreenSizeAndFromAWindowResizedByHand) {
   struct Case {
     int w, h, scale;
-  } fromScreen[] = {{1366, 768, 1}, {1920, 1080, 2}, {2560, 1440, 2}, {3840, 2160, 4}, {7680, 4320, 8},
-                    {15360, 8640, 8}, {800, 600, 1}, {0, 0, 1}};
+  } fromScreen[] = {{1366, 768, 1},  {1920, 1080, 2},  {2560, 1440, 2}, {3840, 2160, 4},
+                    {7680, 4320, 8}, {15360, 8640, 8}, {800, 600, 1},   {0, 0, 1}};
   for (const Case& c : fromScreen) EXPECT_EQ(chooseWindowScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
-  Case fromWindow[] = {{640, 480, 1}, {1280, 960, 2}, {1300, 1000, 2}, {1900, 1100, 2}, {1950, 1460, 3},
-                       {100, 100, 1}, {99999, 99999, 8}};
+  Case fromWindow[] = {{640, 480, 1},   {1280, 960, 2}, {1300, 1000, 2},  {1900, 1100, 2},
+                       {1950, 1460, 3}, {100, 100, 1},  {99999, 99999, 8}};
   for (const Case& c : fromWindow) EXPECT_EQ(scaleOfWindow(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
 

@@ -237,7 +237,9 @@ TEST(FakeSerialPort, CollectsWritesAnswersAndRecordsModemControl) {
   };
   EXPECT_EQ(port.write("\x03"), 0);
   EXPECT_EQ(port.write("conv\r"), 0);
-  EXPECT_EQ(port.written, "\x03" "conv\r");
+  EXPECT_EQ(port.written,
+            "\x03"
+            "conv\r");
   EXPECT_EQ(port.waiting(), 9u);
   EXPECT_EQ(port.readAll(), "earlycmd:");
 
@@ -258,7 +260,9 @@ TEST(FakeSerialPort, CollectsWritesAnswersAndRecordsModemControl) {
   port.failWrite = true;
   EXPECT_EQ(port.write("lost"), errDeviceIo);
   EXPECT_EQ(port.linkError(), errDeviceIo);
-  EXPECT_EQ(port.written, "\x03" "conv\r");
+  EXPECT_EQ(port.written,
+            "\x03"
+            "conv\r");
 
   FakeSerialPort broken;
   broken.failOpen = true;
@@ -296,10 +300,8 @@ TEST(OpenSerialChannel, UsesInstalledPortsAndReportsBadText) {
   };
   const Bad bads[] = {
       {2, "COM2:96OO,N,8,1", "COM2:96OO"},  // letter O for zero
-      {2, "garbage", "garbage"},
-      {3, "COM1:9600,N,8,1", "channel 3"},
-      {0, "COM1:9600,N,8,1", "channel 0"},
-      {2, "COM3:9600,N,8,1", "COM3"},  // nothing says what COM3: is
+      {2, "garbage", "garbage"},           {3, "COM1:9600,N,8,1", "channel 3"},
+      {0, "COM1:9600,N,8,1", "channel 0"}, {2, "COM3:9600,N,8,1", "COM3"},  // nothing says what COM3: is
   };
   for (const Bad& b : bads) {
     error.clear();

@@ -58,8 +58,8 @@ TEST(StaleTemporaries, AKilledSaveLeavesNothingAfterTheNextStart) {
   dir.write("LOGS/.BL211200.LOG.tmpAAAAAA", "x");
   dir.write("HSTS/2026-12/.TK211200.HST.tmpBBBBBB", "x");  // a month folder's
   dir.write("HSTS/2026-12/TK211200.HST", "kept");
-  const char* keep[] = {"BACKUP.BK.tmpABC123", ".notes.tmp", ".X.tmpabc123", ".X.tmpABC12", ".tmpABC123",
-                        ".X.tmpABC1234"};
+  const char* keep[] = {"BACKUP.BK.tmpABC123", ".notes.tmp", ".X.tmpabc123",
+                        ".X.tmpABC12",         ".tmpABC123", ".X.tmpABC1234"};
   for (const char* k : keep) dir.write(std::string("HSTS/") + k, "mine");
   fs::create_directory(dir.path() / "HSTS" / ".D.tmpABCDEF");
 

@@ -29,7 +29,11 @@ void drawTestCard(Screen& s, const std::string& title) {
   s.clear();
 
   // Row 1: a title in the status-box style, with the degree sign.
-  s.printAt(1, 1, " KIVO test card  " + title + "  72\xF8" "F  \xC9\xCD\xBB\xBA\xB3\xC4\xDB\xB0\xB1", 14, 1);
+  s.printAt(1, 1,
+            " KIVO test card  " + title +
+                "  72\xF8"
+                "F  \xC9\xCD\xBB\xBA\xB3\xC4\xDB\xB0\xB1",
+            14, 1);
   s.box(0, 0, 639, cell - 1, 9);
 
   // Colour bars 0-15 with their numbers under them.
@@ -66,8 +70,7 @@ void drawTestCard(Screen& s, const std::string& title) {
   // Ellipses and sixteen arcs, one colour each, round the clock.
   s.circle(262, cy, 50, 13, 0.3);
   s.circle(262, cy, 40, 11, 2.0);
-  for (int c = 0; c < 16; ++c)
-    s.circle(560, cy, 60, c == 0 ? 8 : c, aspect, c * kPi / 8, (c + 1) * kPi / 8 - 0.05);
+  for (int c = 0; c < 16; ++c) s.circle(560, cy, 60, c == 0 ? 8 : c, aspect, c * kPi / 8, (c + 1) * kPi / 8 - 0.05);
   s.circle(560, cy, 40, 14, aspect, 3.2, 0.0);  // a "U"
 
   // Row 24: boxes in every colour with a dot of each colour in them.
@@ -138,8 +141,7 @@ TEST(TestCard, RendersEveryPrimitiveInEveryModeAndLooksRoundAt4By3) {
     EXPECT_EQ(s.textAt(25, 80, 1), "|");
     EXPECT_EQ(s.textColourAt(1, 2), mono ? 15 : 14);
     // Colour bars, the white circle's east point, the painted disc.
-    for (int c = 0; c < 16; ++c)
-      EXPECT_EQ(s.point(c * 40 + 20, 3 * cell), mono ? (c ? 15 : 0) : c) << "bar " << c;
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(s.point(c * 40 + 20, 3 * cell), mono ? (c ? 15 : 0) : c) << "bar " << c;
     EXPECT_EQ(s.point(kRoundX + kRoundR, roundY(s)), 15);
     EXPECT_EQ(s.point(kRoundX, roundY(s)), mono ? 15 : 4);
     // The dashed block really is dashed: 8 on, 8 off.

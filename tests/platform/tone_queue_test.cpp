@@ -41,9 +41,8 @@ TEST(ToneQueue, TonesPlayInOrderAndRestsAreSilentForTheirLength) {
   ASSERT_TRUE(q.push(125, 0.008, c));    // 8 samples, one period
   EXPECT_NEAR(q.secondsQueued(), 0.026, 1e-9);
   const std::vector<int16_t> s = take(q, 26);
-  const std::vector<int16_t> want = {500, 500, -500, -500, 500, 500, -500, -500,
-                                     0,   0,   0,    0,    0,   0,   0,    0,    0, 0,
-                                     500, 500, 500,  500,  -500, -500, -500, -500};
+  const std::vector<int16_t> want = {500, 500, -500, -500, 500, 500, -500, -500, 0,   0,    0,    0,    0,
+                                     0,   0,   0,    0,    0,   500, 500,  500,  500, -500, -500, -500, -500};
   EXPECT_EQ(s, want);
   EXPECT_EQ(q.finished(), c);
   EXPECT_LT(a, b);
@@ -97,10 +96,8 @@ TEST(SdlSpeaker, DoesNotOpenWithoutASoundDevice) {
     EXPECT_EQ(openSdlSpeaker(clock, error), nullptr) << driver;
     EXPECT_NE(error.find("no sound"), std::string::npos) << driver << ": " << error;
   }
-  if (saved)
-    setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
-  else
-    unsetenv("SDL_AUDIODRIVER");
+  if (saved) setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
 }
 
 // A full queue in background mode: new tones merge or replace instead of
@@ -121,8 +118,7 @@ TEST(ToneQueueFull, SameToneMergesOtherToneReplacesTheLastWaitingOne) {
   EXPECT_EQ(q.size(), 3u);
   EXPECT_NEAR(q.secondsQueued(), 0.016, 1e-9);
   const std::vector<int16_t> s = take(q, 16);
-  const std::vector<int16_t> want = {100, 100, -100, -100, 0, 0, 0, 0,
-                                     100, 100, 100,  100,  -100, -100, -100, -100};
+  const std::vector<int16_t> want = {100, 100, -100, -100, 0, 0, 0, 0, 100, 100, 100, 100, -100, -100, -100, -100};
   EXPECT_EQ(s, want);
   EXPECT_EQ(q.finished(), replaced);  // the numbers still finish in order
 }

@@ -35,22 +35,20 @@ TEST_F(Classifier, EveryDecisionBranchLeavesItsTagAndListChanges) {
       {"two-character payload", "W1AW>APRS:ab", nullptr, "Hdr?", 0, 0, 0},
       {"three-character payload", "W1AW>APRS:abc", nullptr, "New:", 1, 0, 1},
       {"foreign destination filtered", "W1AW>XYZ,WIDE:hello there", nullptr, "To?:", 0, 0, 0},
-      {"foreign destination unfiltered", "W1AW>XYZ,WIDE:hello there",
-       [](Kivo& k) { k.settings.beaconsOnly = false; }, "BCN:", 1, 0, 0},
+      {"foreign destination unfiltered", "W1AW>XYZ,WIDE:hello there", [](Kivo& k) { k.settings.beaconsOnly = false; },
+       "BCN:", 1, 0, 0},
       {"QST destination", "W1AW>QST:hello there", nullptr, "New:", 1, 0, 1},
       {"raw weather for any destination", "W1AW>XYZ:#0123456789ABC", nullptr, "New:", 1, 0, 1},
       {"message", "W1AW>APRS:KB1XYZ   :hello{1", nullptr, "Msg:", 1, 0, 0},
       {"time-stamped position", "W1AW>APRS:/211400/4140.00N/07240.00W-Newington", nullptr, "New:", 1, 1, 1},
       {"bang position", "W1AW>APRS:!4140.00N/07240.00W-Newington", nullptr, "New:", 1, 1, 1},
       {"object", "W1AW>APRS:EVENT    *211400/4140.00N/07240.00W-Field day", nullptr, "New:", 1, 1, 1},
-      {"killed object never heard", "W1AW>APRS:EVENT    -211400/4140.00N/07240.00W-gone", nullptr, "Kll:",
-       0, 0, 0},
+      {"killed object never heard", "W1AW>APRS:EVENT    -211400/4140.00N/07240.00W-gone", nullptr, "Kll:", 0, 0, 0},
       {"grid beacon", "W1AW>APRS:[FN31]Newington", nullptr, "New:", 1, 1, 1},
-      {"NMEA in a packet", "W1AW>GPS:$GPRMC,190015,A,4140.00,N,07240.00,W,0,0,211226,,*07", nullptr,
-       "RMC:", 1, 1, 0},
+      {"NMEA in a packet", "W1AW>GPS:$GPRMC,190015,A,4140.00,N,07240.00,W,0,0,211226,,*07", nullptr, "RMC:", 1, 1, 0},
       {"bare GGA fields", "W1AW>GPS:190015,4140.00,N,07240.00,W,1,05,1.5,100,M", nullptr, "GGA:", 1, 1, 0},
-      {"bare GGA with decimal time", "W1AW>GPS:190015.00,4140.00,N,07240.00,W,1,05,1.5,100,M", nullptr,
-       "GGA:", 1, 1, 0},
+      {"bare GGA with decimal time", "W1AW>GPS:190015.00,4140.00,N,07240.00,W,1,05,1.5,100,M", nullptr, "GGA:", 1, 1,
+       0},
       {"VTG on the TNC port", "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", nullptr, "LN2:", 0, 0, 0},
       {"single-port GPS sentence", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M",
        [](Kivo& k) { k.settings.spmMode = true; }, "Hrd:", 0, 0, 0},
@@ -60,8 +58,8 @@ TEST_F(Classifier, EveryDecisionBranchLeavesItsTagAndListChanges) {
       {"ping", "W1AW>APRS:Ping! from W1AW", nullptr, "APR:", 1, 0, 0},
       {"ID destination from a new station", "W1AW>ID:W1AW/R RELAY/D", nullptr, "New:", 1, 0, 1},
       {"DGPS correction", "W1AW>DGPS:" + std::string(19, '1') + ".5 correction", nullptr, "New:", 1, 0, 1},
-      {"beacon in cluster mode", "W1AW>APRS:hello there",
-       [](Kivo& k) { k.settings.dxClusterMode = true; }, "BCN:", 1, 0, 0},
+      {"beacon in cluster mode", "W1AW>APRS:hello there", [](Kivo& k) { k.settings.dxClusterMode = true; }, "BCN:", 1,
+       0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,8 +93,8 @@ TEST_F(Classifier, TheLongestLineTakenDependsOnTheModernSwitch) {
     bool taken;
   };
   const Case cases[] = {
-      {false, 128, true}, {false, 129, false}, {true, 129, true}, {true, 300, true},
-      {true, 512, true},  {true, 513, false},
+      {false, 128, true}, {false, 129, false}, {true, 129, true},
+      {true, 300, true},  {true, 512, true},   {true, 513, false},
   };
   const std::string head = "W1AW>APRS:!4140.00N/07240.00W-Newington ";
   for (const Case& c : cases) {

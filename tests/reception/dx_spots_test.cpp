@@ -62,9 +62,9 @@ void expectNear(const std::string& what, const std::string& p, int lat, int lon)
 // the call from column 27, the comment from column 40 with the time last.
 std::string spotLine(const std::string& spotter, const std::string& freq, const std::string& call,
                      const std::string& comment, const std::string& time = "1234Z") {
-  std::string s = "DX de " + padTo(spotter + ":", 10);            // columns 1-16
+  std::string s = "DX de " + padTo(spotter + ":", 10);                 // columns 1-16
   s += std::string(8 - std::min<size_t>(freq.size(), 8), ' ') + freq;  // 17-24
-  s += "  " + padTo(call, 10) + "   " + padTo(comment, 31) + time;  // 25-75
+  s += "  " + padTo(call, 10) + "   " + padTo(comment, 31) + time;     // 25-75
   return s;
 }
 
@@ -105,13 +105,12 @@ TEST(DxPrefix, TheLastPrefixNotGreaterThanTheCallWins) {
     const char* key;
     int lat, lon;  // 0, 0: no position
   } cases[] = {
-      {"EA8ABC", 28, 16}, {"ea8abc", 28, 16}, {"EA5XYZ", 40, 4}, {"EA6AA", 40, -3},
-      {"EA7AA", 40, 4},   {"EB1ZZ", 40, 4},   {"EC3X", 40, 4},   {"G4ABC    ", 53, 2},
-      {"GM3ZZZ", 57, 4},  {"GW0AAA", 53, 2},  {"DL1ABC", 51, -10}, {"JA1XYZ", 36, -138},
-      {"#3", 40, 77},     {"#6", 37, 120},    {"#2", 43, 72},    {"#9", 41, 88},
-      {"*3", 45, 79},     {"*2", 45, 63},     {"*0", 0, 0},      {"#A", 0, 0},
-      {"# ", 0, 0},       {"ZZ9ZZ", 0, 0},    {"0AB", 0, 0},     {"", 0, 0},
-      {"!!", 0, 0},       {"AAA", 0, 0},
+      {"EA8ABC", 28, 16},  {"ea8abc", 28, 16},   {"EA5XYZ", 40, 4},    {"EA6AA", 40, -3}, {"EA7AA", 40, 4},
+      {"EB1ZZ", 40, 4},    {"EC3X", 40, 4},      {"G4ABC    ", 53, 2}, {"GM3ZZZ", 57, 4}, {"GW0AAA", 53, 2},
+      {"DL1ABC", 51, -10}, {"JA1XYZ", 36, -138}, {"#3", 40, 77},       {"#6", 37, 120},   {"#2", 43, 72},
+      {"#9", 41, 88},      {"*3", 45, 79},       {"*2", 45, 63},       {"*0", 0, 0},      {"#A", 0, 0},
+      {"# ", 0, 0},        {"ZZ9ZZ", 0, 0},      {"0AB", 0, 0},        {"", 0, 0},        {"!!", 0, 0},
+      {"AAA", 0, 0},
   };
   for (const Case& c : cases) {
     const std::string p = LookupDxPrefix(*st.kivo, c.key);
@@ -188,15 +187,14 @@ TEST(DxPrefix, AMissingTableGivesNoPositionAndIsReadOnlyOnce) {
 
 TEST(DxPrefix, MalformedRecordsGiveNoPositionAndNeverBreakTheLookup) {
   const std::string table = std::string("DL 51 -10\r\n") +  // blank-separated
-                            "EA\t40\t4\r\n" +                   // tabs
-                            "EAX,abc,4\r\n" +                   // unreadable latitude
-                            "F,99999,5\r\n" +                   // out of range
-                            "G,53\r\n" +                        // no longitude
-                            "\r\n,,,\r\n" +                     // nothing
-                            "JA,36,-138,extra,fields\r\n" +
-                            std::string("K\xff\x01,1,1\r\n", 9) +  // garbage bytes
-                            "ZL0123456789,-41,-174\r\n" +        // long prefix is cut to 3
-                            "END,0,0\r\nZS,-29,-24\r\n";         // after END: not read
+                            "EA\t40\t4\r\n" +               // tabs
+                            "EAX,abc,4\r\n" +               // unreadable latitude
+                            "F,99999,5\r\n" +               // out of range
+                            "G,53\r\n" +                    // no longitude
+                            "\r\n,,,\r\n" +                 // nothing
+                            "JA,36,-138,extra,fields\r\n" + std::string("K\xff\x01,1,1\r\n", 9) +  // garbage bytes
+                            "ZL0123456789,-41,-174\r\n" +  // long prefix is cut to 3
+                            "END,0,0\r\nZS,-29,-24\r\n";   // after END: not read
   DxStation st(table.c_str());
   st.kivo->settings.quiet = true;
   expectNear("DL", LookupDxPrefix(*st.kivo, "DL1ABC"), 51, -10);
@@ -214,8 +212,8 @@ TEST(DxPrefix, HoldsAtMost350Records) {
   // the 350th are not read, so their calls take the 350th record's place.
   std::string table;
   for (int i = 0; i < 400; ++i) {
-    table += std::string(1, char('B' + i / 100)) + twoDigits(i % 100) + "," + intText(10 + (i % 60)) +
-             "," + intText(1 + i % 90) + "\r\n";
+    table += std::string(1, char('B' + i / 100)) + twoDigits(i % 100) + "," + intText(10 + (i % 60)) + "," +
+             intText(1 + i % 90) + "\r\n";
   }
   table += "END,0,0\r\n";
   DxStation st(table.c_str());
@@ -269,7 +267,7 @@ TEST(DxSpot, FiltersByTheMegahertzInColumns18And19) {
     const char* freq;
     bool hf, vhf;
   } cases[] = {
-      {"14025.0", true, false}, {"28495.0", true, true}, {"144300.0", false, true},
+      {"14025.0", true, false}, {"28495.0", true, true},  {"144300.0", false, true},
       {"3502.0", true, false},  {"50110.0", false, true}, {"27025.0", true, true},
   };
   for (const Case& c : cases) {
@@ -406,10 +404,10 @@ TEST(DxSpot, TwoSpotsOfOneCountryLandAtDifferentPlaces) {
 
 TEST(DxSpot, AnnouncementsAndBulletinsAreFiledWithoutAPosition) {
   DxStation st;
-  for (const char* payload : {"To ALL de K1ABC: the band is wide open to europe today",
-                              "WWV de W0MU <18>:   SFI=69, A=4, K=1, No Storms -> No Storms",
-                              "WX de K1TTT: cold and windy, snow expected here later",
-                              "To LOCAL de W1AW: meeting tonight at eight"}) {
+  for (const char* payload :
+       {"To ALL de K1ABC: the band is wide open to europe today",
+        "WWV de W0MU <18>:   SFI=69, A=4, K=1, No Storms -> No Storms",
+        "WX de K1TTT: cold and windy, snow expected here later", "To LOCAL de W1AW: meeting tonight at eight"}) {
     st.spot(payload);
   }
   EXPECT_EQ(st.kivo->lists.allCount, 4);
@@ -474,9 +472,7 @@ std::string mailLine(int number, const std::string& subject) {
   return rtrim(s);
 }
 
-void mail(TestStation& st, const std::string& line, int offset = 0) {
-  ParseDxMailLine(*st.kivo, line, offset);
-}
+void mail(TestStation& st, const std::string& line, int offset = 0) { ParseDxMailLine(*st.kivo, line, offset); }
 
 TEST(DxMail, AddsNewDirectoryLinesOnceAndDropsTheOldestAtTheSixtieth) {
   TestStation st;

@@ -29,8 +29,7 @@ const ModernClock eastern{"211200", -5};
 TEST(ModernTranslate, UncompressedTimeStampedObjectsAndItems) {
   const Case cases[] = {
       // "=" reads as "!"; the alternate table "\" stays in the position text.
-      {"equals, alternate table", "=4903.50N\\07201.75W#PHG5132 digi", "APRS",
-       "!4903.50N\\07201.75W#PHG5132 digi"},
+      {"equals, alternate table", "=4903.50N\\07201.75W#PHG5132 digi", "APRS", "!4903.50N\\07201.75W#PHG5132 digi"},
       // An overlay letter or digit is the table character.
       {"overlay letter", "!4903.50NR07201.75W&iGate", "APRS", "!4903.50NR07201.75W&iGate"},
       {"overlay digit", "=3330.00S315000.00E#", "APRS", "!3330.00S315000.00E#"},
@@ -42,8 +41,7 @@ TEST(ModernTranslate, UncompressedTimeStampedObjectsAndItems) {
       {"bang after text", "Home station !4903.50N\\07201.75W-", "APRS", "Home station !4903.50N\\07201.75W-"},
       // Zulu 09 23:45 with local = UTC - 5 h: 09 18:45. The speed is followed
       // straight by the comment, so a blank goes in as the separator.
-      {"zulu time", "@092345z4903.50N/07201.75W>088/036Test", "APRS",
-       "@091845/4903.50N/07201.75W>088/036 Test"},
+      {"zulu time", "@092345z4903.50N/07201.75W>088/036Test", "APRS", "@091845/4903.50N/07201.75W>088/036 Test"},
       // Zulu 01 02:30 - 5 h = day 0 21:30, the 31st of the month before.
       {"zulu before midnight", "/010230z4903.50N\\07201.75W>", "APRS", "/312130/4903.50N\\07201.75W>"},
       // A local stamp is kept as it is, and so is everything after it.
@@ -126,7 +124,10 @@ TEST(ModernTranslate, MicE) {
   // north; L (D5): no +100; Z (D6): west.
   const Case cases[] = {
       {"moving", info + "\"3r}Mobile", "S32U6T", "!3325.64N/07207.74W>251/020 Mobile"},
-      {"ssid ignored, old type byte", "\x1c" "d#fn\"O>/", "S32U6T-2", "!3325.64N/07207.74W>251/020 "},
+      {"ssid ignored, old type byte",
+       "\x1c"
+       "d#fn\"O>/",
+       "S32U6T-2", "!3325.64N/07207.74W>251/020 "},
       {"south, east, +100, parked", "'O(Nl \x1c>\\Parked", "3321PJ", "!3321.09S\\15112.50E>Parked"},
       {"190-199 degrees", "`vv!l \x1c-/", "S32UPT", "!3325.04N/00030.05W-"},
       {"ambiguity", "`d#fl \x1c-/", "S3KZLZ", "!33  .  N/07207.74W-"},
@@ -175,7 +176,10 @@ TEST(ModernTranslate, DamagedInputGivesNoPosition) {
     EXPECT_EQ(translateModernPayload(c.payload, c.destination, eastern), c.expected);
   }
   // Control bytes in a comment become blanks.
-  EXPECT_EQ(translateModernPayload("=4903.50N\\07201.75W-a\x01" "b", "APRS", eastern), "!4903.50N\\07201.75W-a b");
+  EXPECT_EQ(translateModernPayload("=4903.50N\\07201.75W-a\x01"
+                                   "b",
+                                   "APRS", eastern),
+            "!4903.50N\\07201.75W-a b");
 }
 
 // Random payloads of every kind: whatever the rewrite gives is either
@@ -285,10 +289,10 @@ TEST_F(ModernClassifier, SwitchOffKeepsTheOldFilterAndDecoders) {
 TEST_F(ModernClassifier, DamagedFramesGoOnAsBeacons) {
   k.settings.modernFormats = true;
   const std::string bad[] = {
-      "KC3BAD>S32M6T:`d#fn\"O>/Mobile",   // invalid Mic-E digit
-      "KC3BAE>S32U6T:`d#f",               // truncated Mic-E
-      "KD3BAF>APRS:=/5L|!<<!!>7EG",       // "|" is outside base 91
-      "KD3BAG>APRS:!/5L!!<<!",            // truncated compressed
+      "KC3BAD>S32M6T:`d#fn\"O>/Mobile",  // invalid Mic-E digit
+      "KC3BAE>S32U6T:`d#f",              // truncated Mic-E
+      "KD3BAF>APRS:=/5L|!<<!!>7EG",      // "|" is outside base 91
+      "KD3BAG>APRS:!/5L!!<<!",           // truncated compressed
       std::string("N3BAH>APRS:=\x01\x02\x7f\x80\x1b[2J bytes"),
   };
   for (const std::string& line : bad) {
@@ -409,9 +413,10 @@ TEST_F(ModernClassifier, CaptureOfModernTrafficIsPlacedWithTheSwitchOn) {
   CaptureCount c = countPlaced(on, lines);
   double share = 100.0 * c.placed / c.senders;
   double shareOff = 100.0 * off.placed / off.senders;
-  std::printf("modern-demo: %d position-sending stations; placed %d (%.1f %%) with the switch on, "
-              "%d (%.1f %%) off\n",
-              c.senders, c.placed, share, off.placed, shareOff);
+  std::printf(
+      "modern-demo: %d position-sending stations; placed %d (%.1f %%) with the switch on, "
+      "%d (%.1f %%) off\n",
+      c.senders, c.placed, share, off.placed, shareOff);
   RecordProperty("placed_on_percent", std::to_string(share));
   RecordProperty("placed_off_percent", std::to_string(shareOff));
   EXPECT_GE(share, 95.0);

@@ -182,8 +182,7 @@ TEST_F(Decoding, MovedStationsGoToTheTrackMemoryAndRaiseTheAlarm) {
 }
 
 TEST_F(Decoding, TrackMemoryNeverRunsPastItsLastIndex) {
-  for (int i = 0; i < 260; ++i)
-    hear("W1AW>APRS:!41" + twoDigits(i % 60) + ".00N/072" + twoDigits(i % 60) + ".00W-x");
+  for (int i = 0; i < 260; ++i) hear("W1AW>APRS:!41" + twoDigits(i % 60) + ".00N/072" + twoDigits(i % 60) + ".00W-x");
   EXPECT_LE(k.lists.historyCount, historyLastIndex);
 }
 

@@ -22,8 +22,7 @@ struct ReceptionFixture : ::testing::Test {
   ReceptionFixture() {
     k.settings.tncEnabled = true;
     std::string error;
-    if (openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error) != 0)
-      ADD_FAILURE() << error;
+    if (openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error) != 0) ADD_FAILURE() << error;
     k.tnc.myCall = "N0CALL";
     updateClock(k);
     initStationLists(k);

@@ -24,8 +24,7 @@ std::string shippedTable() {
 
 // The call from column 27, the comment from column 40.
 std::string spotLine(const std::string& call) {
-  return "DX de " + padTo("K1TTT:", 10) + " 14025.0" + "  " + padTo(call, 10) + "   " + padTo("cq up 2", 31) +
-         "1234Z";
+  return "DX de " + padTo("K1TTT:", 10) + " 14025.0" + "  " + padTo(call, 10) + "   " + padTo("cq up 2", 31) + "1234Z";
 }
 
 TEST(UsOverseasSpots, PlacedByTheirOwnRecordsBeforeTheCallArea) {
@@ -35,18 +34,16 @@ TEST(UsOverseasSpots, PlacedByTheirOwnRecordsBeforeTheCallArea) {
     const char* call;
     int lat, lon;  // whole degrees, north and west positive
   } cases[] = {
-      {"KH6ABC", 21, 156},  // Hawaii, not California ("#6")
-      {"KH7XX", 21, 156},   // Hawaii too
-      {"AH6Q", 21, 156},    {"WH6XYZ", 21, 156},
-      {"KL7RA", 64, 150},   // Alaska, not the northwest ("#7")
-      {"AL7X", 64, 150},    {"NL7Z", 64, 150},   {"KL0ZZ", 64, 150},
-      {"KP4AB", 18, 67},    // Puerto Rico, not the southeast ("#4")
-      {"NP4A", 18, 67},     {"WP3R", 18, 67},    {"KP2X", 18, 65},
-      {"KH2L", 13, -145},   // Guam
-      {"KH0AA", 15, -146},  {"KH8S", -14, 171},  {"KH9AA", 19, -167},
-      {"W6ABC", 37, 120},   // the 48 states keep the call-area rule
-      {"K7XYZ", 42, 114},   {"KP9ZZ", 18, 68},
-      {"WA4HKL", 34, 83},   // an H, L or P later in the call is no prefix
+      {"KH6ABC", 21, 156},                                           // Hawaii, not California ("#6")
+      {"KH7XX", 21, 156},                                            // Hawaii too
+      {"AH6Q", 21, 156},   {"WH6XYZ", 21, 156}, {"KL7RA", 64, 150},  // Alaska, not the northwest ("#7")
+      {"AL7X", 64, 150},   {"NL7Z", 64, 150},   {"KL0ZZ", 64, 150},
+      {"KP4AB", 18, 67},  // Puerto Rico, not the southeast ("#4")
+      {"NP4A", 18, 67},    {"WP3R", 18, 67},    {"KP2X", 18, 65},
+      {"KH2L", 13, -145},  // Guam
+      {"KH0AA", 15, -146}, {"KH8S", -14, 171},  {"KH9AA", 19, -167},
+      {"W6ABC", 37, 120},                                            // the 48 states keep the call-area rule
+      {"K7XYZ", 42, 114},  {"KP9ZZ", 18, 68},   {"WA4HKL", 34, 83},  // an H, L or P later in the call is no prefix
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.call);

@@ -15,13 +15,15 @@ using test::ConsoleStation;
 std::string call(int i) { return padTo("N" + std::to_string(i) + "ABC", 10); }
 
 void fillLatest(Kivo& k, int n) {
-  for (int i = 1; i <= n; ++i) k.lists.latest[static_cast<size_t>(i)] = padTo(call(i) + "211200 beacon " + std::to_string(i), 120);
+  for (int i = 1; i <= n; ++i)
+    k.lists.latest[static_cast<size_t>(i)] = padTo(call(i) + "211200 beacon " + std::to_string(i), 120);
   k.lists.latestCount = n;
 }
 
 void fillPositions(Kivo& k, int n) {
   for (int i = 1; i <= n; ++i)
-    k.lists.pList[static_cast<size_t>(i)] = padTo(call(i) + "211200 @211200/4000.00N/07500.00W>090/010 comment " + std::to_string(i), 80);
+    k.lists.pList[static_cast<size_t>(i)] =
+        padTo(call(i) + "211200 @211200/4000.00N/07500.00W>090/010 comment " + std::to_string(i), 80);
   k.lists.pCount = n;
 }
 
@@ -35,12 +37,16 @@ TEST(ListScreens, EachScreenHasItsTitleHeadingRuleAndBoxColour) {
   } cases[] = {
       {"A", false, "ALL", 12, 4, " ALL BEACONS, SHOWN AT TIME OF FIRST RECEIPT ", "STATION   RECVED BEACON TEXT"},
       {"A", true, "ALL", 12, 3, " ALL DX SPOTS, ANNOUNCEMENTS & WEATHER  ", "DX de SPOTTER    FREQ     DX STATION"},
-      {"L", false, "LSL", 2, 5, " LATEST BCNS time of latest receipt ", "UNIT      RECVED BEACON  TEXT               (Use > key to see full length lines)"},
+      {"L", false, "LSL", 2, 5, " LATEST BCNS time of latest receipt ",
+       "UNIT      RECVED BEACON  TEXT               (Use > key to see full length lines)"},
       {"L", true, "LSL", 2, 5, " LATEST  packet  from  each  station  ", "UNIT      RECVED"},
       {"H", false, "LSH", 4, 5, " HEARD LOG (per hour for last 24 hrs) ", "Time(Hrs) "},
-      {"D", false, "LSD", 6, 5, " DIGIPEATERS USED (raw packet headers) ", "FROM>TO..,DIGI-1,DIGI-2*,DIGI-3....:      (* shows last digi heard by you)"},
-      {"D", true, "DXmsgs", 6, 5, " DX Active MAIL MESSAGES accumulated  ", "MSG     SIZE      TO        FROM  DATE   TIME  SUBJECT"},
-      {"P", false, "POSITS", 3, 3, " POSITIONS  (80 yard Pos filter is on)  ", "UNIT      RECVED ENTERED   LAT      LONG    CSE SPD Comments"},
+      {"D", false, "LSD", 6, 5, " DIGIPEATERS USED (raw packet headers) ",
+       "FROM>TO..,DIGI-1,DIGI-2*,DIGI-3....:      (* shows last digi heard by you)"},
+      {"D", true, "DXmsgs", 6, 5, " DX Active MAIL MESSAGES accumulated  ",
+       "MSG     SIZE      TO        FROM  DATE   TIME  SUBJECT"},
+      {"P", false, "POSITS", 3, 3, " POSITIONS  (80 yard Pos filter is on)  ",
+       "UNIT      RECVED ENTERED   LAT      LONG    CSE SPD Comments"},
   };
   for (const auto& c : cases) {
     ConsoleStation st;
@@ -139,7 +145,9 @@ TEST(ListScreens, PositionRowsCarryTheirMarkLetterTrackedWinning) {
 TEST(ListScreens, AllListWithAStationHookedShowsOnlyItsEntriesFromTheWholeList) {
   ConsoleStation st;
   Kivo& k = *st.kivo;
-  for (int i = 1; i <= 40; ++i) k.lists.all[static_cast<size_t>(i)] = padTo((i % 10 == 0 ? call(1) : call(2)) + "2112" + twoDigits(i) + " text " + std::to_string(i), 120);
+  for (int i = 1; i <= 40; ++i)
+    k.lists.all[static_cast<size_t>(i)] =
+        padTo((i % 10 == 0 ? call(1) : call(2)) + "2112" + twoDigits(i) + " text " + std::to_string(i), 120);
   k.lists.allCount = 40;
   fillPositions(k, 2);
   k.lists.hooked = true;

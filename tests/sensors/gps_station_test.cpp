@@ -40,15 +40,15 @@ struct Drive {
   }
   static std::string vtg(int course, int knots) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "GPVTG,%05.1f,T,%05.1f,M,%05.1f,N,%05.1f,K", course * 1.0, course * 1.0,
-                  knots * 1.0, knots * 1.852);
+    std::snprintf(buf, sizeof buf, "GPVTG,%05.1f,T,%05.1f,M,%05.1f,N,%05.1f,K", course * 1.0, course * 1.0, knots * 1.0,
+                  knots * 1.852);
     return withChecksum(buf);
   }
   static std::string rmc(int t, double lat, double lon, int course, int knots) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%05.1f,%05.1f", knots * 1.0, course * 1.0);
-    return withChecksum("GPRMC," + time(t) + ",A," + minutesText(lat, 2) + ",N," + minutesText(lon, 3) + ",E," +
-                        buf + ",211226,,");
+    return withChecksum("GPRMC," + time(t) + ",A," + minutesText(lat, 2) + ",N," + minutesText(lon, 3) + ",E," + buf +
+                        ",211226,,");
   }
 };
 
@@ -62,12 +62,13 @@ struct GpsPort : SensorsFixture {
 };
 
 TEST_F(GpsPort, ACaptureWithAPartialFirstLineAndNoFixSentences) {
-  st.com2->receive("807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
-                   "$GPGGA,123518,,,,,0,00,,,M,,M,,*6A\r\n"
-                   "$GPGSV,3,1,12,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*7F\r\n"
-                   "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
-                   "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n"
-                   "$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*64\r\n");
+  st.com2->receive(
+      "807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+      "$GPGGA,123518,,,,,0,00,,,M,,M,,*6A\r\n"
+      "$GPGSV,3,1,12,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*7F\r\n"
+      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+      "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n"
+      "$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*64\r\n");
   double start = now(k);
   ReadGpsPort(k);
   // The first complete fix (GGA and its VTG) ends the read.
@@ -135,8 +136,8 @@ TEST_F(GpsPort, ARecordedDriveMovesTheOwnStationTheTrackAndTheTransmittedPositio
   double lat = 48 * 60 + 7.0, lon = 11 * 60 + 31.0;
   for (int t = 0; t < 120; ++t) {
     lat += 0.03;
-    st.com2->receive(Drive::gga(t, lat, lon) + "\r\n" + Drive::vtg(0, 20) + "\r\n" +
-                     Drive::rmc(t, lat, lon, 0, 20) + "\r\n");
+    st.com2->receive(Drive::gga(t, lat, lon) + "\r\n" + Drive::vtg(0, 20) + "\r\n" + Drive::rmc(t, lat, lon, 0, 20) +
+                     "\r\n");
     double until = now(k) + 1;
     while (now(k) < until) mainLoopStep(k);
   }
@@ -161,8 +162,7 @@ TEST_F(GpsPort, SinglePortModeGivesTheLineBackToTheTncAfterAFix) {
   k.settings.spmMode = true;
   st.com1->writeModemControl(0);  // DTR dropped for NMEA
   k.core.dtrDropTime = now(k);
-  ParseNmeaSentence(k, "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", 0,
-                    left(ownRecord(), 10));
+  ParseNmeaSentence(k, "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", 0, left(ownRecord(), 10));
   // 0.2 s after the drop and no fix yet: the line stays with the GPS.
   EXPECT_EQ(st.com1->readModemControl() & 3, 0);
   // A VTG on the TNC port adds course and speed; each line there starts a
@@ -193,7 +193,8 @@ TEST_F(GpsPort, StreetsFileListsTheFirst50PlacedStations) {
   WriteStreetsFile(k);
   std::string text = st.dir.read("STREETS.GPS");
   std::vector<std::string> lines;
-  for (size_t p = 0, e; (e = text.find("\r\n", p)) != std::string::npos; p = e + 2) lines.push_back(text.substr(p, e - p));
+  for (size_t p = 0, e; (e = text.find("\r\n", p)) != std::string::npos; p = e + 2)
+    lines.push_back(text.substr(p, e - p));
   ASSERT_EQ(lines.size(), 49u);  // entries 0..49 without the one at 0/0
   // 14-column zones: the longitude from column 15, " Type" from column 29.
   EXPECT_EQ(lines[0], " 39            77            Type> N0CALL-9");

@@ -18,17 +18,17 @@ TEST_F(Garbled, SentencesThatAreNotWellFormedLeaveTheOwnRecordAlone) {
   k.settings.spmMode = true;  // NMEA shares the TNC port
   const std::string before = ownStationRecord(k);
   const char* bad[] = {
-      "$GPRMC,,3,.,3,3,.",                                                           // the noise heard
-      "$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",        // checksum 64
-      "$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*",          // cut checksum
-      "$GPRMC,123520,A,48O8.000,N,01131.000,E,022.4,084.4,230394",                  // letter O
-      "$GPRMC,123520,A,4808.000,X,01131.000,E,022.4,084.4,230394",                  // hemisphere
-      "$GPRMC,123520,A,4808.000,N,1131.000,E,022.4,084.4,230394",                   // short longitude
-      "$GPRMC,123520,A,9508.000,N,01131.000,E,022.4,084.4,230394",                  // past the pole
-      "$GPRMC,123520,A,4808.000,N,01131.000,E,2-2.4,084.4,230394",                  // speed
-      "$GPRMC,12:520,A,4808.000,N,01131.000,E,022.4,084.4,230394",                  // time
-      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,5x5.4,M,46.9,M,,",             // altitude
-      "$GPGLL,4916.45,N,12311.12,Q,225444,A",                                       // hemisphere
+      "$GPRMC,,3,.,3,3,.",                                                     // the noise heard
+      "$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",  // checksum 64
+      "$GPRMC,123520,A,4808.000,N,01131.000,E,022.4,084.4,230394,003.1,W*",    // cut checksum
+      "$GPRMC,123520,A,48O8.000,N,01131.000,E,022.4,084.4,230394",             // letter O
+      "$GPRMC,123520,A,4808.000,X,01131.000,E,022.4,084.4,230394",             // hemisphere
+      "$GPRMC,123520,A,4808.000,N,1131.000,E,022.4,084.4,230394",              // short longitude
+      "$GPRMC,123520,A,9508.000,N,01131.000,E,022.4,084.4,230394",             // past the pole
+      "$GPRMC,123520,A,4808.000,N,01131.000,E,2-2.4,084.4,230394",             // speed
+      "$GPRMC,12:520,A,4808.000,N,01131.000,E,022.4,084.4,230394",             // time
+      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,5x5.4,M,46.9,M,,",        // altitude
+      "$GPGLL,4916.45,N,12311.12,Q,225444,A",                                  // hemisphere
   };
   for (const char* sentence : bad) {
     st.com1->receive(std::string(sentence) + "\r");
@@ -55,10 +55,7 @@ TEST_F(Bearings, BearingsOutsideTheCompassAreNoise) {
     const char* result;
   } cases[] = {
       {"-1e39,-1e39,", "none"},  // once -2147483648
-      {"1e39,1e39,", "none"},
-      {"-0.5,-0.5,", "none"},
-      {"360.5,360.5,", "none"},
-      {"-1e39,90,90,90,361,", "090/108"},
+      {"1e39,1e39,", "none"},    {"-0.5,-0.5,", "none"}, {"360.5,360.5,", "none"}, {"-1e39,90,90,90,361,", "090/108"},
       {"0,0,0,0,0,", "000/108"},
   };
   for (const Case& c : cases) EXPECT_EQ(DfResult(k, c.data), c.result) << c.data;

@@ -44,7 +44,7 @@ TEST_F(NmeaFixRules, CourseAndSpeedAreRoundedToThreeDigits) {
     const char* course;
     const char* expected;  // columns 45-51
   } cases[] = {
-      {"5.2", "077.3", "077/005"}, {"0.4", "359.6", "360/000"}, {"12.5", "7", "007/013"},
+      {"5.2", "077.3", "077/005"},   {"0.4", "359.6", "360/000"},   {"12.5", "7", "007/013"},
       {"000.0", "000.0", "000/000"}, {"1234.0", "45.0", "045/999"},
   };
   for (const auto& c : cases) {

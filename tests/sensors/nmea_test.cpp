@@ -156,9 +156,8 @@ TEST_F(Nmea, PacketsBelongToTheirSenderWithSsidSymbolsAltitudeAndBeaconSymbols) 
   struct Case {
     std::string call;
     char symbol;
-  } ssids[] = {{"W1AW-4    ", 'b'}, {"W1AW-5    ", 'Y'}, {"W1AW-6    ", 'X'}, {"W1AW-8    ", 's'},
-               {"W1AW-9    ", '>'}, {"W1AW-10   ", 'S'}, {"W1AW-11   ", 'O'}, {"W1AW-12   ", '/'},
-               {"W1AW      ", '/'}, {"W1AW-1    ", '/'}};
+  } ssids[] = {{"W1AW-4    ", 'b'}, {"W1AW-5    ", 'Y'}, {"W1AW-6    ", 'X'}, {"W1AW-8    ", 's'}, {"W1AW-9    ", '>'},
+               {"W1AW-10   ", 'S'}, {"W1AW-11   ", 'O'}, {"W1AW-12   ", '/'}, {"W1AW      ", '/'}, {"W1AW-1    ", '/'}};
   for (const auto& c : ssids) EXPECT_EQ(SymbolForStation(k, c.call, 5), c.symbol) << c.call;
 
   // A beacon "{B}..." names the symbol; the own station keeps its own.
@@ -186,9 +185,8 @@ TEST_F(Nmea, FindNextCommaStepsFieldsAndFlagsEmptyOnesAndCursorsOutOfRange) {
     int after;
     bool error;
   } cases[] = {
-      {"$GPGGA,1,2", 7, 8, false}, {"$GPGGA,1,2", 8, 10, false}, {"$GPGGA,,2", 7, 8, true},
-      {"$GPGGA,1", 8, 8, true},    {"$GPGGA,1", 0, 1, true},     {"$GPGGA,1", 100, 1, true},
-      {"$GPGGA,1", -5, 1, true},
+      {"$GPGGA,1,2", 7, 8, false}, {"$GPGGA,1,2", 8, 10, false}, {"$GPGGA,,2", 7, 8, true}, {"$GPGGA,1", 8, 8, true},
+      {"$GPGGA,1", 0, 1, true},    {"$GPGGA,1", 100, 1, true},   {"$GPGGA,1", -5, 1, true},
   };
   for (const auto& c : cases) {
     int cursor = c.cursor;
@@ -211,7 +209,7 @@ TEST_F(Nmea, TheUtcDayFollowsTheTimeZoneAcrossMonthEnds) {
       {"2026-12-20 14:00:00", -5, "190000", "z201900"},  // same day both sides
       {"2026-04-30 21:30:00", -5, "023000", "z010230"},  // April has 30 days
       {"2026-02-28 20:00:00", -5, "010000", "z010100"},
-      {"2026-12-21 00:30:00", 2, "223000", "z202230"},   // east of Greenwich
+      {"2026-12-21 00:30:00", 2, "223000", "z202230"},  // east of Greenwich
   };
   for (const auto& c : cases) {
     TestStation s(c.pcTime);
@@ -250,8 +248,7 @@ TEST_F(Nmea, TimeSyncTakesMinutesAndSecondsOnTheLocalHour) {
     initStationLists(kv);
     kv.lists.pList[0] = padTo("N0CALL    ", 80);
     requestGpsTimeSync(kv);
-    ParseNmeaSentence(kv, "\n$GPRMC," + c.gpsTime + ",A,4807.038,N,01131.000,E,022.4,084.4,230394", 1,
-                      "N0CALL    ");
+    ParseNmeaSentence(kv, "\n$GPRMC," + c.gpsTime + ",A,4807.038,N,01131.000,E,022.4,084.4,230394", 1, "N0CALL    ");
     EXPECT_EQ(s.dev.clock->timeText(), c.after) << c.pcTime;
     EXPECT_FALSE(kv.sensors.timeSyncRequested);
     EXPECT_EQ(s.dev.screen.textAt(1, 17, 30), " * PC now locked to GPS time *");
@@ -294,14 +291,19 @@ TEST_F(Nmea, OverlongSentencesAndNoiseNeitherCrashNorReachTheRecords) {
   std::mt19937 rng(7);
   std::string junk;
   for (int i = 0; i < 400; ++i) junk += static_cast<char>(rng() % 256);
-  std::string withControls = "$GPGGA,12\x03" "519,4807.038,N,01131.\r00,E,1,08,0.9,5\x1b" "45.4,M";
+  std::string withControls =
+      "$GPGGA,12\x03"
+      "519,4807.038,N,01131.\r00,E,1,08,0.9,5\x1b"
+      "45.4,M";
   std::vector<std::string> lines = {
       junk,
       "$GPGGA," + std::string(300, ','),
       "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9," + std::string(500, '9') + ",M",
       gga + std::string(1000, 'x'),
       withControls,
-      "$GPRMC,\x01\x02\x03,A,48\x03" "7.038,N,0113\x7f.000,E,02\x00" "2.4,084.4",
+      "$GPRMC,\x01\x02\x03,A,48\x03"
+      "7.038,N,0113\x7f.000,E,02\x00"
+      "2.4,084.4",
       "$",
       "",
   };

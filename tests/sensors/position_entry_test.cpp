@@ -54,8 +54,9 @@ TEST_F(Entry, TheConfirmationBeepsAtOtherAnswersAndNAbandons) {
 }
 
 TEST_F(Entry, AnObjectAtATypedPositionWithCourseSpeedAndTime) {
-  st.type("3900.00N{Enter}07700.00W{Enter}OBJ1{Enter}{Enter}090{Enter}25{Enter}moving{Enter}211300{Enter}"
-          "Y{Enter}");
+  st.type(
+      "3900.00N{Enter}07700.00W{Enter}OBJ1{Enter}{Enter}090{Enter}25{Enter}moving{Enter}211300{Enter}"
+      "Y{Enter}");
   EnterObjectPosition(k);
   ASSERT_EQ(k.lists.pCount, 1);
   ASSERT_EQ(k.lists.latestCount, 1);

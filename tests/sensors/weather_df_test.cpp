@@ -21,7 +21,7 @@ TEST_F(Weather, SensorLinesToWeatherText) {
       {"\n#12080000004D2", "_022/020/T072"},  // "#": 32 / 1.6
       {"\n*2003000000000", "_045/000/T-08"},  // 48 - 56 below zero
       {"\n*fgZ~~~~~~~~~~", "_360/000/T-56"},  // lower case and junk count as 0
-      {":*C0C80000004D2", "_270/012/T072"},  // a received payload, colon first
+      {":*C0C80000004D2", "_270/012/T072"},   // a received payload, colon first
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseSensorData(k, c.line, 99), c.text + "/U-II(auto)" + std::string(8, ' ')) << c.line;
@@ -103,8 +103,8 @@ TEST_F(Weather, NwsStationsInRangeAndTheirHourlyData) {
   LoadNwsStations(k);
   EXPECT_EQ(k.map.range, 256);
   ASSERT_EQ(k.lists.pCount, 2);
-  EXPECT_EQ(rtrim(k.lists.pList[1]), "KBWI      " + k.core.dtgPadded + "*" + k.core.dtg +
-                                         "/3911.  N/ 7640.  W_NWS in Baltimore");
+  EXPECT_EQ(rtrim(k.lists.pList[1]),
+            "KBWI      " + k.core.dtgPadded + "*" + k.core.dtg + "/3911.  N/ 7640.  W_NWS in Baltimore");
   EXPECT_EQ(rtrim(mid(k.lists.latest[1], 26)), "Baltimore");
 
   st.dir.write("NWSDATA.TXT",

@@ -122,7 +122,7 @@ public:
   std::deque<std::string> keys;
 };
 
-constexpr int stationCount = 300;  // stations on the air: many more than the lists hold
+constexpr int stationCount = 300;           // stations on the air: many more than the lists hold
 constexpr const char* responder = "W1RSP";  // answers this station's messages
 
 std::string callOf(int i) {
@@ -153,8 +153,7 @@ struct Soak : ::testing::Test {
   std::set<std::string> myMessageNumbers;
 
   void SetUp() override {
-    fs::copy(sourceDir() + "/data", st.dir.path(),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(sourceDir() + "/data", st.dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     // The demo station with a GPS on COM2 at 4800 baud (configuration line 17).
     std::string config = readFile(sourceDir() + "/data/demo/CFIG506.KVO");
     std::vector<std::string> lines;
@@ -207,8 +206,8 @@ struct Soak : ::testing::Test {
     std::string head = call + ">APRS,WIDE2-1*:";
     double t = elapsed();
     double lat = 38.5 + (s % 20) * 0.05, lon = 76.0 + (s / 20) * 0.06;
-    if (k % 500 == 0) return head + padTo("KV0DMO", 9) + ":soak note " + std::to_string(k) + "{" +
-                            std::to_string(1 + k % 9);
+    if (k % 500 == 0)
+      return head + padTo("KV0DMO", 9) + ":soak note " + std::to_string(k) + "{" + std::to_string(1 + k % 9);
     if (k % 50 == 10) return head + padTo(callOf(s + 1), 9) + ":between others " + std::to_string(k);
     if (k % 200 == 20) return head + padTo("BLN" + std::to_string(k % 7), 9) + ":bulletin " + std::to_string(k);
     if (k % 25 == 5) {
@@ -223,8 +222,8 @@ struct Soak : ::testing::Test {
              std::to_string(30 + rnd() % 40) + "/R00/P00/B120 wx site";
     if (k % 150 == 77) {
       char body[120];
-      std::snprintf(body, sizeof body, "GPRMC,%s,A,%s,N,%s,W,030.0,090.0,221226,,", "120000",
-                    nmeaAngle(lat, 2).c_str(), nmeaAngle(lon + t * 1e-5, 3).c_str());
+      std::snprintf(body, sizeof body, "GPRMC,%s,A,%s,N,%s,W,030.0,090.0,221226,,", "120000", nmeaAngle(lat, 2).c_str(),
+                    nmeaAngle(lon + t * 1e-5, 3).c_str());
       return call + ">GPSMV,WIDE*:$" + std::string(body);
     }
     if (k % 500 == 250) {
@@ -250,12 +249,12 @@ struct Soak : ::testing::Test {
   void feedGps() {
     double t = elapsed();
     double lat = 38.975 + 0.05 * std::sin(t / 3000), lon = 76.49 + 0.05 * std::cos(t / 3000);
-    std::string time = mid(st.clock->timeText(), 1, 2) + mid(st.clock->timeText(), 4, 2) +
-                       mid(st.clock->timeText(), 7, 2);
+    std::string time =
+        mid(st.clock->timeText(), 1, 2) + mid(st.clock->timeText(), 4, 2) + mid(st.clock->timeText(), 7, 2);
     st.com2->receive(nmeaSum("GPGGA," + time + "," + nmeaAngle(lat, 2) + ",N," + nmeaAngle(lon, 3) +
                              ",W,1,08,0.9,12.0,M,-33.0,M,,"));
-    st.com2->receive(nmeaSum("GPRMC," + time + ",A," + nmeaAngle(lat, 2) + ",N," + nmeaAngle(lon, 3) +
-                             ",W,025.0,180.0,221226,,"));
+    st.com2->receive(
+        nmeaSum("GPRMC," + time + ",A," + nmeaAngle(lat, 2) + ",N," + nmeaAngle(lon, 3) + ",W,025.0,180.0,221226,,"));
   }
 
   // The responder acknowledges this station's messages a few seconds later.
@@ -272,8 +271,8 @@ struct Soak : ::testing::Test {
       size_t brace = payload.rfind('{');
       if (brace == std::string::npos || brace + 1 >= payload.size()) continue;
       std::string number = payload.substr(brace + 1);
-      pendingAcks.emplace(elapsed() + 3, std::string(responder) + ">APRS,WIDE*:" + padTo("KV0DMO", 9) +
-                                             ":ack" + number);
+      pendingAcks.emplace(elapsed() + 3,
+                          std::string(responder) + ">APRS,WIDE*:" + padTo("KV0DMO", 9) + ":ack" + number);
     }
     while (!pendingAcks.empty() && pendingAcks.begin()->first <= elapsed()) {
       tnc->hear(pendingAcks.begin()->second);
@@ -330,8 +329,9 @@ struct Soak : ::testing::Test {
     for (auto& r : l.history) EXPECT_EQ(r.size(), size_t(positionRecordWidth));
     // A station is in each list once.
     std::set<std::string> names;
-    for (int i = 1; i <= l.pCount; ++i) EXPECT_TRUE(names.insert(left(l.pList[size_t(i)], 9)).second)
-        << "twice in the P-list: " << left(l.pList[size_t(i)], 9);
+    for (int i = 1; i <= l.pCount; ++i)
+      EXPECT_TRUE(names.insert(left(l.pList[size_t(i)], 9)).second)
+          << "twice in the P-list: " << left(l.pList[size_t(i)], 9);
     names.clear();
     for (int i = 1; i <= l.latestCount; ++i)
       EXPECT_TRUE(names.insert(left(l.latest[size_t(i)], 9)).second)
@@ -427,8 +427,8 @@ TEST_F(Soak, ADayOfBusyTrafficKeepsTheStationWholeAndItsMemoryFlat) {
     EXPECT_EQ(nP, k.lists.pCount);
     EXPECT_EQ(nA, k.lists.allCount);
     EXPECT_EQ(nH, k.lists.hourColumn);
-    size_t expected = 2 + size_t(nL + nP + nA) + 1 + 23 + size_t(k.messages.outgoingCount) +
-                      size_t(k.messages.receivedCount);
+    size_t expected =
+        2 + size_t(nL + nP + nA) + 1 + 23 + size_t(k.messages.outgoingCount) + size_t(k.messages.receivedCount);
     EXPECT_EQ(lines.size(), expected);
     EXPECT_EQ(lines[2], rtrim(k.lists.latest[1]));
     EXPECT_EQ(lines[2 + size_t(nL)], rtrim(k.lists.pList[1]));
@@ -495,11 +495,11 @@ TEST_F(Soak, ADayOfBusyTrafficKeepsTheStationWholeAndItsMemoryFlat) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  std::printf("[ soak     ] %.1f h of station time in %.1f s: %ld lines, %ld loop steps, %d key tours, "
-              "%d messages typed, %d acks, %d named saves, %d beacon logs, %d track histories\n",
-              hours, wall, line, steps, toursTaken, messagesTyped, acksSent, savesTyped, logs, histories);
-  std::printf("[ soak     ] %d beacon-log writes went into %d files (one name a minute)\n",
-              beaconLogWrites, logs);
+  std::printf(
+      "[ soak     ] %.1f h of station time in %.1f s: %ld lines, %ld loop steps, %d key tours, "
+      "%d messages typed, %d acks, %d named saves, %d beacon logs, %d track histories\n",
+      hours, wall, line, steps, toursTaken, messagesTyped, acksSent, savesTyped, logs, histories);
+  std::printf("[ soak     ] %d beacon-log writes went into %d files (one name a minute)\n", beaconLogWrites, logs);
   std::printf("[ soak     ] RSS each hour (kB):");
   for (long r : rssByHour) std::printf(" %ld", r);
   std::printf("\n[ soak     ] RSS after 1 h %ld kB (peak %ld kB); at the end %ld kB (peak %ld kB)\n", rssAtHour,

@@ -50,11 +50,11 @@ TEST_F(Lists, LookupComparesNineColumnsAndFindsTheOwnStation) {
 // of any length must match as the plain blank-padded comparison says.
 TEST_F(Lists, LookupMatchesTheBlankPaddedKeyForRecordsOfAnyLength) {
   const std::vector<std::string> records = {
-      "",          "AB",        "ABCDEFGH",  "ABCDEFGHI", "ABCDEFGHIJ" + std::string(70, ' '),
+      "",          "AB",        "ABCDEFGH",   "ABCDEFGHI", "ABCDEFGHIJ" + std::string(70, ' '),
       "ABCDEFGHZ", "ABCDEFGXI", "AB       X", "ZBCDEFGHI", "ABCDEFGHI" + std::string(71, ' ')};
-  const std::vector<std::string> calls = {"",          "         ", "AB",       "AB       X", "ABCDEFGH",
-                                          "ABCDEFGH ", "ABCDEFGHI", "ABCDEFGHIQ", "ABCDEFGHZ", "ABCDEFGX",
-                                          "ZBCDEFGHI", "AC",         "A"};
+  const std::vector<std::string> calls = {"",          "         ", "AB",         "AB       X", "ABCDEFGH",
+                                          "ABCDEFGH ", "ABCDEFGHI", "ABCDEFGHIQ", "ABCDEFGHZ",  "ABCDEFGX",
+                                          "ZBCDEFGHI", "AC",        "A"};
   auto key = [](std::string_view s) {
     std::string padded(s.substr(0, std::min<size_t>(s.size(), 9)));
     padded.resize(9, ' ');

@@ -268,7 +268,6 @@ TEST(LongListMap, PlotsOnlyWhatIsInView) {
   EXPECT_EQ(k.lists.hookedPosition, 495);
 }
 
-
 // After the track memory is written it starts again from every station's
 // place, unless the list is so long that no room for moves would be left.
 TEST(LongTrackMemory, StartsAgainFromThePlacesOnlyWhenThatLeavesRoom) {
@@ -295,7 +294,6 @@ TEST(LongTrackMemory, StartsAgainFromThePlacesOnlyWhenThatLeavesRoom) {
     }
   }
 }
-
 
 // Ordering thousands of entries by receive time is one sort; the tracked
 // and hooked station, its heard counts and its mark go with it.
@@ -326,7 +324,6 @@ TEST_F(Station, OrderingLongListsKeepsWhatGoesWithEachEntry) {
   EXPECT_EQ(l.markFlags[2990], 0);
 }
 
-
 // With today's sizes the lists are full most of the time: a new object
 // takes the room of the stations heard longest ago rather than finding
 // "ARRAYS ARE FULL"; marks and the tracked station stay with their stations.
@@ -350,7 +347,6 @@ TEST_F(Station, AnObjectMakesRoomInFullLists) {
   EXPECT_EQ(l.trackedIndex, position(60));
 }
 
-
 // The quick position reading the map and the hook walk over every station
 // with reads every record as the station's own record reading does.
 TEST(QuickPosition, ReadsAsPositionFromRecord) {
@@ -368,7 +364,6 @@ TEST(QuickPosition, ReadsAsPositionFromRecord) {
     EXPECT_EQ(quickLon, lon);
   }
 }
-
 
 // A capacity lowered below what the lists hold cuts them at the next
 // station, keeping the first entries as the old rule does.

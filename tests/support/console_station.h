@@ -46,8 +46,7 @@ private:
 };
 
 struct ConsoleStation : TestStation {
-  explicit ConsoleStation(const std::string& start = "2026-12-21 12:00:00")
-      : TestStation(start), probe(dev.screen) {
+  explicit ConsoleStation(const std::string& start = "2026-12-21 12:00:00") : TestStation(start), probe(dev.screen) {
     dir.write("MAPLIST.kvo", mapListText(40, 75, 64, {"TEST.MAP,40,75,900"}));
     dir.write("MAPS/TEST.MAP", mapFileText(40, 75, 60, {{2, 10, 10, 50, 50}}));
     dev.keyboard = &probe;

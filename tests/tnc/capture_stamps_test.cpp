@@ -30,8 +30,8 @@ TEST(CaptureStamps, MovedByTheirOffsetFromThePassStartAndNeverAhead) {
        later},
       {"W3JQZ-7>APRS:@211402/3904.89N/07633.46Wj162/043/jeep", "W3JQZ-7>APRS:@030932/3904.89N/07633.46Wj162/043/jeep",
        later},
-      {"N3QJX>APRS:HAMFEST  *211405/3900.10N/07636.90WEHamfest", "N3QJX>APRS:HAMFEST  *030935/3900.10N/07636.90WEHamfest",
-       later},
+      {"N3QJX>APRS:HAMFEST  *211405/3900.10N/07636.90WEHamfest",
+       "N3QJX>APRS:HAMFEST  *030935/3900.10N/07636.90WEHamfest", later},
       {"N3YQX-11>APRS:z211401/3857.83N/07626.48WY029/001/S/V", "N3YQX-11>APRS:z030931/3857.83N/07626.48WY029/001/S/V",
        later},
       {"W3MGF-9>APRS:/211410z3833.39N307629.84Wa", "W3MGF-9>APRS:/030940z3833.39N307629.84Wa", later},
@@ -52,8 +52,9 @@ TEST(CaptureStamps, MovedByTheirOffsetFromThePassStartAndNeverAhead) {
   EXPECT_EQ(restampLine("A>B:/211403/x", base, localMicros(2026, 12, 31, 23, 58), localMicros(2027, 1, 1, 1, 0)),
             "A>B:/010001/x");
   // The base is the capture's earliest stamp and fix; without any, lines stay as they are.
-  const CaptureBase found = captureBase({"A>B:/211403/x", "A>B:@211402/x", "C>D:$GPRMC,190030,A,1,N,2,W,0,0,211226,0,W*00",
-                                         "C>D:$GPRMC,190015,A,1,N,2,W,0,0,211226,0,W*00"});
+  const CaptureBase found =
+      captureBase({"A>B:/211403/x", "A>B:@211402/x", "C>D:$GPRMC,190030,A,1,N,2,W,0,0,211226,0,W*00",
+                   "C>D:$GPRMC,190015,A,1,N,2,W,0,0,211226,0,W*00"});
   EXPECT_EQ(found.stampMinutes, 21 * 1440 + 14 * 60 + 2);
   EXPECT_EQ(found.rmcSeconds, 19 * 3600 + 15);
   const CaptureBase none = captureBase({"A>B:!3858.92N/07618.95W>", "C>D:hello"});

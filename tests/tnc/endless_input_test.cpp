@@ -84,7 +84,8 @@ TEST_F(EndlessInput, TheStationHeardAfterAnOverrunIsKept) {
   for (Case c : {Case{"\r", true}, Case{"\r", false}, Case{"\r\n", true}, Case{"\r\n", false}}) {
     // (a call of its own for every case: the lists are not emptied between them)
     const std::string heard = "N3OK" + std::to_string(++n), cut = "W1CUT" + std::to_string(n);
-    SCOPED_TRACE(std::string(c.end == std::string("\r") ? "CR" : "CR LF") + (c.lostMidLine ? " mid-line" : " at a line end"));
+    SCOPED_TRACE(std::string(c.end == std::string("\r") ? "CR" : "CR LF") +
+                 (c.lostMidLine ? " mid-line" : " at a line end"));
     k.tnc.lineBuffer.clear();
     k.tnc.skipToLineEnd = false;
     std::string burst;

@@ -57,7 +57,8 @@ TEST(standardFrame, EachKindInItsStandardForm) {
        "@211200z4124.50N/08130.25W>moving"},
       {FrameKind::Position, "@******/4124.50N/08130.25W-Fixed site", clockAt("211200", -5),
        "=4124.50N/08130.25W-Fixed site"},
-      {FrameKind::Position, "@312100/4124.50N/08130.25W-", clockAt("312100", -5, 31, 30), "@010200z4124.50N/08130.25W-"},
+      {FrameKind::Position, "@312100/4124.50N/08130.25W-", clockAt("312100", -5, 31, 30),
+       "@010200z4124.50N/08130.25W-"},
       {FrameKind::Position, "@010300/4124.50N/08130.25W-", clockAt("010300", 5, 31, 30), "@302200z4124.50N/08130.25W-"},
       {FrameKind::Position, "@211200/4124.5XN/08130.25W-", clockAt("211200", 0), ""},
       {FrameKind::Position, "@211200/", clockAt("211200", 0), ""},
@@ -137,9 +138,7 @@ struct TodaysStation : ::testing::Test {
     EXPECT_EQ(s.size(), 1u);
     return s.empty() ? "" : s.back();
   }
-  void hear(const std::string& line) {
-    classifyLine(k, line);
-  }
+  void hear(const std::string& line) { classifyLine(k, line); }
   int addObject(const std::string& record) {
     int i = ++k.lists.pCount;
     k.lists.pList[static_cast<size_t>(i)] = padTo(record, 80);
@@ -223,9 +222,11 @@ TEST(standardFrame, CourseAndSpeedAreRoundedNotCut) {
     std::string field, expected;
   } cases[] = {{"5.2", "005"}, {"5.7", "006"}, {"5.5", "006"}, {"77.", "077"}, {" .6", "001"}, {"360", "360"}};
   for (const auto& c : cases) {
-    std::string course = standardFrame(FrameKind::Position, "z211200z3859.12N/07629.45W>" + c.field + "/010x", clockAt("211200", 0));
+    std::string course =
+        standardFrame(FrameKind::Position, "z211200z3859.12N/07629.45W>" + c.field + "/010x", clockAt("211200", 0));
     EXPECT_EQ(course, "@211200z3859.12N/07629.45W>" + c.expected + "/010x") << c.field;
-    std::string speed = standardFrame(FrameKind::Position, "z211200z3859.12N/07629.45W>090/" + c.field + "x", clockAt("211200", 0));
+    std::string speed =
+        standardFrame(FrameKind::Position, "z211200z3859.12N/07629.45W>090/" + c.field + "x", clockAt("211200", 0));
     EXPECT_EQ(speed, "@211200z3859.12N/07629.45W>090/" + c.expected + "x") << c.field;
   }
 }

@@ -418,10 +418,10 @@ TEST(Scheduler, MessagesFirstToEachRecipientDecayingUnlessForced) {
   std::string error;
   ASSERT_EQ(openSerialChannel(st.dev, 1, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, error), 0) << error;
   std::vector<std::string> lines = {
-      "W1AW     :first{1",       // sent
-      "W1AW     :second{2",      // waits for the first one's ack
-      "N0XYZ    *ACK* {3",       // acknowledged: skipped
-      "N0XYZ    :fourth{4",      // the first pending one to N0XYZ
+      "W1AW     :first{1",   // sent
+      "W1AW     :second{2",  // waits for the first one's ack
+      "N0XYZ    *ACK* {3",   // acknowledged: skipped
+      "N0XYZ    :fourth{4",  // the first pending one to N0XYZ
   };
   std::vector<double> due(4, now(k) - 1), period(4, 8);
   OutgoingQueue q;

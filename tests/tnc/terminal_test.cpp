@@ -12,7 +12,9 @@ namespace {
 using test::ConsoleStation;
 
 const std::string opening = "\x03\r\nFLOW on\rBK off\rEcho ON\r";
-const std::string closing = "\x03" "Echo OFF\rFLOW off\rMCON off\rD\rCONV\r";
+const std::string closing =
+    "\x03"
+    "Echo OFF\rFLOW off\rMCON off\rD\rCONV\r";
 
 TEST(Terminal, CommModePassesBytesBothWaysAndClosesTheTnc) {
   ConsoleStation st;

@@ -43,24 +43,30 @@ TEST_F(TncFixture, InitSendsEachFamilysCommandsInOrder) {
     std::string alias;
   } cases[] = {
       {0, 0, 0,
-       std::string("\x03" "EXP on\rSCR 0\rLFadd off\rAUTOLF off\rMCOM off\rMON ON\r") + taprCommon +
-           "MYA RELAY\rconv\r",
+       std::string("\x03"
+                   "EXP on\rSCR 0\rLFadd off\rAUTOLF off\rMCOM off\rMON ON\r") +
+           taprCommon + "MYA RELAY\rconv\r",
        "RELAY"},
       {0, 0, -1,
-       std::string("\x03" "EXP on\rSCR 0\rLFadd off\rAUTOLF off\rMCOM off\rMON ON\r") + taprCommon +
-           "MAX 1\rAX25 off\rTXD 50\rMYA echo\rconv\r",
+       std::string("\x03"
+                   "EXP on\rSCR 0\rLFadd off\rAUTOLF off\rMCOM off\rMON ON\r") +
+           taprCommon + "MAX 1\rAX25 off\rTXD 50\rMYA echo\rconv\r",
        "ECHO"},
       {-1, 0, 0,
-       std::string("\x03" "EXP on\r\x03\x03" "ALFP off\rACRD 0\rALFD off\rMON 2\r") + taprCommon +
-           "MYA RELAY\rconv\r",
+       std::string("\x03"
+                   "EXP on\r\x03\x03"
+                   "ALFP off\rACRD 0\rALFD off\rMON 2\r") +
+           taprCommon + "MYA RELAY\rconv\r",
        "RELAY"},
       {0, -1, -1,
-       std::string("\x03" "EXP on\rSCR 0\rLFadd off\rAUTOLF off\rMCOM off\rMON ON\r") + taprCommon +
-           "~a\rMAX 1\rAX25 off\rTXD 50\rMYA echo\rconv\r",
+       std::string("\x03"
+                   "EXP on\rSCR 0\rLFadd off\rAUTOLF off\rMCOM off\rMON ON\r") +
+           taprCommon + "~a\rMAX 1\rAX25 off\rTXD 50\rMYA echo\rconv\r",
        "ECHO"},
       {0, -1, 0,
-       std::string("\x03" "EXP on\rSCR 0\rLFadd off\rAUTOLF off\rMCOM off\rMON ON\r") + taprCommon +
-           "|a\rMYA RELAY\rconv\r",
+       std::string("\x03"
+                   "EXP on\rSCR 0\rLFadd off\rAUTOLF off\rMCOM off\rMON ON\r") +
+           taprCommon + "|a\rMYA RELAY\rconv\r",
        "RELAY"},
   };
   for (const auto& c : cases) {
@@ -183,7 +189,9 @@ TEST_F(TncFixture, QuitSendsTheRestoreFileAfterItsTitle) {
   st.type("q{Enter}");
   EXPECT_TRUE(restoreTncAtQuit(k));
   EXPECT_EQ(st.com1->written,
-            "\x03" "B E 120\rECHO ON\rMCOM ON\r" + std::string(250, 'X') + "\rAUTOLF ON\r\n");
+            "\x03"
+            "B E 120\rECHO ON\rMCOM ON\r" +
+                std::string(250, 'X') + "\rAUTOLF ON\r\n");
   EXPECT_EQ(st.speaker->beeps, 1);
 }
 
@@ -192,7 +200,9 @@ TEST_F(TncFixture, QuitFromAGatewayPathResetsItAndAnAeaGetsItsLineFeedCommand) {
   k.settings.tncIsAea = true;
   st.type("Q0{Enter}");
   EXPECT_TRUE(restoreTncAtQuit(k));
-  EXPECT_EQ(st.com1->written, "\x03" "B E 0\rUN APRS VIA RELAY\rALFD ON\r\n");
+  EXPECT_EQ(st.com1->written,
+            "\x03"
+            "B E 0\rUN APRS VIA RELAY\rALFD ON\r\n");
   EXPECT_EQ(st.textAt(21, 2, 30), "File RESTORE.TNC not found!...");
   EXPECT_EQ(st.textAt(1, 60, 20), "RESTORE.TNC-NotFound");
 }
@@ -252,11 +262,11 @@ TEST_F(TncFixture, ACommandAnswerIsTheFirstLineThatIsNoMonitoredFrame) {
   const Case cases[] = {
       {"idle TNC", "\r\ncmd:", "", "", "\ncmd:"},
       {"bare prompt", "cmd:", "cmd:", "", ""},
-      {"frames before the prompt", "W1AW>APRS:one\r\nK1AB-9>APRS,WIDE:two\r\ncmd:", "cmd:",
-       "W1AW>APRS:one\rK1AB-9>APRS,WIDE:two\r", ""},
+      {"frames before the prompt",
+       "W1AW>APRS:one\r\nK1AB-9>APRS,WIDE:two\r\ncmd:", "cmd:", "W1AW>APRS:one\rK1AB-9>APRS,WIDE:two\r", ""},
       {"frame glued behind the prompt", "cmd:W1AW>APRS:one\r\n", "cmd:", "W1AW>APRS:one\r", "\n"},
-      {"an answer line", "W1AW>APRS:one\r\nMYCALL was N0CALL\r\ncmd:", "MYCALL was N0CALL",
-       "W1AW>APRS:one\r", "\ncmd:"},
+      {"an answer line", "W1AW>APRS:one\r\nMYCALL was N0CALL\r\ncmd:", "MYCALL was N0CALL", "W1AW>APRS:one\r",
+       "\ncmd:"},
       {"frame still coming in", "W1AW>APRS:on", "", "", "W1AW>APRS:on"},
       {"prompt, then a frame coming in", "cmd:W1AW>AP", "cmd:", "", "W1AW>AP"},
       {"text with a > is no frame", "?bad > cmd\r\n", "?bad > cmd", "", "\n"},

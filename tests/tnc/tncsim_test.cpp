@@ -21,8 +21,7 @@ struct SimFixture : ::testing::Test {
 
   std::string path(const std::string& name) const { return (dir.path() / name).string(); }
 
-  std::unique_ptr<SimTnc> make(const std::string& options,
-                               std::shared_ptr<SimChannel> channel = nullptr,
+  std::unique_ptr<SimTnc> make(const std::string& options, std::shared_ptr<SimChannel> channel = nullptr,
                                size_t bufferSize = 2048) {
     std::string error;
     std::unique_ptr<SerialPort> port = makeSimulatorPort(options, clock, error, channel);
@@ -78,7 +77,7 @@ TEST_F(SimFixture, CommandAnswers) {
       {"UNPROTO APRS VIA A,B,C,D,E,F,G,H,I", "?too many\r\ncmd:"},
       {"UNPROTO APRS VIA RELAY,BAD/CALL", "?bad\r\ncmd:"},
       {"UN", "UNPROTO APRS VIA WIDE2-2,GATE\r\ncmd:"},  // a refused path changes nothing
-      {"UNPROTO APRS VIA", "\r\ncmd:"},  // a station with no path set
+      {"UNPROTO APRS VIA", "\r\ncmd:"},                 // a station with no path set
       {"UN", "UNPROTO APRS\r\ncmd:"},
       {"UNPROTO BEACON VIA WIDE", "\r\ncmd:"},
       {"UN", "UNPROTO BEACON VIA WIDE\r\ncmd:"},
@@ -116,12 +115,12 @@ TEST_F(SimFixture, CommandAnswers) {
 // The station's set-up sequence for each TNC family and band must be taken
 // without a single complaint.
 TEST_F(SimFixture, EveryFamilyTakesItsSetUpSequence) {
-  const std::vector<std::string> common = {"Echo off", "FLow off", "PACLen 128", "MSTamp off",
-                                           "MRPT ON", "HEA off", "DIGi on", "B E 0",
-                                           "UN APRS via RELAY,WIDE", "MYCALL N3XYZ"};
+  const std::vector<std::string> common = {"Echo off",    "FLow off", "PACLen 128",
+                                           "MSTamp off",  "MRPT ON",  "HEA off",
+                                           "DIGi on",     "B E 0",    "UN APRS via RELAY,WIDE",
+                                           "MYCALL N3XYZ"};
   const std::vector<std::string> aeaStart = {"EXP on", "ALFP off", "ACRD 0", "ALFD off", "MON 2"};
-  const std::vector<std::string> otherStart = {"EXP on", "SCR 0", "LFadd off", "AUTOLF off",
-                                               "MCOM off", "MON ON"};
+  const std::vector<std::string> otherStart = {"EXP on", "SCR 0", "LFadd off", "AUTOLF off", "MCOM off", "MON ON"};
   const std::vector<std::string> hf = {"MAX 1", "AX25 off", "TXD 50", "MYA echo"};
   const std::vector<std::string> vhf = {"MYA RELAY"};
   for (std::string dialect : {"tapr", "aea", "kam"}) {
@@ -152,10 +151,9 @@ TEST_F(SimFixture, DialectsKnowTheirOwnNames) {
     const char* line;
     bool known;
   } cases[] = {
-      {"tapr", "SCR 0", true},   {"tapr", "ACRD 0", false}, {"tapr", "ALFP off", false},
-      {"tapr", "~a", false},     {"aea", "ACRD 0", true},   {"aea", "ALFD off", true},
-      {"aea", "SCR 0", false},   {"aea", "LFadd off", false}, {"aea", "|a", false},
-      {"kam", "~a", true},       {"kam", "|a", true},       {"kam", "AUTOLF off", true},
+      {"tapr", "SCR 0", true}, {"tapr", "ACRD 0", false}, {"tapr", "ALFP off", false}, {"tapr", "~a", false},
+      {"aea", "ACRD 0", true}, {"aea", "ALFD off", true}, {"aea", "SCR 0", false},     {"aea", "LFadd off", false},
+      {"aea", "|a", false},    {"kam", "~a", true},       {"kam", "|a", true},         {"kam", "AUTOLF off", true},
   };
   for (const Case& c : cases) {
     auto tnc = make(std::string("tnc=") + c.dialect);
@@ -221,7 +219,7 @@ TEST_F(SimFixture, ConverseLinesBecomePackets) {
   tnc->write("half a li");
   tnc->write(ctrlC);  // the partial line is dropped
   tnc->write("conv\r");
-  tnc->write("\r");  // an empty line sends nothing
+  tnc->write("\r");           // an empty line sends nothing
   tnc->write(">status\r\n");  // a terminal's LF is ignored
   std::vector<std::string> expected = {"N3XYZ-9>APRS,RELAY,WIDE:!3859.00N/07629.00W>090/025 mobile",
                                        "N3XYZ-9>APRS,RELAY,WIDE:>status"};
@@ -385,8 +383,7 @@ TEST_F(SimFixture, StationsOnOneChannelHearEachOther) {
   EXPECT_EQ(b->readAll(), "");
   EXPECT_EQ(deaf->readAll(), "");
 
-  std::vector<std::string> packets = {"N3AAA>APRS,RELAY:W3BBB-9  :hello there{1",
-                                      "W3BBB-9>APRS:N3AAA    :ack1"};
+  std::vector<std::string> packets = {"N3AAA>APRS,RELAY:W3BBB-9  :hello there{1", "W3BBB-9>APRS:N3AAA    :ack1"};
   EXPECT_EQ(channel->packets(), packets);
 
   // A station leaving the channel is simply no longer heard from or to.

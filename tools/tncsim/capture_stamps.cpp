@@ -112,8 +112,7 @@ CaptureBase captureBase(const std::vector<std::string>& lines) {
   return base;
 }
 
-std::string restampLine(const std::string& line, const CaptureBase& base, int64_t startMicros,
-                        int64_t nowMicros) {
+std::string restampLine(const std::string& line, const CaptureBase& base, int64_t startMicros, int64_t nowMicros) {
   std::string out = line;
   const size_t payload = payloadStart(out);
   if (base.stampMinutes >= 0) {

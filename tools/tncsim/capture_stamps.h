@@ -24,7 +24,6 @@ CaptureBase captureBase(const std::vector<std::string>& lines);
 // its checksum made again. Only the payload (after the first ":") is
 // touched; a report stamp keeps its type character and the "/" or "z"
 // after it.
-std::string restampLine(const std::string& line, const CaptureBase& base, int64_t startMicros,
-                        int64_t nowMicros);
+std::string restampLine(const std::string& line, const CaptureBase& base, int64_t startMicros, int64_t nowMicros);
 
 }  // namespace kivo

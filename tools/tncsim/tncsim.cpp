@@ -52,8 +52,7 @@ bool parseSimOptions(const std::string& text, SimOptions& out, std::string& erro
     }
     if (item.rfind("pace=", 0) == 0) {
       if (!parsePace(item.substr(5), o.pace)) {
-        error = "sim: pace must be a number of seconds from 0.001 to 86400, not \"" +
-                item.substr(5) + "\"";
+        error = "sim: pace must be a number of seconds from 0.001 to 86400, not \"" + item.substr(5) + "\"";
         return false;
       }
     } else if (item.rfind("log=", 0) == 0) {
@@ -186,8 +185,7 @@ void SimTnc::poll() {
     }
     // Each pass of the capture is stamped as if it were recorded now.
     if (nextCaptureLine_ == 0) passStartMicros_ = nextLineMicros_;
-    if (tnc_.monitor())
-      hear(restampLine(capture_[nextCaptureLine_], captureBase_, passStartMicros_, now));
+    if (tnc_.monitor()) hear(restampLine(capture_[nextCaptureLine_], captureBase_, passStartMicros_, now));
     ++nextCaptureLine_;
     nextLineMicros_ += paceMicros_;
   }
@@ -259,8 +257,7 @@ void SimTnc::transmit(const std::string& text) {
 
 // ---------------------------------------------------------------- making
 
-std::unique_ptr<SerialPort> makeSimulatorPort(const std::string& options, Clock& clock,
-                                              std::string& error,
+std::unique_ptr<SerialPort> makeSimulatorPort(const std::string& options, Clock& clock, std::string& error,
                                               std::shared_ptr<SimChannel> channel) {
   SimOptions o;
   if (!parseSimOptions(options, o, error)) return nullptr;
@@ -270,8 +267,7 @@ std::unique_ptr<SerialPort> makeSimulatorPort(const std::string& options, Clock&
   return tnc;
 }
 
-std::unique_ptr<SerialPort> makeSimulatorPort(const std::string& options, Clock& clock,
-                                              std::string& error) {
+std::unique_ptr<SerialPort> makeSimulatorPort(const std::string& options, Clock& clock, std::string& error) {
   return makeSimulatorPort(options, clock, error, nullptr);
 }
 

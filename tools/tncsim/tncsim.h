@@ -120,8 +120,8 @@ private:
   SimOptions options_;
   std::vector<std::string> capture_;
   size_t nextCaptureLine_ = 0;
-  CaptureBase captureBase_;        // where the capture's own clock starts
-  int64_t passStartMicros_ = 0;    // when the current pass began
+  CaptureBase captureBase_;      // where the capture's own clock starts
+  int64_t passStartMicros_ = 0;  // when the current pass began
   int64_t paceMicros_ = 1000000;
   int64_t nextLineMicros_ = 0;
   int64_t lastPollMicros_ = 0;
@@ -141,11 +141,9 @@ private:
 
 // Makes a simulated TNC from a device text (what follows "sim:"). Returns
 // null with a message in `error` when the text or its files are bad.
-std::unique_ptr<SerialPort> makeSimulatorPort(const std::string& options, Clock& clock,
-                                              std::string& error);
+std::unique_ptr<SerialPort> makeSimulatorPort(const std::string& options, Clock& clock, std::string& error);
 // The same on a shared channel (null channel: a channel of its own).
-std::unique_ptr<SerialPort> makeSimulatorPort(const std::string& options, Clock& clock,
-                                              std::string& error,
+std::unique_ptr<SerialPort> makeSimulatorPort(const std::string& options, Clock& clock, std::string& error,
                                               std::shared_ptr<SimChannel> channel);
 
 }  // namespace kivo

@@ -90,7 +90,7 @@ int openPseudoTerminal(std::string& slavePath, int& slave) {
 }
 
 void catchStopSignals() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
@@ -162,8 +162,7 @@ int main(int argc, char** argv) {
   kivo::SerialParams params;
   tnc->open(params, 1 << 16);
   std::printf("%s\n", slavePath.c_str());
-  std::printf("TNC simulator (%s) on %s; Ctrl-C stops it.\n", tnc->describe().c_str(),
-              slavePath.c_str());
+  std::printf("TNC simulator (%s) on %s; Ctrl-C stops it.\n", tnc->describe().c_str(), slavePath.c_str());
   std::fflush(stdout);
 
   relay(tnc, master);
