@@ -16,6 +16,7 @@
 #include "app/station.h"
 #include "base/text.h"
 #include "reception/classifier.h"
+#include "stations/list_edits.h"
 #include "stations/lists.h"
 #include "tnc/tnc_link.h"
 
@@ -34,18 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t flags = data[0];
   static const char* const screens[] = {"OTHR", "MAP", "VIEW", "LSL", "POSITS", "ALL", "OTHR", "MAP"};
   k.core.screenName = screens[flags & 7];
-  k.settings.beaconsOnly = (flags & 8) ? 0 : -1;
-  k.settings.tncIsAea = (flags & 16) ? -1 : 0;
-  k.settings.dxClusterMode = (flags & 32) ? -1 : 0;
-  k.settings.spmMode = (flags & 64) ? -1 : 0;
-  k.settings.filterOff = (flags & 128) ? -1 : 0;
-  k.settings.modernFormats = (data[1] & 1) ? -1 : 0;
+  k.settings.beaconsOnly = (flags & 8) == 0;
+  k.settings.tncIsAea = (flags & 16) != 0;
+  k.settings.dxClusterMode = (flags & 32) != 0;
+  k.settings.spmMode = (flags & 64) != 0;
+  k.settings.filterOff = (flags & 128) != 0;
+  k.settings.modernFormats = (data[1] & 1) != 0;
   k.settings.tncEnabled = true;
   k.tnc.myCall = "N0CALL";
   updateClock(k);
   initStationLists(k);
-  ownStationRecord(k) = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80);
-  ownBeaconRecord(k) = padTo("N0CALL    211200 z211200/KIVO on line.", 120);
+  setPositionRecord(k.lists, 0, padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80));
+  setLatestRecord(k.lists, 0, padTo("N0CALL    211200 z211200/KIVO on line.", 120));
   const std::string own = ownStationRecord(k);
   // (messages waiting for their acknowledgements, so that an ack finds one)
   if (data[1] & 2) {

@@ -22,6 +22,7 @@
 #include "sensors/nmea.h"
 #include "sensors/raw_weather.h"
 #include "sensors/weather.h"
+#include "stations/list_edits.h"
 #include "stations/lists.h"
 
 using namespace kivo;
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   k.core.screenName = (flags & 32) ? "MAP" : "OTHR";
   updateClock(k);
   initStationLists(k);
-  ownStationRecord(k) = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80);
+  setPositionRecord(k.lists, 0, padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80));
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   switch (flags & 7) {

@@ -13,6 +13,7 @@
 #include "app/station.h"
 #include "base/text.h"
 #include "map/tracks.h"
+#include "stations/list_edits.h"
 #include "stations/lists.h"
 
 using namespace kivo;
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   updateClock(k);
   initStationLists(k);
-  ownStationRecord(k) = padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80);
+  setPositionRecord(k.lists, 0, padTo("N0CALL    211200 z211200/3858.00N/07630.00W-Home", 80));
   k.core.screenName = (data[0] & 1) ? "MAP" : "OTHR";
   k.core.lastHousekeeping = now(k);
   k.map.showCalls = (data[0] & 2) != 0;
