@@ -58,13 +58,7 @@ struct Feed {
 
   // Hands TCP what it takes now and throws away what the station sent.
   void pump() {
-    while (!out.empty()) {
-      ssize_t n = ::send(client, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n <= 0) break;
-      for (ssize_t i = 0; i < n; ++i)
-        if (out[size_t(i)] == '\n') --outLines;
-      out.erase(0, size_t(n));
-    }
+    kivo::bench::sendWhatFits(client, out, outLines);
     char sink[4096];
     while (::recv(client, sink, sizeof sink, MSG_DONTWAIT) > 0) {
     }

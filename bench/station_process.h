@@ -127,6 +127,18 @@ inline bool greetStation(int client) {
 
 // Asks the station to stop (as a service manager would) and waits for it,
 // killing it after 20 s.
+// Hands the station what TCP takes now of `out`, without waiting, and
+// counts down `outLines` for every line end that went.
+inline void sendWhatFits(int client, std::string& out, size_t& outLines) {
+  while (!out.empty()) {
+    ssize_t n = ::send(client, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i)
+      if (out[size_t(i)] == '\n') --outLines;
+    out.erase(0, size_t(n));
+  }
+}
+
 inline void stopStation(pid_t pid) {
   ::kill(pid, SIGTERM);
   int status = 0;

@@ -464,17 +464,24 @@ void hookOnMap(Kivo& kivo, int index) {
   DrawHookMarker(kivo, colours::yellow);
 }
 
-}  // namespace
-
-void LatestHookedCommand(Kivo& kivo, int index) {
-  const StationLists& l = kivo.lists;
+// The hooked station's commands on row 25, boxed while the key is awaited.
+std::string askHookedCommand(Kivo& kivo, const char* commands) {
   Screen& s = kivo.dev.screen;
   s.locate(25, 1);
-  s.print("*****|   HOOKED COMMANDS:   Show,  All beacons,  Create posit,  Delete   |*****", false);
+  s.print(commands, false);
   rowBox(kivo, 25, colours::lightCyan);
   std::string key = waitKey(kivo);
   clearRow25(kivo);
   rowBox(kivo, 25, colours::black);
+  return key;
+}
+
+}  // namespace
+
+void LatestHookedCommand(Kivo& kivo, int index) {
+  const StationLists& l = kivo.lists;
+  std::string key =
+      askHookedCommand(kivo, "*****|   HOOKED COMMANDS:   Show,  All beacons,  Create posit,  Delete   |*****");
   std::string name = name9(l.latest[static_cast<size_t>(index)]);
   int p = LookupPosition(kivo, name);
   if (key == "D") {
@@ -500,13 +507,8 @@ void LatestHookedCommand(Kivo& kivo, int index) {
 
 void PositionHookedCommand(Kivo& kivo, int index) {
   const StationLists& l = kivo.lists;
-  Screen& s = kivo.dev.screen;
-  s.locate(25, 1);
-  s.print(" CMDS:  Alarm, Change, Delete, Kill, Move, QuitXmit, Show, Track, Uplink, #Mark", false);
-  rowBox(kivo, 25, colours::lightCyan);
-  std::string key = waitKey(kivo);
-  clearRow25(kivo);
-  rowBox(kivo, 25, colours::black);
+  std::string key =
+      askHookedCommand(kivo, " CMDS:  Alarm, Change, Delete, Kill, Move, QuitXmit, Show, Track, Uplink, #Mark");
   if (key.size() != 1) return;
   char c = key[0];
   if (c == 'C' || c == 'M') {
