@@ -324,14 +324,16 @@ function encode(layers, eps0, def) {
   const records = [];
   for (const layer of layers) {
     for (const line of layer.lines) {
-      const eps = outsideSquare(line, def) ? 3 * eps0 : eps0;
+      // Lake land draws its lakes there only half as coarse: views at its edges show them.
+      const eps = outsideSquare(line, def) ? (def.minArea ? 1.5 : 3) * eps0 : eps0;
       // Islands, lakes and river stubs too small for the tolerance vanish; a
       // piece of a border or of a shore the area cuts goes only when it is
       // too small for the map's own tolerance, not the coarser one outside
       // its square (a border there would lose whole stretches).
+      // Lake land keeps lakes down to the tolerance itself, as short strokes.
       const a = line[0], b = line[line.length - 1];
       const ring = a[0] === b[0] && a[1] === b[1];
-      if (extent(line, k) < (ring || layer.colour === RIVER ? eps : eps0) * 2) continue;
+      if (extent(line, k) < (ring || layer.colour === RIVER ? eps : eps0) * (def.minArea && ring ? 1 : 2)) continue;
       const pts = [];
       for (const p of simplify(line, eps, k)) {
         let x = Math.round((def.lon - -p[0]) * def.units);
@@ -802,15 +804,16 @@ const TOWN_COVER = 140;
 const LIST_ROOM = 3990;
 // Local maps whose lakes and islets of a square kilometre and more (the
 // detail their edges are checked against) do not fit their group's records
-// at a tolerance fine enough to keep them: they leave out the smaller ponds
-// and take all the room the format has. Found by check.js; the tundra, the
-// Shield, Finland and the Baltic, and a few ragged coasts.
+// at a tolerance fine enough to keep them: they leave out the smaller ponds,
+// take all the room the format has and give most of it to their shores.
+// Found by check.js: the tundra, the Shield, Finland and the Baltic, and a
+// few ragged coasts.
 const CROWDED = new Set([
   'BS56W053', 'CN02E118', 'CN48W091', 'CN52W080', 'CN55W100', 'CN58W081', 'CN62W157', 'CN65W073', 'CN65W103',
   'CN65W125', 'CN65W162', 'CN68E151', 'CN68W109', 'CN68W117', 'CN68W159', 'CN72E078', 'CN72E088', 'CN72E117',
   'CN72E136', 'CN72E146', 'CN72E156', 'CN72W078', 'CN72W107', 'CN75E081', 'CN75E093', 'CN75E105', 'CN75E116',
-  'CN75E139', 'CN78E072', 'CN78W072', 'COPENHA8', 'COPENHAG', 'COXSBAZA', 'CS38E149', 'CS48W077', 'HELSINGB',
-  'LISBON8', 'OULU', 'SEATTLE', 'SORONG', 'TARTU', 'TOLEDO', 'VELIKIYE',
+  'CN75E139', 'CN78E072', 'CN78W072', 'COPENHAG', 'COXSBAZA', 'CS38E149', 'CS48W077', 'HELSINGB',
+  'OULU', 'SEATTLE', 'SORONG', 'TARTU', 'TOLEDO', 'VELIKIYE',
 ].map((n) => `${n}.MAP`));
 function add(group, name, title, lat, lon, cover, opts = {}) {
   if (maps.some((m) => m.name === name)) throw new Error(`${name} twice`);
