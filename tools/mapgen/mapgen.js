@@ -324,14 +324,16 @@ function encode(layers, eps0, def) {
   const records = [];
   for (const layer of layers) {
     for (const line of layer.lines) {
-      const eps = outsideSquare(line, def) ? 3 * eps0 : eps0;
+      // Lake land draws its lakes there only half as coarse: views at its edges show them.
+      const eps = outsideSquare(line, def) ? (def.minArea ? 1.5 : 3) * eps0 : eps0;
       // Islands, lakes and river stubs too small for the tolerance vanish; a
       // piece of a border or of a shore the area cuts goes only when it is
       // too small for the map's own tolerance, not the coarser one outside
       // its square (a border there would lose whole stretches).
+      // Lake land keeps lakes down to the tolerance itself, as short strokes.
       const a = line[0], b = line[line.length - 1];
       const ring = a[0] === b[0] && a[1] === b[1];
-      if (extent(line, k) < (ring || layer.colour === RIVER ? eps : eps0) * 2) continue;
+      if (extent(line, k) < (ring || layer.colour === RIVER ? eps : eps0) * (def.minArea && ring ? 1 : 2)) continue;
       const pts = [];
       for (const p of simplify(line, eps, k)) {
         let x = Math.round((def.lon - -p[0]) * def.units);
@@ -371,7 +373,8 @@ function fitGroup(layers, def, limit) {
 // borders within 88% (95%), then the rivers in what is left, so a crowded
 // map thins its rivers before its coasts.
 function fitRecords(layers, def, budget) {
-  const shares = def.cover >= 300 ? [0.85, 0.95, 1] : [0.7, 0.88, 1];
+  // Lake land (see CROWDED) gives its shores nearly all: its lakes are what there is to draw.
+  const shares = def.cover >= 300 ? [0.85, 0.95, 1] : def.minArea ? [0.92, 0.96, 1] : [0.7, 0.88, 1];
   const out = [];
   for (let rank = 0; rank < shares.length; rank++) {
     const limit = Math.floor(budget * shares[rank]) - out.length;
@@ -739,7 +742,7 @@ function buildMap(def) {
   const needed = Math.max(320 / Math.max(0.125, def.cover / 64), 2 / def.minEps);
   def.units = Math.max(1, Math.min(Math.floor(32000 / span), 20000, Math.ceil(needed)));
   const d = detailFor(def.cover);
-  const water = gshhg(region, d.res, d.area, d.rivers);
+  const water = gshhg(region, d.res, Math.max(d.area, def.minArea || 0), d.rivers);
   const lon0 = region.lon0;
   const layers = [
     { colour: COAST, lines: clipToRegion(water.shore, region) },
@@ -799,9 +802,23 @@ const budgets = { tiles: 1000, land: 1000, metro: 1200, city: 1490, town: 1490 }
 // The station warns of a full list from 3998 entries on.
 const TOWN_COVER = 140;
 const LIST_ROOM = 3990;
+// Local maps whose lakes and islets of a square kilometre and more (the
+// detail their edges are checked against) do not fit their group's records
+// at a tolerance fine enough to keep them: they leave out the smaller ponds,
+// take all the room the format has and give most of it to their shores.
+// Found by check.js: the tundra, the Shield, Finland and the Baltic, and a
+// few ragged coasts.
+const CROWDED = new Set([
+  'BS56W053', 'CN02E118', 'CN48W091', 'CN52W080', 'CN55W100', 'CN58W081', 'CN65W073', 'CN65W103',
+  'CN65W125', 'CN65W162', 'CN68E151', 'CN68W109', 'CN68W117', 'CN68W159', 'CN72E078', 'CN72E088', 'CN72E117',
+  'CN72E136', 'CN72E146', 'CN72E156', 'CN72W078', 'CN72W107', 'CN75E081', 'CN75E093', 'CN75E105', 'CN75E116',
+  'CN75E139', 'CN78E072', 'CN78W072', 'COPENHAG', 'COXSBAZA', 'CS38E149', 'CS48W077', 'HELSINGB',
+  'OULU', 'SEATTLE', 'SORONG', 'TARTU', 'TOLEDO', 'VELIKIYE',
+].map((n) => `${n}.MAP`));
 function add(group, name, title, lat, lon, cover, opts = {}) {
   if (maps.some((m) => m.name === name)) throw new Error(`${name} twice`);
-  maps.push({ group, name, title, lat, lon, cover, minPopulation: 1000, budget: budgets[group], ...opts });
+  const crowded = CROWDED.has(name) ? { budget: RECORD_BUDGET, minArea: 1 } : {};
+  maps.push({ group, name, title, lat, lon, cover, minPopulation: 1000, budget: budgets[group], ...opts, ...crowded });
 }
 
 // The world and the continents (longitude west positive).
