@@ -65,24 +65,6 @@ struct Feed {
   }
 };
 
-// Waits for the station to connect and log in; stops it when it does not.
-bool logIn(pid_t pid, int listener, int& client, std::string& why) {
-  client = kivo::bench::acceptStation(listener);
-  auto finish = [&] { kivo::bench::stopStation(pid); };
-  if (client < 0) {
-    why = "the station did not connect";
-    finish();
-    return false;
-  }
-  if (!kivo::bench::greetStation(client)) {
-    why = "the station did not log in";
-    ::close(client);
-    finish();
-    return false;
-  }
-  return true;
-}
-
 // `mix` at `rate` lines/s for `seconds`, with the station's CPU and memory
 // over that time.
 void offerFeed(Feed& feed, const std::vector<std::string>& mix, pid_t pid, int rate, double seconds, Row& row) {
@@ -149,7 +131,7 @@ bool runFeed(int rate, double seconds, Row& row, std::string& why, uint32_t stat
   if (modern) args.push_back("--modern-formats");
   const pid_t pid = kivo::bench::startStation(args, errFile);
   Feed feed;
-  if (!logIn(pid, listener, feed.client, why)) return false;
+  if (!kivo::bench::logInStation(pid, listener, feed.client, why)) return false;
   std::this_thread::sleep_for(std::chrono::seconds(4));  // start-up and TNC set-up
 
   const std::vector<std::string> mix = kivo::bench::aprsIsMix(200000, stations);

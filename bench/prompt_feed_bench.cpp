@@ -88,24 +88,6 @@ std::string promptKeys() {
   return "{wait 8}S{wait 22}{snapshot " + snapshot + "}{wait 8}{Esc}{wait 2}{snapshot " + closed + "}";
 }
 
-// Waits for the station to connect and log in; stops it when it does not.
-bool logIn(pid_t pid, int listener, int& client, std::string& why) {
-  client = kivo::bench::acceptStation(listener);
-  auto finish = [&] { kivo::bench::stopStation(pid); };
-  if (client < 0) {
-    why = "the station did not connect";
-    finish();
-    return false;
-  }
-  if (!kivo::bench::greetStation(client)) {
-    why = "the station did not log in";
-    ::close(client);
-    finish();
-    return false;
-  }
-  return true;
-}
-
 // The next message to the station once its time has come.
 void offerMessage(Feed& feed, double t, Row& row) {
   const double nextMessage = firstMessage + messageEvery * double(feed.messages.size());
@@ -203,7 +185,7 @@ bool runPromptFeed(bool prompt, int rate, Row& row, std::string& why) {
   std::vector<std::string> args{"--demo", "--dir", dir.string(), "--com1", com1, "--modern-formats"};
   if (prompt) args.insert(args.end(), {"--keys", keys});
   const pid_t pid = kivo::bench::startStation(args, errFile);
-  if (!logIn(pid, listener, feed.client, why)) return false;
+  if (!kivo::bench::logInStation(pid, listener, feed.client, why)) return false;
   while (since(feed.start) < feedFrom) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
   offerFeed(feed, pid, rate, row);

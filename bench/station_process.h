@@ -125,8 +125,6 @@ inline bool greetStation(int client) {
   return ::send(client, verdict.data(), verdict.size(), MSG_NOSIGNAL) > 0;
 }
 
-// Asks the station to stop (as a service manager would) and waits for it,
-// killing it after 20 s.
 // Hands the station what TCP takes now of `out`, without waiting, and
 // counts down `outLines` for every line end that went.
 inline void sendWhatFits(int client, std::string& out, size_t& outLines) {
@@ -139,6 +137,8 @@ inline void sendWhatFits(int client, std::string& out, size_t& outLines) {
   }
 }
 
+// Asks the station to stop (as a service manager would) and waits for it,
+// killing it after 20 s.
 inline void stopStation(pid_t pid) {
   ::kill(pid, SIGTERM);
   int status = 0;
@@ -147,6 +147,24 @@ inline void stopStation(pid_t pid) {
     if (std::chrono::steady_clock::now() - t > std::chrono::seconds(20)) ::kill(pid, SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+// Waits for the station to connect and log in; stops it when it does not.
+inline bool logInStation(pid_t pid, int listener, int& client, std::string& why) {
+  client = acceptStation(listener);
+  auto finish = [&] { stopStation(pid); };
+  if (client < 0) {
+    why = "the station did not connect";
+    finish();
+    return false;
+  }
+  if (!greetStation(client)) {
+    why = "the station did not log in";
+    ::close(client);
+    finish();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace kivo::bench

@@ -20,6 +20,8 @@ double clampCoord(double v, double hi) { return std::clamp(v, -margin, hi + marg
 
 }  // namespace
 
+int screenPixel(double v, double hi) { return toPixel(clampCoord(v, hi)); }
+
 double rowHeight(const Kivo& kivo) { return 14 * kivo.core.verticalScale; }
 
 double circleAspect(const Kivo& kivo) { return kivo.dev.screen.height() / 480.0; }
@@ -54,8 +56,7 @@ void mapBox(Kivo& kivo, double x1, double y1, double x2, double y2, int colour) 
   Screen& screen = kivo.dev.screen;
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
   const double w = screen.width(), h = screen.height();
-  screen.box(toPixel(clampCoord(x1, w)), toPixel(clampCoord(y1, h)), toPixel(clampCoord(x2, w)),
-             toPixel(clampCoord(y2, h)), colour);
+  screen.box(screenPixel(x1, w), screenPixel(y1, h), screenPixel(x2, w), screenPixel(y2, h), colour);
 }
 
 void mapText(Kivo& kivo, int row, int col, std::string_view text) {

@@ -18,6 +18,9 @@ double circleAspect(const Kivo& kivo);
 // negative, no trailing blank (" 256", "-1", " .125").
 std::string numberString(double x);
 
+// A drawing coordinate as a pixel: cut to a margin around a screen `hi`
+// pixels wide (or high), then rounded to the nearest pixel.
+int screenPixel(double v, double hi);
 // Line and box in real pixel coordinates: rounded to the nearest pixel and
 // cut to a margin around the screen first, so that positions thousands of
 // screens away neither overflow nor cost time.

@@ -15,18 +15,6 @@
 
 namespace kivo {
 
-namespace {
-
-// The cursor circle is kept as far off the screen as the drawing helpers keep
-// their shapes.
-constexpr double margin = 1024;
-
-int toPixel(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-double clampCoord(double v, double hi) { return std::clamp(v, -margin, hi + margin); }
-
-}  // namespace
-
 double ScreenX(const Kivo& kivo, double lon) {
   const MapView& m = kivo.map;
   return (m.centerLon - lon) * m.pixelsPerDegree * m.xScale + 320;
@@ -42,12 +30,12 @@ void DrawCursor(Kivo& kivo) {
   Screen& screen = kivo.dev.screen;
   const double aspect = circleAspect(kivo);
   const double w = screen.width(), h = screen.height();
-  screen.circle(toPixel(clampCoord(m.cursorX, w)), toPixel(clampCoord(m.cursorY, h)), 4, colours::black, aspect);
+  screen.circle(screenPixel(m.cursorX, w), screenPixel(m.cursorY, h), 4, colours::black, aspect);
   m.cursorX = ScreenX(kivo, m.cursorLon);
   m.cursorY = ScreenY(kivo, m.cursorLat);
   if (!std::isfinite(m.cursorX)) m.cursorX = 320;
   if (!std::isfinite(m.cursorY)) m.cursorY = kivo.core.verticalCenter;
-  screen.circle(toPixel(clampCoord(m.cursorX, w)), toPixel(clampCoord(m.cursorY, h)), 4, colours::yellow, aspect);
+  screen.circle(screenPixel(m.cursorX, w), screenPixel(m.cursorY, h), 4, colours::yellow, aspect);
   const LatLonText t = FormatLatLon(m.cursorLat, m.cursorLon);
   m.cursorPositionText = "/" + t.lat + "/" + t.lon;
 
