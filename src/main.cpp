@@ -100,6 +100,10 @@ const char* const usage = R"USAGE(Usage: kivo [/XXX] [options]
                        ";" objects, ")" items, compressed positions), and
                        send and message in today's standard formats; the
                        same as CONTROLS M, saved with SETUP SAVE
+  --no-local-maps      with today's formats on, do not make the maps of the
+                       station's own area (full-resolution shores, lakes,
+                       rivers and borders from GMT's shore data, packages
+                       gmt and gmt-gshhg-full, kept in MAPS as LC*.MAP)
   --export-tracks FILE write every station's track (the track histories and
                        the last backup's positions) to FILE.gpx (GPX 1.1)
                        or FILE.kml (KML 2.2) and end
@@ -134,6 +138,7 @@ struct Options {
   std::string snapshot;
   bool demo = false;
   bool modernFormats = false;
+  bool noLocalMaps = false;
   int listCapacity = 0;  // 0: the station file's
   std::string exportTracks;
 };
@@ -180,6 +185,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
     else if (a == "--snapshot") ok = value(o.snapshot);
     else if (a == "--demo") o.demo = true;
     else if (a == "--modern-formats") o.modernFormats = true;
+    else if (a == "--no-local-maps") o.noLocalMaps = true;
     else if (a == "--list-capacity") {
       std::string n;
       ok = value(n);
@@ -399,6 +405,11 @@ void openSoundAndShell(const Options& opt, Devices& dev) {
   dev.shell = std::make_unique<TerminalShell>();
 }
 
+// GMT's shore data for the local maps (made only in today's mode).
+void openCoast(const Options& opt, Devices& dev) {
+  if (!opt.noLocalMaps) dev.coast = std::make_unique<GmtCoast>();
+}
+
 // An APRS-IS link asks the server for the traffic around the own
 // position, as far as the map shows; until the position is set, for
 // 100 km around the map's centre.
@@ -450,7 +461,7 @@ int exitStatus(Kivo& kivo, Devices& dev) {
       std::cerr << "kivo: cannot run without the map list " << kivo.core.mapListName << " in " << where << "\n";
     else
       std::cerr << "kivo: cannot find the map file MAPS/"
-                << kivo::rtrim(kivo.map.list[std::clamp(kivo.map.currentMapIndex, 1, kivo::maxMapListEntries)].name)
+                << kivo::rtrim(kivo.map.list[std::clamp(kivo.map.currentMapIndex, 1, kivo::mapListCapacity)].name)
                 << " named in " << kivo.core.mapListName << " in " << where << "\n";
     return 1;
   }
@@ -494,6 +505,7 @@ int main(int argc, char** argv) {
   const WindowOptions window = openWindow(opt, dev, windowKeys.get(), root);
   if (!openKeyboards(opt, dev, std::move(keys), std::move(windowKeys))) return 2;
   openSoundAndShell(opt, dev);
+  openCoast(opt, dev);
 
   installStopSignals();
   Kivo kivo(dev);

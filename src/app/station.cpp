@@ -18,6 +18,7 @@
 #include "base/status.h"
 #include "base/text.h"
 #include "datafiles/log_folders.h"
+#include "map/local_maps.h"
 #include "map/map_list.h"
 #include "map/plotting.h"
 #include "platform/input_wake.h"
@@ -552,6 +553,7 @@ bool mainLoopStep(Kivo& kivo) {
   ++c.loopWorkDepth;
   if (sensorStep(kivo)) busy = true;
   --c.loopWorkDepth;
+  localMapsStep(kivo);
 
   keepWindowAlive(kivo);
   if (!busy) idleWait(kivo, inputSeen);

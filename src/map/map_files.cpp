@@ -136,7 +136,7 @@ void readMapFile(const std::vector<std::string>& lines, double verticalScale, Ma
 
 void EnsureMapLoaded(Kivo& kivo, int listIndex) {
   MapView& map = kivo.map;
-  if (listIndex < 1 || listIndex > maxMapListEntries) listIndex = 1;
+  if (listIndex < 1 || listIndex > mapListCapacity) listIndex = 1;
   const std::string name = padTo(map.list[listIndex].name, 12);
   map.displayedSlot = -1;
   for (int s = 0; s < mapSlotCount; ++s)
@@ -260,7 +260,7 @@ void DrawMapTextLabel(Kivo& kivo, double x, double y, std::string text, int rowO
 void DrawMapMarks(Kivo& kivo) {
   MapView& map = kivo.map;
   const double vs = kivo.core.verticalScale;
-  for (int i = 1; i <= map.lastMapIndex && i <= maxMapListEntries; ++i) {
+  for (int i = 1; i <= map.lastMapIndex && i <= mapListCapacity; ++i) {
     const MapListEntry& e = map.list[i];
     const double x = ScreenX(kivo, e.lon), y = ScreenY(kivo, e.lat);
     const double cover = e.coverRange;

@@ -58,6 +58,7 @@ void readMapList(const std::vector<std::string>& lines, MapView& map) {
     e.name = padTo(v[0], 12);
     map.list[++map.lastMapIndex] = e;
   }
+  map.shippedMapCount = map.lastMapIndex;
 
   map.centerLat = map.defaultLat;
   map.centerLon = map.defaultLon;
@@ -86,12 +87,14 @@ void LoadMapList(Kivo& kivo) {
   }
 }
 
+bool entryHoldsView(const MapListEntry& e, double lat, double lon, double range, double cosLat) {
+  return 60 * std::fabs(lon - e.lon) * cosLat + range < e.coverRange && 60 * std::fabs(lat - e.lat) + range < e.coverRange;
+}
+
 int chooseMapIndex(MapView& map) {
   map.currentMapIndex = 1;
-  for (int i = 1; i <= map.lastMapIndex && i <= maxMapListEntries; ++i) {
-    const MapListEntry& e = map.list[i];
-    if (60 * std::fabs(map.centerLon - e.lon) * map.cosLat + map.range < e.coverRange &&
-        60 * std::fabs(map.centerLat - e.lat) + map.range < e.coverRange) {
+  for (int i = 1; i <= map.lastMapIndex && i <= mapListCapacity; ++i) {
+    if (entryHoldsView(map.list[i], map.centerLat, map.centerLon, map.range, map.cosLat)) {
       map.previousMapIndex = map.currentMapIndex;
       map.currentMapIndex = i;
     }
@@ -105,7 +108,7 @@ bool showChosenMap(Kivo& kivo) {
   // Without the chosen map and none read before, any other map of the
   // list will do; with none at all the station runs on a blank map and
   // says so, rather than ending.
-  for (int i = 1; !map.mapEverLoaded && i <= map.lastMapIndex && i <= maxMapListEntries; ++i)
+  for (int i = 1; !map.mapEverLoaded && i <= map.lastMapIndex && i <= mapListCapacity; ++i)
     if (i != map.currentMapIndex) EnsureMapLoaded(kivo, i);
   if (!map.mapEverLoaded && map.missingMapsTold.find("|*|") == std::string::npos) {
     map.missingMapsTold += "|*|";

@@ -20,6 +20,8 @@ void readMapList(const std::vector<std::string>& lines, MapView& map);
 // Chooses the map for the current view, loads it and redraws the screen.
 // Every command that changes the view comes here.
 void SelectMapForView(Kivo& kivo);
+// Whether a map list entry holds the whole of a view (the selection rule's test).
+bool entryHoldsView(const MapListEntry& e, double lat, double lon, double range, double cosLat);
 // The list entry the selection rule picks for the current view (sets
 // currentMapIndex and previousMapIndex).
 int chooseMapIndex(MapView& map);

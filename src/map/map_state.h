@@ -14,6 +14,10 @@ namespace kivo {
 // land (some 3400); the list file has no size of its own, so a shorter list
 // reads as before.
 constexpr int maxMapListEntries = 4000;
+// Local maps the station makes for the operator's area follow the list's
+// own entries (map/local_maps.h).
+constexpr int maxLocalMaps = 400;
+constexpr int mapListCapacity = maxMapListEntries + maxLocalMaps;
 constexpr int maxMapRecords = 1500;
 constexpr int maxMapLabels = 99;
 constexpr int mapSlotCount = 4;
@@ -50,8 +54,10 @@ struct MapSlot {
 struct MapView {
   // Map list (MAPLIST.kvo).
   double defaultLat = 0, defaultLon = 0, defaultRange = 0;
-  std::array<MapListEntry, maxMapListEntries + 1> list{};  // 1..lastMapIndex
+  std::array<MapListEntry, mapListCapacity + 1> list{};  // 1..lastMapIndex
   int lastMapIndex = 0;
+  // Entries read from the list file; local maps, when shown, follow them.
+  int shippedMapCount = 0;
   int currentMapIndex = 1, previousMapIndex = 1;
 
   // Loaded maps.
@@ -90,6 +96,15 @@ struct MapView {
 
   // CAP grid charts, 24-character records, loaded on first use.
   std::array<std::string, capChartCount> capCharts{};
+
+  // Local maps: the position the last set was planned around, how much of
+  // the making the notice shows, and the failure already told.
+  bool localPlanned = false;
+  double localPlanLat = 0, localPlanLon = 0;
+  int localShownDone = -1;
+  bool localListed = false;    // the maps on disk are in the list
+  double localCheckedAt = -1;  // when the station's position was last compared
+  std::string localMapsTold;
 
   // Symbol filter, read by the redraw sequence and kept by station plotting.
   bool showAllSymbols = true;

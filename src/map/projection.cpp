@@ -65,7 +65,7 @@ void RedrawMap(Kivo& kivo) {
   m.xScale = 1.3714286 * m.cosLat;
   m.rowsPerDegree = m.pixelsPerDegree * vs;
 
-  int index = std::clamp(m.currentMapIndex, 1, maxMapListEntries);
+  int index = std::clamp(m.currentMapIndex, 1, mapListCapacity);
   mapText(kivo, 1, 54, " ReDrawing " + padTo(m.list[index].name, 12));
   DrawMapLabels(kivo, m.displayedSlot);
   updateClock(kivo);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/background_work.h"
 #include "platform/clock.h"
+#include "platform/coast_source.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -53,6 +55,12 @@ struct Devices {
 
   // Keyboards kept alive for the run.
   std::vector<std::unique_ptr<Keyboard>> ownedKeyboards;
+
+  // Full-resolution shore data for the local maps (unset: none are made).
+  std::unique_ptr<CoastSource> coast;
+  // The local maps being made. Last, so that it stops (and lets go of the
+  // files and the coast source) before anything else goes away.
+  std::unique_ptr<BackgroundWork> localMapWork;
 };
 
 // Opens serial channel 1 or 2 with a parameter text such as
