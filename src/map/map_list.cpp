@@ -88,7 +88,8 @@ void LoadMapList(Kivo& kivo) {
 }
 
 bool entryHoldsView(const MapListEntry& e, double lat, double lon, double range, double cosLat) {
-  return 60 * std::fabs(lon - e.lon) * cosLat + range < e.coverRange && 60 * std::fabs(lat - e.lat) + range < e.coverRange;
+  return 60 * std::fabs(lon - e.lon) * cosLat + range < e.coverRange &&
+         60 * std::fabs(lat - e.lat) + range < e.coverRange;
 }
 
 int chooseMapIndex(MapView& map) {

@@ -16,7 +16,7 @@ namespace kivo {
 constexpr int maxMapListEntries = 4000;
 // Local maps the station makes for the operator's area follow the list's
 // own entries (map/local_maps.h).
-constexpr int maxLocalMaps = 400;
+constexpr int maxLocalMaps = 1000;
 constexpr int mapListCapacity = maxMapListEntries + maxLocalMaps;
 constexpr int maxMapRecords = 1500;
 constexpr int maxMapLabels = 99;

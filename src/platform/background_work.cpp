@@ -2,17 +2,18 @@
 
 namespace kivo {
 
-bool BackgroundWork::start(int total, Task task) {
+bool BackgroundWork::start(Task task) {
   if (running()) return false;
   if (thread_.joinable()) thread_.join();
   stop_.store(false);
   finished_.store(false);
-  done_.store(0);
-  total_ = total;
+  progress_.done.store(0);
+  progress_.total.store(0);
+  progress_.worked.store(0);
   result_.clear();
   started_ = true;
   thread_ = std::thread([this, task = std::move(task)] {
-    result_ = task(stop_, done_);
+    result_ = task(stop_, progress_);
     finished_.store(true, std::memory_order_release);
   });
   return true;

@@ -4,17 +4,21 @@
 // it has come; the work sees when it should stop.
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 
 namespace kivo {
 
+// What the work has done of how much (the total may grow as it goes), and
+// how many of the steps did real work.
+struct WorkProgress {
+  std::atomic<int> done{0}, total{0}, worked{0};
+};
+
 class BackgroundWork {
 public:
-  // The work counts its steps in `done` and returns "" or why it failed;
-  // it looks at `stop` between steps.
-  using Task = std::function<std::string(const std::atomic<bool>& stop, std::atomic<int>& done)>;
+  // The work returns "" or why it failed; it looks at `stop` between steps.
+  using Task = std::function<std::string(const std::atomic<bool>& stop, WorkProgress& progress)>;
 
   BackgroundWork() = default;
   BackgroundWork(const BackgroundWork&) = delete;
@@ -22,14 +26,13 @@ public:
   // Asks the work to stop and waits for it.
   ~BackgroundWork() { cancel(); }
 
-  // Starts `task` of `total` steps; false when work is still running.
-  bool start(int total, Task task);
+  // Starts `task`; false when work is still running.
+  bool start(Task task);
   bool running() const { return started_ && !finished_.load(std::memory_order_acquire); }
   // True once when finished work is taken back (its thread joined); then
   // failure() holds what it returned.
   bool takeFinished();
-  int done() const { return done_.load(std::memory_order_relaxed); }
-  int total() const { return total_; }
+  const WorkProgress& progress() const { return progress_; }
   const std::string& failure() const { return failure_; }
   // Waits for the work to end (tests, the station's shutdown).
   void wait();
@@ -39,9 +42,8 @@ private:
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
-  std::atomic<int> done_{0};
+  WorkProgress progress_;
   bool started_ = false;
-  int total_ = 0;
   std::string result_;   // written by the thread before finished_
   std::string failure_;  // the last finished work's result
 };

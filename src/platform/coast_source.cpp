@@ -72,10 +72,9 @@ std::string firstLine(const std::filesystem::path& file) {
 }  // namespace
 
 std::vector<std::string> gmtCoastArguments(CoastLayer layer, const GeoBox& box) {
-  std::vector<std::string> args{"coast",
-                                "-R" + degrees(box.west) + "/" + degrees(box.east) + "/" + degrees(box.south) + "/" +
-                                    degrees(box.north),
-                                "-Df", "-M"};
+  std::vector<std::string> args{
+      "coast", "-R" + degrees(box.west) + "/" + degrees(box.east) + "/" + degrees(box.south) + "/" + degrees(box.north),
+      "-Df", "-M"};
   switch (layer) {
     case CoastLayer::Shores:
       args.insert(args.end(), {"-A0", "-W"});

@@ -16,7 +16,10 @@
 #include "map/local_maps.h"
 #include "map/map_files.h"
 #include "map/map_list.h"
+#include "map/projection.h"
+#include "base/colours.h"
 #include "map_fixture.h"
+#include "shipped_maps_fixture.h"
 #include "stations/list_edits.h"
 #include "stations/lists.h"
 #include "support/station.h"
@@ -36,12 +39,17 @@ struct FakeCoast final : CoastSource {
   std::vector<GeoBox> boxes;
 
   std::mutex mutex;
-  std::condition_variable released;
+  std::condition_variable changed;
   int allowed = 1 << 30;  // fetches that may pass before the source holds
+  int held = 0;           // times a fetch found the source holding
 
   bool fetch(CoastLayer layer, const GeoBox& box, std::vector<GeoLine>& lines, std::string& error) override {
     std::unique_lock<std::mutex> lock(mutex);
-    released.wait(lock, [this] { return fetches < allowed; });
+    if (fetches >= allowed) {
+      ++held;
+      changed.notify_all();
+    }
+    changed.wait(lock, [this] { return fetches < allowed; });
     ++fetches;
     boxes.push_back(box);
     if (!failure.empty()) {
@@ -53,7 +61,8 @@ struct FakeCoast final : CoastSource {
       GeoLine in;
       for (const GeoPoint& p : l)
         // As GMT, the answer is in -180..180 whichever way the box is given.
-        if (std::fmod(p.lon - box.west + 720, 360) <= box.east - box.west + 1e-9 && p.lat >= box.south && p.lat <= box.north)
+        if (std::fmod(p.lon - box.west + 720, 360) <= box.east - box.west + 1e-9 && p.lat >= box.south &&
+            p.lat <= box.north)
           in.push_back(p);
       if (in.size() >= 2) lines.push_back(in);
     }
@@ -62,7 +71,12 @@ struct FakeCoast final : CoastSource {
   void allow(int n) {
     std::lock_guard<std::mutex> lock(mutex);
     allowed = n;
-    released.notify_all();
+    changed.notify_all();
+  }
+  // Waits until the work stands at the held fetch.
+  void waitHeld() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return held > 0; });
   }
 };
 
@@ -74,22 +88,51 @@ GeoLine lineFrom(GeoPoint a, GeoPoint b, int steps) {
   return l;
 }
 
-TEST(LocalTiles, EveryCloseViewHasATileThatHoldsIt) {
+TEST(LocalTiles, EveryCloseViewHasATileThatHoldsItAtEveryLevel) {
   // Views on a grid over the earth up to the tiles' limit, many of them on
   // the poleward side of a row and next to the date line.
   int views = 0;
-  for (double lat = -83.9; lat <= 83.9; lat += 0.377)
-    for (double lon = -180; lon < 180; lon += 1.913) {
-      for (double range : {8.0, 4.0, 0.125}) {
-        ++views;
-        const double k = std::cos(lat / 57.296);
-        bool held = false;
-        for (const LocalTile& t : localTilesAround(lat, lon, 16))
-          held = held || entryHoldsView({t.name, t.lat, t.lon, localMapCover}, lat, lon, range, k);
-        ASSERT_TRUE(held) << "view " << lat << "," << lon << " at " << range << " mi";
+  for (int level = 0; level < localMapLevels; ++level)
+    for (double lat = -83.9; lat <= 83.9; lat += 0.377 * (level + 1))
+      for (double lon = -180; lon <= 180; lon += 1.913 * (level + 1))
+        for (double range : {8.0, 0.125}) {
+          ++views;
+          const double k = std::cos(lat / 57.296);
+          bool held = false;
+          for (const LocalTile& t : localTilesAround(lat, lon, localMapSpacing(level), level))
+            held = held || entryHoldsView({t.name, t.lat, t.lon, t.cover}, lat, lon, range, k);
+          ASSERT_TRUE(held) << "level " << level << " view " << lat << "," << lon << " at " << range << " mi";
+        }
+  EXPECT_GT(views, 40000);
+}
+
+TEST(LocalTiles, TheFinerTilesOverACrowdedOneHoldAllItsViews) {
+  for (double lat : {-60.0, -1.3, 46.2, 64.1, 78.0})
+    for (double lon : {-179.9, -6.15, 21.9}) {
+      const LocalTile top = localTilesAround(lat, lon, 16).front();
+      std::vector<LocalTile> level{top};
+      for (int depth = 1; depth < localMapLevels; ++depth) {
+        std::vector<LocalTile> next;
+        for (const LocalTile& t : level)
+          for (const LocalTile& s : localSubTiles(t)) next.push_back(s);
+        ASSERT_FALSE(next.empty());
+        // Every 8-mile view the coarse tile holds within half its spacing
+        // is held by one of the finer tiles.
+        const double half = localMapSpacing(0) / 2 / 60;
+        for (double dy = -half; dy <= half; dy += half / 7)
+          for (double dx = -half; dx <= half; dx += half / 7) {
+            const double vlat = top.lat + dy, k = std::cos(vlat / 57.296), vlon = top.lon + dx / k;
+            if (std::fabs(vlon) > 180 || !entryHoldsView({top.name, top.lat, top.lon, top.cover}, vlat, vlon, 8, k))
+              continue;
+            bool held = false;
+            for (const LocalTile& t : next)
+              held = held || entryHoldsView({t.name, t.lat, t.lon, t.cover}, vlat, vlon, 8, k);
+            ASSERT_TRUE(held) << "depth " << depth << " view " << vlat << "," << vlon;
+          }
+        level = next;
       }
+      EXPECT_TRUE(localSubTiles(level.front()).empty());  // the finest level ends it
     }
-  EXPECT_GT(views, 50000);
 }
 
 TEST(LocalTiles, NamesAreEightThreeAndReadBack) {
@@ -122,10 +165,11 @@ struct MadeTile {
   std::vector<std::string> lines;
   MapSlot slot;
   std::string problem;
+  bool crowded = false;
   void make(FakeCoast& coast, const std::vector<std::string>& labels = {}) {
     tile = localTilesAround(46.2, -6.15, 16).front();
     std::string error;
-    ASSERT_TRUE(makeLocalMapLines(tile, coast, labels, lines, error)) << error;
+    ASSERT_TRUE(makeLocalMapLines(tile, coast, labels, lines, crowded, error)) << error;
     readMapFile(lines, 1, slot, problem);
   }
   // The points of polylines of one colour, as degrees (east positive).
@@ -230,8 +274,9 @@ TEST(LocalMapFile, ACrowdedTileFitsTheFormatAndKeepsItsShoreFirst) {
 
 TEST(LocalMapFile, TakesTheLabelsOfTheOldMapThatFallInside) {
   FakeCoast coast;
-  const std::vector<std::string> source = linesOf(test::mapFileText(
-      46.2, -6.15, 100, {{11, 5, 5, 10, 10}}, {"Geneve,46.2017,-6.1469,8", "Lyon,45.75,-4.85,32", "Nyon,46.38,-6.24,4"}));
+  const std::vector<std::string> source =
+      linesOf(test::mapFileText(46.2, -6.15, 100, {{11, 5, 5, 10, 10}},
+                                {"Geneve,46.2017,-6.1469,8", "Lyon,45.75,-4.85,32", "Nyon,46.38,-6.24,4"}));
   MadeTile t;
   t.make(coast, source);
   ASSERT_EQ(t.problem, "");
@@ -250,7 +295,8 @@ TEST(LocalMapFile, NearTheDateLineLinesComeFromBothSides) {
     const LocalTile tile = localTilesAround(-16.85, lon, 16).front();
     std::vector<std::string> lines;
     std::string error;
-    ASSERT_TRUE(makeLocalMapLines(tile, coast, {}, lines, error)) << error;
+    bool crowded = false;
+    ASSERT_TRUE(makeLocalMapLines(tile, coast, {}, lines, crowded, error)) << error;
     MapSlot slot;
     std::string problem;
     readMapFile(lines, 1, slot, problem);
@@ -263,6 +309,259 @@ TEST(LocalMapFile, NearTheDateLineLinesComeFromBothSides) {
     EXPECT_EQ(lines11, 2) << tile.name;
     EXPECT_GT(west, 0);
     EXPECT_GT(east, 0);
+  }
+}
+
+// A station at Geneva with a wide map and a town map, today's formats on
+// and a fake coast source: a lake shore through the town.
+struct LocalStation : TestStation {
+  FakeCoast* coast = nullptr;
+  std::vector<std::string> reports;
+
+  explicit LocalStation(bool modern = true) {
+    dir.write("MAPLIST.kvo", test::mapListText(46.2, -6.15, 32, {"WIDE.MAP,46.2,-6.15,900", "TOWN.MAP,46.2,-6.15,40"}));
+    dir.write("MAPS/WIDE.MAP", test::mapFileText(46.2, -6.15, 60, {{11, 10, 10, 50, 50}}));
+    dir.write("MAPS/TOWN.MAP",
+              test::mapFileText(46.2, -6.15, 1000, {{11, 10, 10, 500, 500}}, {"Geneve,46.2017,-6.1469,8"}));
+    std::ifstream in(std::string(KIVO_TEST_SOURCE_DIR) + "/data/demo/CFIG506.KVO", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::vector<std::string> config = linesOf(ss.str());
+    for (std::string& l : config)
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+    config[0].replace(config[0].find("3858.50N/07629.50W"), 18, "4612.00N/00609.00E");
+    config[28] = modern ? "-1" : " 0";
+    std::string text;
+    for (const std::string& l : config) text += l + "\r\n";
+    dir.write("CFIG506.KVO", text);
+    auto fake = std::make_unique<FakeCoast>();
+    coast = fake.get();
+    coast->layers[CoastLayer::Shores] = {lineFrom({5.0, 46.0}, {7.5, 46.5}, 100)};
+    dev.coast = std::move(fake);
+    dev.report = [this](const std::string& r) { reports.push_back(r); };
+  }
+  void run(double seconds) {
+    const double until = clock->now() + seconds;
+    while (clock->now() < until) ASSERT_TRUE(mainLoopStep(*kivo));
+  }
+  // Lets the making run to its end and the loop take it in. The work runs on
+  // real time while the loop's clock is virtual: a pass of the loop may see
+  // it still running for many station seconds.
+  void finish() {
+    coast->allow(1 << 30);
+    do {
+      if (dev.localMapWork) dev.localMapWork->wait();
+      run(1);
+    } while (dev.localMapWork && dev.localMapWork->running());
+  }
+  std::vector<std::string> localFiles() const { return dev.files->list("MAPS\\LC*.MAP"); }
+  std::string pick(double range) {
+    Kivo& k = *kivo;
+    k.map.centerLat = 46.2, k.map.centerLon = -6.15, k.map.range = range;
+    SelectMapForView(k);
+    return rtrim(k.map.list[static_cast<size_t>(k.map.currentMapIndex)].name);
+  }
+  void moveTo(const std::string& position) {
+    std::string own = ownStationRecord(*kivo);
+    own.replace(25, 18, position);
+    setPositionRecord(kivo->lists, 0, own);
+  }
+};
+
+TEST(LocalMapsOnTheStation, MadeInTheBackgroundWithProgressThenPickedForCloseViews) {
+  LocalStation st;
+  st.coast->allow(8);  // two tiles, then the source holds
+  ASSERT_TRUE(startUp(*st.kivo));
+  st.run(1);
+  ASSERT_TRUE(st.dev.localMapWork && st.dev.localMapWork->running());
+  st.coast->waitHeld();
+  st.run(1);
+  const int total = st.dev.localMapWork->progress().total.load();
+  EXPECT_GE(total, 25);
+  EXPECT_LE(total, 49);
+  // The station goes on while the maps are made: the notice counts them.
+  EXPECT_EQ(st.textAt(1, 60, 20), padTo(" Local maps 2/" + intText(total), 20));
+  st.snapshot("local-maps-making");
+
+  st.finish();
+  EXPECT_EQ(st.textAt(1, 60, 17), " Local maps ready");
+  EXPECT_EQ(static_cast<int>(st.localFiles().size()), total);
+  Kivo& k = *st.kivo;
+  EXPECT_EQ(k.map.lastMapIndex, 2 + total);
+  EXPECT_EQ(k.map.shippedMapCount, 2);
+  EXPECT_EQ(st.pick(8).substr(0, 2), "LC");
+  EXPECT_EQ(st.pick(1).substr(0, 2), "LC");
+  EXPECT_EQ(st.pick(16), "TOWN.MAP");
+  // The close view draws the fake shore and keeps the town's label.
+  st.pick(8);
+  EXPECT_GT(test::countColour(st.dev.screen, 11), 100);
+  const std::string screen = [&] {
+    std::string all;
+    for (int r = 1; r <= 25; ++r) all += st.row(r);
+    return all;
+  }();
+  EXPECT_NE(screen.find("Geneve"), std::string::npos);
+  st.snapshot("local-maps-geneva-8");
+  EXPECT_TRUE(st.reports.empty());
+}
+
+TEST(LocalMapsOnTheStation, FollowTheModernSwitchAndTheStationsMoves) {
+  LocalStation st(false);
+  ASSERT_TRUE(startUp(*st.kivo));
+  st.run(10);
+  EXPECT_EQ(st.coast->fetches, 0);  // the station as it always was
+  EXPECT_EQ(st.pick(8), "TOWN.MAP");
+
+  Kivo& k = *st.kivo;
+  k.settings.modernFormats = true;
+  st.run(1);
+  st.finish();
+  const size_t made = st.localFiles().size();
+  const int fetches = st.coast->fetches;
+  EXPECT_EQ(fetches, static_cast<int>(4 * made));
+  EXPECT_EQ(st.pick(8).substr(0, 2), "LC");
+
+  k.settings.modernFormats = false;
+  st.run(1);
+  EXPECT_EQ(k.map.lastMapIndex, 2);
+  EXPECT_EQ(st.pick(8), "TOWN.MAP");
+  k.settings.modernFormats = true;
+  st.run(6);
+  st.finish();
+  EXPECT_EQ(st.pick(8).substr(0, 2), "LC");
+  EXPECT_EQ(st.coast->fetches, fetches);  // nothing made twice
+
+  // 9 miles on: still at home. 35 miles east: only the new tiles are made.
+  // The position is looked at every 5 seconds.
+  st.moveTo("4612.00N/00622.00E");
+  st.run(11);
+  st.finish();
+  EXPECT_EQ(st.coast->fetches, fetches);
+  st.moveTo("4612.00N/00700.00E");
+  st.run(11);
+  st.finish();
+  const size_t now = st.localFiles().size();
+  EXPECT_GT(now, made);
+  EXPECT_EQ(st.coast->fetches, fetches + static_cast<int>(4 * (now - made)));
+  EXPECT_EQ(k.map.lastMapIndex, 2 + static_cast<int>(now));
+}
+
+TEST(LocalMapsOnTheStation, MadeInAnEarlierRunAreThereFromTheStart) {
+  test::TempDir keep;
+  {
+    LocalStation st;
+    ASSERT_TRUE(startUp(*st.kivo));
+    st.run(1);
+    st.finish();
+    std::filesystem::copy(st.dir.path() / "MAPS", keep.path() / "MAPS");
+  }
+  LocalStation st;
+  for (const auto& e : std::filesystem::directory_iterator(keep.path() / "MAPS"))
+    std::filesystem::copy(e.path(), st.dir.path() / "MAPS" / e.path().filename(),
+                          std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(startUp(*st.kivo));
+  st.run(1);
+  EXPECT_EQ(st.coast->fetches, 0);
+  EXPECT_EQ(st.pick(8).substr(0, 2), "LC");
+}
+
+TEST(LocalMapsOnTheStation, WithoutTheShoreDataTheStationSaysSoOnceAndRunsOn) {
+  LocalStation st;
+  st.coast->failure = "GMT is not installed (packages gmt and gmt-gshhg-full)";
+  ASSERT_TRUE(startUp(*st.kivo));
+  st.run(1);
+  st.finish();
+  EXPECT_EQ(st.textAt(1, 60, 14), " No local maps");
+  ASSERT_EQ(st.reports.size(), 1u);
+  EXPECT_EQ(st.reports[0], "local maps: GMT is not installed (packages gmt and gmt-gshhg-full)");
+  EXPECT_TRUE(st.localFiles().empty());
+  EXPECT_EQ(st.pick(8), "TOWN.MAP");
+  // Tried again when the station has moved, told no second time.
+  st.moveTo("4612.00N/00700.00E");
+  st.run(11);
+  st.finish();
+  EXPECT_EQ(st.reports.size(), 1u);
+  EXPECT_EQ(st.coast->fetches, 2);
+}
+
+// With GMT and its full-resolution shores installed: the close view of a
+// place draws every vertex of the source's shore there, where the shipped
+// maps alone draw a coarser one.
+double shoreDrawn(Kivo& k, const std::vector<GeoLine>& shore) {
+  const Screen& screen = k.dev.screen;
+  const int w = screen.width(), h = screen.height();
+  int seen = 0, drawn = 0;
+  for (const GeoLine& line : shore)
+    for (const GeoPoint& p : line) {
+      const int x = static_cast<int>(std::lround(ScreenX(k, -p.lon))),
+                y = static_cast<int>(std::lround(ScreenY(k, p.lat)));
+      if (x < 20 || x >= w - 20 || y < 60 || y >= h - 60) continue;  // clear of the readouts
+      ++seen;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx)
+          near = screen.pixels()[static_cast<size_t>((y + dy) * w + x + dx)] == colours::lightCyan;
+      drawn += near;
+    }
+  return seen ? static_cast<double>(drawn) / seen : 0;
+}
+
+TEST(LocalMapsFromGmt, CloseViewsDrawTheFullResolutionShore) {
+  GmtCoast gmt;
+  std::vector<GeoLine> probe;
+  std::string error;
+  if (!gmt.fetch(CoastLayer::Shores, {6.1, 6.2, 46.2, 46.3}, probe, error))
+    GTEST_SKIP() << "no GMT with full-resolution shores here: " << error;
+  struct Place {
+    const char* name;
+    double lat, lon;  // west positive
+  };
+  for (const Place& p : {Place{"geneva", 46.2044, -6.1432}, Place{"reykjavik", 64.1466, 21.9426},
+                         Place{"singapore", 1.2644, -103.8222}, Place{"valletta", 35.8989, -14.5146}}) {
+    SCOPED_TRACE(p.name);
+    TestStation st;
+    Kivo& k = *st.kivo;
+    st.dev.files->setShared(test::dataDir());
+    LoadMapList(k);
+    ASSERT_GT(k.map.shippedMapCount, 1000);
+    k.map.centerLat = p.lat, k.map.centerLon = p.lon, k.map.range = 8;
+    SelectMapForView(k);
+    const std::string shipped = rtrim(k.map.list[static_cast<size_t>(k.map.currentMapIndex)].name);
+    std::vector<GeoLine> shore;
+    const double k8 = std::cos(p.lat / 57.296);
+    ASSERT_TRUE(gmt.fetch(CoastLayer::Shores,
+                          {-p.lon - 12.0 / 60 / k8, -p.lon + 12.0 / 60 / k8, p.lat - 9.0 / 60, p.lat + 9.0 / 60}, shore,
+                          error))
+        << error;
+    const double before = shoreDrawn(k, shore);
+
+    // The tile for the view and, while it is crowded, the finer one under it.
+    std::vector<std::string> source, lines;
+    ASSERT_EQ(st.dev.files->readLines(mapFilePath(shipped), source), 0);
+    LocalTile tile = localTilesAround(p.lat, p.lon, 16).front();
+    int levels = 0;
+    for (bool crowded = true; crowded; ++levels) {
+      ASSERT_TRUE(makeLocalMapLines(tile, gmt, source, lines, crowded, error)) << error;
+      TextWriter out;
+      ASSERT_EQ(st.dev.files->openWrite(mapFilePath(tile.name), out), 0);
+      for (const std::string& l : lines) out.print(l);
+      ASSERT_EQ(out.close(), 0);
+      if (!crowded) break;
+      const std::vector<LocalTile> finer = localSubTiles(tile);
+      const auto next = std::find_if(finer.begin(), finer.end(), [&](const LocalTile& t) {
+        return entryHoldsView({t.name, t.lat, t.lon, t.cover}, p.lat, p.lon, 8, k8);
+      });
+      if (next == finer.end()) break;  // the finest level
+      tile = *next;
+    }
+    listLocalMaps(k);
+    SelectMapForView(k);
+    EXPECT_EQ(rtrim(k.map.list[static_cast<size_t>(k.map.currentMapIndex)].name), tile.name);
+    EXPECT_EQ(k.map.lastMapProblem, "");
+    const double after = shoreDrawn(k, shore);
+    st.snapshot(std::string("local-gmt-") + p.name + "-8");
+    EXPECT_GT(after, 0.98) << "shipped " << shipped << " drew " << before << ", " << levels << " levels";
+    EXPECT_GE(after, before);
   }
 }
 
