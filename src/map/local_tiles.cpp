@@ -58,7 +58,10 @@ std::string base36(int v, int digits) {
 int fromBase36(std::string_view s) {
   int v = 0;
   for (char c : s) {
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : c >= 'a' && c <= 'z' ? c - 'a' + 10 : -1;
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+            : c >= 'a' && c <= 'z' ? c - 'a' + 10
+                                   : -1;
     if (d < 0) return -1;
     v = v * 36 + d;
   }
@@ -182,78 +185,109 @@ struct Grid {
 // The larger of a line's width and height, degrees of latitude.
 double extent(const std::vector<Pt>& line, double k) {
   double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
-  for (const Pt& p : line) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  for (const Pt& p : line)
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
   return std::max((x1 - x0) * k, y1 - y0);
 }
 
-// Records of the layers simplified to `eps`, leaving out lines smaller
-// than `dropBelow` (ponds and stubs go before the long lines lose shape).
-void encode(const std::vector<const Layer*>& layers, double eps, double dropBelow, const Grid& g,
-            std::vector<Record>& out) {
+// One line of a group, with what decides whether it is kept when the
+// records run short: its size, then its nearness to the tile's centre.
+struct Item {
+  const std::vector<Pt>* line = nullptr;
+  int colour = 0;
+  double size = 0, distance = 0;
+  bool kept = true;
+};
+
+void encodeLine(const Item& item, double eps, const Grid& g, std::vector<Record>& out) {
+  const size_t start = out.size();
+  out.push_back({0, item.colour});
+  for (const Pt& p : simplify(*item.line, eps, g.k)) {
+    Record r{static_cast<int>(std::lround(p.x * g.units)), static_cast<int>(std::lround(-p.y * g.units))};
+    if (r.x == 0) r.x = 1;  // X = 0 would read as a control record
+    const Record& last = out.back();
+    if (out.size() == start + 1 || last.x != r.x || last.y != r.y) out.push_back(r);
+  }
+  if (out.size() < start + 3) out.resize(start);  // nothing left to draw
+}
+
+// Records of the kept lines simplified to `eps`.
+void encode(const std::vector<Item>& items, double eps, const Grid& g, std::vector<Record>& out) {
   out.clear();
-  for (const Layer* layer : layers)
-    for (const std::vector<Pt>& line : layer->lines) {
-      if (extent(line, g.k) < dropBelow) continue;
-      const size_t start = out.size();
-      out.push_back({0, layer->colour});
-      for (const Pt& p : simplify(line, eps, g.k)) {
-        Record r{static_cast<int>(std::lround(p.x * g.units)), static_cast<int>(std::lround(-p.y * g.units))};
-        if (r.x == 0) r.x = 1;  // X = 0 would read as a control record
-        const Record& last = out.back();
-        if (out.size() == start + 1 || last.x != r.x || last.y != r.y) out.push_back(r);
-      }
-      if (out.size() < start + 3) out.resize(start);  // nothing left to draw
-    }
+  for (const Item& item : items)
+    if (item.kept) encodeLine(item, eps, g, out);
 }
 
 // The finest tolerance (from half a grid unit: the source's own detail) at
 // which the layers fit in `limit` records, lines smaller than the tolerance
-// left out; then the room that leaves is filled.
+// left out; then the room that leaves goes first to the lines left out,
+// largest and nearest first, then to the shape of what is kept.
 struct Fit {
-  double eps = 0, dropBelow = 0;  // the tolerance used, and below what lines went
+  double eps = 0;
+  bool dropped = false;  // lines were left out
 };
 
 Fit fitGroup(const std::vector<const Layer*>& layers, const Grid& g, int limit, std::vector<Record>& out) {
   out.clear();
-  if (limit <= 0 || layers.empty()) return {};
-  auto fits = [&](double eps, double dropBelow) {
-    encode(layers, eps, dropBelow, g, out);
+  std::vector<Item> items;
+  for (const Layer* layer : layers)
+    for (const std::vector<Pt>& line : layer->lines) {
+      Item item{&line, layer->colour, extent(line, g.k), 0, true};
+      const Pt& mid = line[line.size() / 2];
+      item.distance = std::hypot(mid.x * g.k, mid.y);
+      items.push_back(item);
+    }
+  if (limit <= 0 || items.empty()) return {};
+  auto fits = [&](double eps) {
+    encode(items, eps, g, out);
     return static_cast<int>(out.size()) <= limit;
   };
+  auto keepFrom = [&](double size) {
+    for (Item& item : items) item.kept = item.size >= size;
+  };
   const double finest = 0.5 / g.units;
-  if (fits(finest, 0)) return {finest, 0};
+  if (fits(finest)) return {finest, false};
   double lo = finest, hi = finest;
   do {
     hi *= 2;
+    keepFrom(hi);
     if (hi > 4096 * finest) {
       out.clear();  // nothing of these layers fits
-      return {hi, hi};
+      return {hi, true};
     }
-  } while (!fits(hi, hi));
+  } while (!fits(hi));
   for (int i = 0; i < 12; ++i) {
     const double mid = (lo + hi) / 2;
-    (fits(mid, mid) ? hi : lo) = mid;
+    keepFrom(mid);
+    (fits(mid) ? hi : lo) = mid;
   }
-  // The room left goes first to the largest lines the tolerance dropped,
-  // then to the shape of what is kept.
-  double keepLo = 0, keepHi = hi;
-  if (fits(hi, 0)) keepHi = 0;
-  for (int i = 0; i < 12 && keepHi > 0; ++i) {
-    const double mid = (keepLo + keepHi) / 2;
-    (fits(hi, mid) ? keepHi : keepLo) = mid;
+  keepFrom(hi);
+  encode(items, hi, g, out);
+  int used = static_cast<int>(out.size());
+  std::vector<Item*> left;
+  for (Item& item : items)
+    if (!item.kept) left.push_back(&item);
+  std::stable_sort(left.begin(), left.end(), [](const Item* a, const Item* b) {
+    return a->size != b->size ? a->size > b->size : a->distance < b->distance;
+  });
+  std::vector<Record> one;
+  for (Item* item : left) {
+    one.clear();
+    encodeLine(*item, hi, g, one);
+    if (used + static_cast<int>(one.size()) > limit) continue;
+    item->kept = true;
+    used += static_cast<int>(one.size());
   }
+  const bool dropped = std::any_of(items.begin(), items.end(), [](const Item& i) { return !i.kept; });
   double shapeLo = finest, shapeHi = hi;
   for (int i = 0; i < 12; ++i) {
     const double mid = (shapeLo + shapeHi) / 2;
-    (fits(mid, keepHi) ? shapeHi : shapeLo) = mid;
+    (fits(mid) ? shapeHi : shapeLo) = mid;
   }
-  fits(shapeHi, keepHi);
-  return {shapeHi, keepHi};
+  fits(shapeHi);
+  return {shapeHi, dropped};
 }
 
-// Shores and country borders first within 70 % of the records, then the
-// inner borders within 88 %, the rivers in what is left: a crowded tile
-// thins its rivers before its coast.
 // The tile is crowded when its shores and country borders needed more than
 // half a pixel of an 8-mile view.
 std::vector<Record> fitRecords(const std::vector<Layer>& layers, const Grid& g, bool& crowded) {
@@ -265,7 +299,7 @@ std::vector<Record> fitRecords(const std::vector<Layer>& layers, const Grid& g, 
       if (l.rank == rank) group.push_back(&l);
     const Fit fit =
         fitGroup(group, g, static_cast<int>(recordBudget * shares[rank]) - static_cast<int>(all.size()), part);
-    if (rank == 0) crowded = fit.eps > halfPixel || fit.dropBelow > halfPixel;
+    if (rank == 0) crowded = fit.eps > halfPixel || fit.dropped;
     all.insert(all.end(), part.begin(), part.end());
   }
   return all;
@@ -279,8 +313,7 @@ std::string fixed(double v, int decimals) {
 
 // Labels of the map the tile's views had before, where they fall inside
 // the tile's reach.
-std::vector<std::string> labelsFrom(const std::vector<std::string>& source, const LocalTile& tile,
-                                    const GeoBox& box) {
+std::vector<std::string> labelsFrom(const std::vector<std::string>& source, const LocalTile& tile, const GeoBox& box) {
   std::vector<std::string> out;
   if (source.empty()) return out;
   auto slot = std::make_unique<MapSlot>();
@@ -386,7 +419,8 @@ std::vector<LocalTile> localSubTiles(const LocalTile& tile) {
   for (auto& f : tilesNear(tile.lat, tile.lon, tile.level + 1, half + sub, half + sub)) {
     const LocalTile& t = f.second;
     const double kk = std::cos(std::max(std::fabs(t.lat), std::fabs(tile.lat)) * degree);
-    if (std::fabs(t.lat - tile.lat) * 60 <= half + sub && std::fabs(wrapDegrees(t.lon - tile.lon)) * 60 * std::min(k, kk) <= half + sub)
+    if (std::fabs(t.lat - tile.lat) * 60 <= half + sub &&
+        std::fabs(wrapDegrees(t.lon - tile.lon)) * 60 * std::min(k, kk) <= half + sub)
       out.push_back(std::move(f.second));
   }
   return out;

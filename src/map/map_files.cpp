@@ -264,7 +264,9 @@ void DrawMapMarks(Kivo& kivo) {
     const MapListEntry& e = map.list[i];
     const double x = ScreenX(kivo, e.lon), y = ScreenY(kivo, e.lat);
     const double cover = e.coverRange;
-    if (map.range / 2 < cover && cover < 2 * map.range) {
+    // The local maps lie on a grid over all the land around: a cross at
+    // each of their centres would say nothing and hide the map.
+    if (i <= map.shippedMapCount && map.range / 2 < cover && cover < 2 * map.range) {
       int colour = cover < map.range ? colours::white : colours::yellow;
       mapLine(kivo, x - 3, y, x + 3, y, colour);
       mapLine(kivo, x, y - 3, x, y + 3, colour);

@@ -312,6 +312,27 @@ TEST(LocalMapFile, NearTheDateLineLinesComeFromBothSides) {
   }
 }
 
+// The share of the vertices of `shore` inside the view (clear of the
+// readouts) that have a shore pixel within one pixel.
+double shoreDrawn(Kivo& k, const std::vector<GeoLine>& shore) {
+  const Screen& screen = k.dev.screen;
+  const int w = screen.width(), h = screen.height();
+  int seen = 0, drawn = 0;
+  for (const GeoLine& line : shore)
+    for (const GeoPoint& p : line) {
+      const int x = static_cast<int>(std::lround(ScreenX(k, -p.lon))),
+                y = static_cast<int>(std::lround(ScreenY(k, p.lat)));
+      if (x < 20 || x >= w - 20 || y < 60 || y >= h - 60) continue;  // clear of the readouts
+      ++seen;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx)
+          near = screen.pixels()[static_cast<size_t>((y + dy) * w + x + dx)] == colours::lightCyan;
+      drawn += near;
+    }
+  return seen ? static_cast<double>(drawn) / seen : 0;
+}
+
 // A station at Geneva with a wide map and a town map, today's formats on
 // and a fake coast source: a lake shore through the town.
 struct LocalStation : TestStation {
@@ -446,6 +467,38 @@ TEST(LocalMapsOnTheStation, FollowTheModernSwitchAndTheStationsMoves) {
   EXPECT_EQ(k.map.lastMapIndex, 2 + static_cast<int>(now));
 }
 
+TEST(LocalMapsOnTheStation, CrowdedSquaresGetFinerOnesOverThem) {
+  LocalStation st;
+  // 300 ponds over 43 by 30 miles around the station: more than a map of
+  // the coarsest squares holds at half a pixel, less than one of the finest.
+  for (int i = 0; i < 300; ++i) {
+    const double lon = 5.7 + 0.9 * (i % 20) / 20.0, lat = 45.95 + 0.5 * (i / 20) / 15.0;
+    st.coast->layers[CoastLayer::Shores].push_back(
+        {{lon, lat}, {lon + 0.002, lat}, {lon + 0.002, lat + 0.002}, {lon, lat + 0.002}, {lon, lat}});
+  }
+  ASSERT_TRUE(startUp(*st.kivo));
+  st.run(1);
+  st.finish();
+  int perLevel[4] = {};
+  for (const std::string& name : st.dev.files->list("MAPS\\L*.MAP")) {
+    LocalTile t;
+    ASSERT_TRUE(localTileFromName(name, t)) << name;
+    ++perLevel[t.level];
+  }
+  EXPECT_GT(perLevel[0], 20);
+  EXPECT_GT(perLevel[1], 0);  // and further down only as far as needed
+  // Over the ponds a finer map is drawn, with every pond in the view; 40
+  // miles off, the plain one.
+  EXPECT_NE(st.pick(8).substr(0, 2), "LC");
+  Kivo& k = *st.kivo;
+  EXPECT_GT(shoreDrawn(k, st.coast->layers[CoastLayer::Shores]), 0.98);
+  k.map.centerLat = 46.2 - 40.0 / 60;
+  SelectMapForView(k);
+  EXPECT_EQ(rtrim(k.map.list[static_cast<size_t>(k.map.currentMapIndex)].name).substr(0, 2), "LC");
+  st.pick(8);
+  st.snapshot("local-maps-ponds-8");
+}
+
 TEST(LocalMapsOnTheStation, MadeInAnEarlierRunAreThereFromTheStart) {
   test::TempDir keep;
   {
@@ -487,25 +540,6 @@ TEST(LocalMapsOnTheStation, WithoutTheShoreDataTheStationSaysSoOnceAndRunsOn) {
 // With GMT and its full-resolution shores installed: the close view of a
 // place draws every vertex of the source's shore there, where the shipped
 // maps alone draw a coarser one.
-double shoreDrawn(Kivo& k, const std::vector<GeoLine>& shore) {
-  const Screen& screen = k.dev.screen;
-  const int w = screen.width(), h = screen.height();
-  int seen = 0, drawn = 0;
-  for (const GeoLine& line : shore)
-    for (const GeoPoint& p : line) {
-      const int x = static_cast<int>(std::lround(ScreenX(k, -p.lon))),
-                y = static_cast<int>(std::lround(ScreenY(k, p.lat)));
-      if (x < 20 || x >= w - 20 || y < 60 || y >= h - 60) continue;  // clear of the readouts
-      ++seen;
-      bool near = false;
-      for (int dy = -1; dy <= 1 && !near; ++dy)
-        for (int dx = -1; dx <= 1 && !near; ++dx)
-          near = screen.pixels()[static_cast<size_t>((y + dy) * w + x + dx)] == colours::lightCyan;
-      drawn += near;
-    }
-  return seen ? static_cast<double>(drawn) / seen : 0;
-}
-
 TEST(LocalMapsFromGmt, CloseViewsDrawTheFullResolutionShore) {
   GmtCoast gmt;
   std::vector<GeoLine> probe;
