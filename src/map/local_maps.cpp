@@ -27,6 +27,8 @@ bool ownPosition(const Kivo& kivo, double& lat, double& lon) {
   return std::isfinite(lat) && std::isfinite(lon) && !(lat == 0 && lon == 0) && std::fabs(lat) <= 90;
 }
 
+int shippedCount(const MapView& m) { return m.lastMapIndex - m.localMapCount; }
+
 std::string shownMapName(const MapView& m) {
   return m.list[static_cast<size_t>(std::clamp(m.currentMapIndex, 1, mapListCapacity))].name;
 }
@@ -101,7 +103,7 @@ void planLocalMaps(Kivo& kivo, double lat, double lon) {
   m.localPlanLon = lon;
   if (!kivo.dev.localMapWork) kivo.dev.localMapWork = std::make_unique<BackgroundWork>();
   m.localShownDone = -1;
-  std::vector<MapListEntry> shipped(m.list.begin() + 1, m.list.begin() + 1 + m.shippedMapCount);
+  std::vector<MapListEntry> shipped(m.list.begin() + 1, m.list.begin() + 1 + shippedCount(m));
   kivo.dev.localMapWork->start(makeTiles(localTilesAround(lat, lon, localMapRadius), std::move(shipped),
                                          kivo.dev.files.get(), kivo.dev.coast.get()));
 }
@@ -155,23 +157,25 @@ void listLocalMaps(Kivo& kivo) {
   // the view.
   std::stable_sort(found.begin(), found.end(),
                    [](const auto& a, const auto& b) { return a.second.level < b.second.level; });
-  m.lastMapIndex = m.shippedMapCount;
+  m.lastMapIndex = shippedCount(m);
   for (const auto& f : found)
     m.list[static_cast<size_t>(++m.lastMapIndex)] = {f.second.name, f.second.lat, f.second.lon, f.second.cover};
+  m.localMapCount = static_cast<int>(found.size());
 }
 
 void dropLocalMaps(Kivo& kivo) {
   MapView& m = kivo.map;
-  if (m.lastMapIndex <= m.shippedMapCount) return;
+  if (m.localMapCount == 0) return;
   const std::string before = shownMapName(m);
-  m.lastMapIndex = m.shippedMapCount;
+  m.lastMapIndex = shippedCount(m);
+  m.localMapCount = 0;
   chooseAgain(kivo, before);
 }
 
 void localMapsStep(Kivo& kivo) {
   MapView& m = kivo.map;
   BackgroundWork* work = kivo.dev.localMapWork.get();
-  const bool wanted = kivo.settings.modernFormats && kivo.dev.coast && kivo.dev.files && m.shippedMapCount > 0;
+  const bool wanted = kivo.settings.modernFormats && kivo.dev.coast && kivo.dev.files && shippedCount(m) > 0;
   if (!wanted) {
     // What is being made is kept on disk for the next time, not shown.
     if (work && work->takeFinished()) m.localShownDone = -1;

@@ -266,7 +266,7 @@ void DrawMapMarks(Kivo& kivo) {
     const double cover = e.coverRange;
     // The local maps lie on a grid over all the land around: a cross at
     // each of their centres would say nothing and hide the map.
-    if (i <= map.shippedMapCount && map.range / 2 < cover && cover < 2 * map.range) {
+    if (i <= map.lastMapIndex - map.localMapCount && map.range / 2 < cover && cover < 2 * map.range) {
       int colour = cover < map.range ? colours::white : colours::yellow;
       mapLine(kivo, x - 3, y, x + 3, y, colour);
       mapLine(kivo, x, y - 3, x, y + 3, colour);

@@ -58,7 +58,7 @@ void readMapList(const std::vector<std::string>& lines, MapView& map) {
     e.name = padTo(v[0], 12);
     map.list[++map.lastMapIndex] = e;
   }
-  map.shippedMapCount = map.lastMapIndex;
+  map.localMapCount = 0;
 
   map.centerLat = map.defaultLat;
   map.centerLon = map.defaultLon;

@@ -56,8 +56,9 @@ struct MapView {
   double defaultLat = 0, defaultLon = 0, defaultRange = 0;
   std::array<MapListEntry, mapListCapacity + 1> list{};  // 1..lastMapIndex
   int lastMapIndex = 0;
-  // Entries read from the list file; local maps, when shown, follow them.
-  int shippedMapCount = 0;
+  // The last entries that are local maps (map/local_maps.h); the list
+  // file's own come before them.
+  int localMapCount = 0;
   int currentMapIndex = 1, previousMapIndex = 1;
 
   // Loaded maps.

@@ -409,7 +409,7 @@ TEST(LocalMapsOnTheStation, MadeInTheBackgroundWithProgressThenPickedForCloseVie
   EXPECT_EQ(static_cast<int>(st.localFiles().size()), total);
   Kivo& k = *st.kivo;
   EXPECT_EQ(k.map.lastMapIndex, 2 + total);
-  EXPECT_EQ(k.map.shippedMapCount, 2);
+  EXPECT_EQ(k.map.localMapCount, total);
   EXPECT_EQ(st.pick(8).substr(0, 2), "LC");
   EXPECT_EQ(st.pick(1).substr(0, 2), "LC");
   EXPECT_EQ(st.pick(16), "TOWN.MAP");
@@ -557,7 +557,7 @@ TEST(LocalMapsFromGmt, CloseViewsDrawTheFullResolutionShore) {
     Kivo& k = *st.kivo;
     st.dev.files->setShared(test::dataDir());
     LoadMapList(k);
-    ASSERT_GT(k.map.shippedMapCount, 1000);
+    ASSERT_GT(k.map.lastMapIndex, 1000);
     k.map.centerLat = p.lat, k.map.centerLon = p.lon, k.map.range = 8;
     SelectMapForView(k);
     const std::string shipped = rtrim(k.map.list[static_cast<size_t>(k.map.currentMapIndex)].name);
