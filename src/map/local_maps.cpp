@@ -142,10 +142,15 @@ void listLocalMaps(Kivo& kivo) {
   Files& files = *kivo.dev.files;
   double lat = m.localPlanLat, lon = m.localPlanLon;
   if (!m.localPlanned && !ownPosition(kivo, lat, lon)) lat = m.centerLat, lon = m.centerLon;
+  // A map of the list's own that happens to be named like a local one stays
+  // the list's.
+  std::set<std::string> own;
+  for (int i = 1; i <= shippedCount(m); ++i) own.insert(rtrim(m.list[static_cast<size_t>(i)].name));
   std::vector<std::pair<double, LocalTile>> found;
   for (const std::string& name : files.list("MAPS\\L???????.MAP")) {
     LocalTile tile;
-    if (localTileFromName(name, tile)) found.emplace_back(milesBetween(lat, lon, tile.lat, tile.lon), tile);
+    if (localTileFromName(name, tile) && !own.count(tile.name))
+      found.emplace_back(milesBetween(lat, lon, tile.lat, tile.lon), tile);
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   // The station's own area keeps its maps; those of places long left go.

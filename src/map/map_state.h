@@ -98,14 +98,15 @@ struct MapView {
   // CAP grid charts, 24-character records, loaded on first use.
   std::array<std::string, capChartCount> capCharts{};
 
-  // Local maps: the position the last set was planned around, how much of
-  // the making the notice shows, and the failure already told.
-  bool localPlanned = false;
+  // Local maps: the position the last set was planned around, when the
+  // station's position was last compared, the failure already told, how
+  // much of the making the notice shows.
   double localPlanLat = 0, localPlanLon = 0;
-  int localShownDone = -1;
-  bool localListed = false;    // the maps on disk are in the list
-  double localCheckedAt = -1;  // when the station's position was last compared
+  double localCheckedAt = -1;
   std::string localMapsTold;
+  int localShownDone = -1;
+  bool localPlanned = false;
+  bool localListed = false;  // the maps on disk are in the list
 
   // Symbol filter, read by the redraw sequence and kept by station plotting.
   bool showAllSymbols = true;

@@ -139,10 +139,12 @@ bool GmtCoast::fetch(CoastLayer layer, const GeoBox& box, std::vector<GeoLine>& 
   std::vector<std::string> args = gmtCoastArguments(layer, box);
   args.insert(args.begin(), program_);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> environment = shellEnvironment(environ);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 
