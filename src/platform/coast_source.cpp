@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,7 @@ bool readNumber(std::string_view& rest, double& out) {
   const char* first = rest.data();
   const char* last = rest.data() + rest.size();
   auto [ptr, ec] = std::from_chars(first, last, out);
-  if (ec != std::errc() || ptr == first) return false;
+  if (ec != std::errc() || ptr == first || !std::isfinite(out)) return false;
   rest.remove_prefix(static_cast<size_t>(ptr - first));
   return true;
 }
