@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <memory>
 #include <set>
 
-#include "base/clock_fields.h"
 #include "base/core_fields.h"
 #include "base/kivo.h"
 #include "base/position_text.h"
-#include "base/prompts.h"
+#include "base/screen_draw.h"
 #include "base/text.h"
 #include "map/map_files.h"
 #include "map/map_list.h"
@@ -54,20 +52,28 @@ std::string labelSourceFor(const std::vector<MapListEntry>& shipped, const Local
 // The work on its thread: each tile of the plan is made when its file is
 // missing, and a crowded tile (made now or before) has the next level's
 // tiles over it made too.
+// The nearest first, whatever its level, so the station's own spot has its
+// finest maps early; a finer tile is queued only once its coarser one is
+// done.
 BackgroundWork::Task makeTiles(std::vector<LocalTile> plan, std::vector<MapListEntry> shipped, Files* files,
-                               CoastSource* coast) {
-  return [plan = std::move(plan), shipped = std::move(shipped), files, coast](const std::atomic<bool>& stop,
-                                                                              WorkProgress& progress) {
-    std::deque<LocalTile> queue(plan.begin(), plan.end());
+                               CoastSource* coast, double lat, double lon) {
+  return [plan = std::move(plan), shipped = std::move(shipped), files, coast, lat, lon](const std::atomic<bool>& stop,
+                                                                                        WorkProgress& progress) {
+    std::vector<std::pair<double, LocalTile>> queue;
     std::set<std::string> queued;
-    for (const LocalTile& t : plan) queued.insert(t.name);
+    for (const LocalTile& t : plan) {
+      queued.insert(t.name);
+      queue.emplace_back(milesBetween(lat, lon, t.lat, t.lon), t);
+    }
     progress.total.store(static_cast<int>(queue.size()));
     std::vector<std::string> source, lines;
     std::string error;
     while (!queue.empty()) {
       if (stop.load()) return std::string();
-      const LocalTile tile = queue.front();
-      queue.pop_front();
+      const auto next =
+          std::min_element(queue.begin(), queue.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      const LocalTile tile = next->second;
+      queue.erase(next);
       const std::string path = mapFilePath(tile.name);
       bool crowded = false;
       if (files->exists(path)) {
@@ -86,7 +92,7 @@ BackgroundWork::Task makeTiles(std::vector<LocalTile> plan, std::vector<MapListE
       if (crowded)
         for (LocalTile& sub : localSubTiles(tile))
           if (queued.insert(sub.name).second) {
-            queue.push_back(std::move(sub));
+            queue.emplace_back(milesBetween(lat, lon, sub.lat, sub.lon), std::move(sub));
             progress.total.fetch_add(1);
           }
       progress.done.fetch_add(1);
@@ -105,16 +111,26 @@ void planLocalMaps(Kivo& kivo, double lat, double lon) {
   m.localShownDone = -1;
   std::vector<MapListEntry> shipped(m.list.begin() + 1, m.list.begin() + 1 + shippedCount(m));
   kivo.dev.localMapWork->start(makeTiles(localTilesAround(lat, lon, localMapRadius), std::move(shipped),
-                                         kivo.dev.files.get(), kivo.dev.coast.get()));
+                                         kivo.dev.files.get(), kivo.dev.coast.get(), lat, lon));
+  m.localListedWorked = 0;
 }
 
-// While maps are being made, the map's notice counts them.
+// The map's bottom row between the range bar and the track memory holds
+// how far the making has come (not while a hooked station's keys or the
+// borders notice are there).
+void showOnBottomRow(Kivo& kivo, std::string text) {
+  if (kivo.core.screenName != screenMap || kivo.lists.hooked || kivo.map.bordersMode) return;
+  mapText(kivo, 25, 41, padTo(text, 13));
+}
+
 void showProgress(Kivo& kivo, const WorkProgress& progress) {
   MapView& m = kivo.map;
-  const int done = progress.done.load();
-  if (kivo.core.screenName != screenMap || progress.worked.load() == 0 || done == m.localShownDone) return;
+  const int done = progress.done.load(), total = progress.total.load();
+  if (progress.worked.load() == 0 || done == m.localShownDone) return;
   m.localShownDone = done;
-  showNotice(kivo, padTo(" Local maps " + intText(done) + "/" + intText(progress.total.load()), 20));
+  std::string text = " Maps " + intText(done) + "/" + intText(total);
+  if (text.size() > 13) text = " Maps " + intText(100LL * done / std::max(1, total)) + "%";
+  showOnBottomRow(kivo, text);
 }
 
 void finishLocalMaps(Kivo& kivo, const BackgroundWork& work) {
@@ -123,15 +139,14 @@ void finishLocalMaps(Kivo& kivo, const BackgroundWork& work) {
   const std::string before = shownMapName(m);
   listLocalMaps(kivo);
   chooseAgain(kivo, before);
-  const bool onMap = kivo.core.screenName == screenMap;
   if (!work.failure().empty()) {
     if (m.localMapsTold != work.failure()) {
       m.localMapsTold = work.failure();
       if (kivo.dev.report) kivo.dev.report("local maps: " + work.failure());
     }
-    if (onMap) showNotice(kivo, padTo(" No local maps", 20));
-  } else if (onMap && work.progress().worked.load() > 0) {
-    showNotice(kivo, padTo(" Local maps ready", 20));
+    showOnBottomRow(kivo, " Maps failed");
+  } else if (work.progress().worked.load() > 0) {
+    showOnBottomRow(kivo, " Maps ready");
   }
 }
 
@@ -189,6 +204,17 @@ void localMapsStep(Kivo& kivo) {
     return;
   }
   if (work && work->running()) {
+    // The maps made so far are drawn meanwhile, looked for every 5 seconds.
+    const double t = kivo.dev.clock->now();
+    const int worked = work->progress().worked.load();
+    if (worked != m.localListedWorked && !(std::fabs(t - m.localListedAt) < 5)) {
+      m.localListedWorked = worked;
+      m.localListedAt = t;
+      const std::string before = shownMapName(m);
+      listLocalMaps(kivo);
+      chooseAgain(kivo, before);
+      m.localShownDone = -1;
+    }
     showProgress(kivo, work->progress());
     return;
   }
@@ -197,7 +223,7 @@ void localMapsStep(Kivo& kivo) {
     return;
   }
   // The position is looked at every few seconds, not at every pass.
-  const double t = now(kivo);
+  const double t = kivo.dev.clock->now();
   if (m.localCheckedAt >= 0 && std::fabs(t - m.localCheckedAt) < 5) return;
   m.localCheckedAt = t;
   if (!m.localListed) {

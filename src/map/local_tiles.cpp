@@ -1,6 +1,7 @@
 #include "map/local_tiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -458,12 +459,12 @@ bool makeLocalMapLines(const LocalTile& tile, CoastSource& coast, const std::vec
                         {CoastLayer::CountryBorders, 6, 0},
                         {CoastLayer::InnerBorders, 6, 1},
                         {CoastLayer::Rivers, 3, 2}};
+  std::array<std::vector<GeoLine>, coastLayerCount> fetched;
+  if (!coast.fetchAll(request, fetched, error)) return false;
   std::vector<Layer> layers;
-  std::vector<GeoLine> got;
   for (const Want& w : wants) {
-    if (!coast.fetch(w.layer, request, got, error)) return false;
     Layer layer{w.colour, w.rank, {}};
-    for (const GeoLine& g : got) {
+    for (const GeoLine& g : fetched[static_cast<size_t>(w.layer)]) {
       std::vector<Pt> pts;
       pts.reserve(g.size());
       for (const GeoPoint& p : g) pts.push_back({wrapDegrees(p.lon - lonE), p.lat - tile.lat});

@@ -103,6 +103,8 @@ struct MapView {
   // much of the making the notice shows.
   double localPlanLat = 0, localPlanLon = 0;
   double localCheckedAt = -1;
+  double localListedAt = -1;  // when the maps made so far were last listed
+  int localListedWorked = 0;  // how many had been made then
   std::string localMapsTold;
   int localShownDone = -1;
   bool localPlanned = false;

@@ -2,6 +2,8 @@
 // Shorelines, rivers and borders at full resolution for a small box of the
 // earth, read from the GSHHG and WDBII data GMT ships (Debian packages gmt
 // and gmt-gshhg-full). The station makes its local maps from them.
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,7 @@ enum class CoastLayer {
   InnerBorders,    // states, provinces
   Rivers,          // every river and canal
 };
+constexpr size_t coastLayerCount = 4;
 
 class CoastSource {
 public:
@@ -32,6 +35,9 @@ public:
   // along its edge). False with a reason for the operator when the data
   // cannot be read.
   virtual bool fetch(CoastLayer layer, const GeoBox& box, std::vector<GeoLine>& lines, std::string& error) = 0;
+  // Every layer, in the order of CoastLayer; by default one after another.
+  virtual bool fetchAll(const GeoBox& box, std::array<std::vector<GeoLine>, coastLayerCount>& layers,
+                        std::string& error);
 };
 
 // Runs `gmt coast` for each request: no shell, only numbers the station
@@ -41,6 +47,8 @@ class GmtCoast final : public CoastSource {
 public:
   explicit GmtCoast(std::string program = "gmt") : program_(std::move(program)) {}
   bool fetch(CoastLayer layer, const GeoBox& box, std::vector<GeoLine>& lines, std::string& error) override;
+  bool fetchAll(const GeoBox& box, std::array<std::vector<GeoLine>, coastLayerCount>& layers,
+                std::string& error) override;
 
 private:
   std::string program_;

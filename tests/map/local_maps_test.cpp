@@ -401,11 +401,15 @@ TEST(LocalMapsOnTheStation, MadeInTheBackgroundWithProgressThenPickedForCloseVie
   EXPECT_GE(total, 25);
   EXPECT_LE(total, 49);
   // The station goes on while the maps are made: the notice counts them.
-  EXPECT_EQ(st.textAt(1, 60, 20), padTo(" Local maps 2/" + intText(total), 20));
+  EXPECT_EQ(st.textAt(25, 41, 13), padTo(" Maps 2/" + intText(total), 13));
   st.snapshot("local-maps-making");
+  // What is made is drawn meanwhile: the list takes it within 5 seconds.
+  st.run(6);
+  EXPECT_EQ(st.kivo->map.localMapCount, 2);
+  EXPECT_TRUE(st.dev.localMapWork->running());
 
   st.finish();
-  EXPECT_EQ(st.textAt(1, 60, 17), " Local maps ready");
+  EXPECT_EQ(st.textAt(25, 41, 13), " Maps ready  ");
   EXPECT_EQ(static_cast<int>(st.localFiles().size()), total);
   Kivo& k = *st.kivo;
   EXPECT_EQ(k.map.lastMapIndex, 2 + total);
@@ -524,7 +528,7 @@ TEST(LocalMapsOnTheStation, WithoutTheShoreDataTheStationSaysSoOnceAndRunsOn) {
   ASSERT_TRUE(startUp(*st.kivo));
   st.run(1);
   st.finish();
-  EXPECT_EQ(st.textAt(1, 60, 14), " No local maps");
+  EXPECT_EQ(st.textAt(25, 41, 13), " Maps failed ");
   ASSERT_EQ(st.reports.size(), 1u);
   EXPECT_EQ(st.reports[0], "local maps: GMT is not installed (packages gmt and gmt-gshhg-full)");
   EXPECT_TRUE(st.localFiles().empty());

@@ -19,9 +19,10 @@ TEST(GmtCoast, AsksForFullResolutionOfOneLayerInTheBox) {
 
 TEST(GmtCoast, ReadsSegmentsAndRefusesWhatIsNotOne) {
   std::vector<GeoLine> lines;
-  ASSERT_TRUE(parseGmtSegments("> Shore Bin # 1, Level 1\n6\t46.5\n6.1 46.6\r\n\n> empty\n> Level 2\n# note\n"
-                               "7,47\n7.5\t47.5\n",
-                               lines));
+  ASSERT_TRUE(
+      parseGmtSegments("> Shore Bin # 1, Level 1\n6\t46.5\n6.1 46.6\r\n\n> empty\n> Level 2\n# note\n"
+                       "7,47\n7.5\t47.5\n",
+                       lines));
   ASSERT_EQ(lines.size(), 2u);
   ASSERT_EQ(lines[0].size(), 2u);
   EXPECT_DOUBLE_EQ(lines[0][1].lon, 6.1);
