@@ -129,7 +129,7 @@ void showProgress(Kivo& kivo, const WorkProgress& progress) {
   if (progress.worked.load() == 0 || done == m.localShownDone) return;
   m.localShownDone = done;
   std::string text = " Maps " + intText(done) + "/" + intText(total);
-  if (text.size() > 13) text = " Maps " + intText(100LL * done / std::max(1, total)) + "%";
+  if (text.size() > 12) text = " Maps " + intText(100LL * done / std::max(1, total)) + "%";
   showOnBottomRow(kivo, text);
 }
 
