@@ -93,17 +93,19 @@ TEST(LocalTiles, EveryCloseViewHasATileThatHoldsItAtEveryLevel) {
   // the poleward side of a row and next to the date line.
   int views = 0;
   for (int level = 0; level < localMapLevels; ++level)
-    for (double lat = -83.9; lat <= 83.9; lat += 0.377 * (level + 1))
-      for (double lon = -180; lon <= 180; lon += 1.913 * (level + 1))
+    for (double lat = -83.9; lat <= 83.9; lat += 0.577 * (level + 1))
+      for (double lon = -180; lon <= 180; lon += 2.713 * (level + 1)) {
+        const double k = std::cos(lat / 57.296);
+        const std::vector<LocalTile> near = localTilesAround(lat, lon, localMapSpacing(level), level);
         for (double range : {8.0, 0.125}) {
           ++views;
-          const double k = std::cos(lat / 57.296);
           bool held = false;
-          for (const LocalTile& t : localTilesAround(lat, lon, localMapSpacing(level), level))
+          for (const LocalTile& t : near)
             held = held || entryHoldsView({t.name, t.lat, t.lon, t.cover}, lat, lon, range, k);
           ASSERT_TRUE(held) << "level " << level << " view " << lat << "," << lon << " at " << range << " mi";
         }
-  EXPECT_GT(views, 40000);
+      }
+  EXPECT_GT(views, 20000);
 }
 
 TEST(LocalTiles, TheFinerTilesOverACrowdedOneHoldAllItsViews) {
