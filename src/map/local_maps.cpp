@@ -144,7 +144,12 @@ void finishLocalMaps(Kivo& kivo, const BackgroundWork& work) {
       m.localMapsTold = work.failure();
       if (kivo.dev.report) kivo.dev.report("local maps: " + work.failure());
     }
-    showOnBottomRow(kivo, " Maps failed");
+    // The reason in a word for an operator who started from the desktop
+    // and sees no standard error.
+    const std::string& why = work.failure();
+    showOnBottomRow(kivo, why.rfind("GMT is not installed", 0) == 0           ? " Maps: no GMT"
+                          : why.rfind("GMT could not read its shore", 0) == 0 ? " Maps: no data"
+                                                                              : " Maps failed");
   } else if (work.progress().worked.load() > 0) {
     showOnBottomRow(kivo, " Maps ready");
   }

@@ -530,7 +530,7 @@ TEST(LocalMapsOnTheStation, WithoutTheShoreDataTheStationSaysSoOnceAndRunsOn) {
   ASSERT_TRUE(startUp(*st.kivo));
   st.run(1);
   st.finish();
-  EXPECT_EQ(st.textAt(25, 41, 13), " Maps failed ");
+  EXPECT_EQ(st.textAt(25, 41, 13), " Maps: no GMT");
   ASSERT_EQ(st.reports.size(), 1u);
   EXPECT_EQ(st.reports[0], "local maps: GMT is not installed (packages gmt and gmt-gshhg-full)");
   EXPECT_TRUE(st.localFiles().empty());
