@@ -118,7 +118,7 @@ void planLocalMaps(Kivo& kivo, double lat, double lon) {
 // The map's bottom row between the range bar and the track memory holds
 // how far the making has come (not while a hooked station's keys or the
 // borders notice are there).
-void showOnBottomRow(Kivo& kivo, std::string text) {
+void showOnBottomRow(Kivo& kivo, const std::string& text) {
   if (kivo.core.screenName != screenMap || kivo.lists.hooked || kivo.map.bordersMode) return;
   mapText(kivo, 25, 41, padTo(text, 13));
 }
