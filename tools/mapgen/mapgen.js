@@ -509,7 +509,7 @@ class SegIndex {
         else this.cells.set(k, [n]);
       }
   }
-  // The tag of a segment crossing the box, or undefined.
+  // A segment crossing the box ([x1, y1, x2, y2, tag]), or undefined.
   find(b) {
     const c = this.cell;
     for (let cx = Math.floor(b.w / c); cx <= Math.floor(b.e / c); cx++)
@@ -518,7 +518,7 @@ class SegIndex {
         if (!list) continue;
         for (const n of list) {
           const s = this.seg[n];
-          if (segHitsBox(s[0], s[1], s[2], s[3], b)) return s[4];
+          if (segHitsBox(s[0], s[1], s[2], s[3], b)) return s;
         }
       }
     return undefined;
@@ -544,7 +544,7 @@ function firstLines(records, limit) {
 // none there, the piece of that line inside is added, to a pixel.
 function gapRecords(def, sourceSets, records) {
   const out = [];
-  const fills = def.ranges.filter((r) => r >= 7.99 && (r <= 64 || r >= def.cover / 16) && 320 / def.units <= r);
+  const fills = def.ranges.filter((r) => ((r >= 7.99 && r <= 64) || r >= def.cover / 16) && 320 / def.units <= r);
   if (!fills.length) return out;
   const cell = Math.max(0.02, Math.min(...fills) / 60 / 2);
   const drawn = new SegIndex(cell);
@@ -575,35 +575,48 @@ function gapRecords(def, sourceSets, records) {
     // The piece of a source line round a view (a box twice its size, so the
     // next views share it), a pixel fine, a dozen points at most; the part
     // inside `box` keeps the view from being blank.
-    const addPiece = (id, box, r, k) => {
+    const grid = (line, eps, k) => {
+      const pts = [];
+      for (const p of simplify(line, eps, k)) {
+        let x = Math.round((def.lon - p[0]) * def.units);
+        const y = Math.round((def.lat - p[1]) * def.units);
+        if (x === 0) x = 1;
+        const last = pts[pts.length - 1];
+        if (!last || last[0] !== x || last[1] !== y) pts.push([x, y]);
+      }
+      if (pts.length < 2) pts.push([pts[0][0] === -1 ? 2 : pts[0][0] + 1, pts[0][1]]);
+      return pts;
+    };
+    const crosses = (pts, box) => {
+      for (let i = 1; i < pts.length; i++) {
+        const [ax, ay] = pts[i - 1], [bx, by] = pts[i];
+        if (segHitsBox(def.lon - ax / def.units, def.lat - ay / def.units, def.lon - bx / def.units, def.lat - by / def.units, box)) return true;
+      }
+      return false;
+    };
+    const addPiece = (hit, box, r, k) => {
+      const id = hit[4];
       const hw = box.e - box.w, hh = box.n - box.s;
       const wide = { w: box.w - hw / 2, e: box.e + hw / 2, s: box.s - hh / 2, n: box.n + hh / 2 };
       const pieces = clipLines([lines[id].line], wide).filter((p) => {
         for (let i = 1; i < p.length; i++) if (segHitsBox(p[i - 1][0], p[i - 1][1], p[i][0], p[i][1], box)) return true;
         return false;
       });
-      if (!pieces.length) return;
-      let best = pieces[0];
-      for (const p of pieces) if (extent(p, k) > extent(best, k)) best = p;
-      let eps = r / 10000, pts;
-      for (;;) {
-        pts = [];
-        for (const p of simplify(best, eps, k)) {
-          let x = Math.round((def.lon - p[0]) * def.units);
-          const y = Math.round((def.lat - p[1]) * def.units);
-          if (x === 0) x = 1;
-          const last = pts[pts.length - 1];
-          if (!last || last[0] !== x || last[1] !== y) pts.push([x, y]);
-        }
-        if (pts.length <= 12) break;
-        eps *= 2;
+      let pts = null;
+      if (pieces.length) {
+        let best = pieces[0];
+        for (const p of pieces) if (extent(p, k) > extent(best, k)) best = p;
+        let eps = r / 10000;
+        for (pts = grid(best, eps, k); pts.length > 12; pts = grid(best, (eps *= 2), k));
       }
-      if (pts.length < 2) pts.push([pts[0][0] === -1 ? 2 : pts[0][0] + 1, pts[0][1]]);
+      // A line that only grazes the box may lose that part to the
+      // simplification: then the stretch of it inside.
+      if (!pts || !crosses(pts, box)) pts = grid(clipSegment([hit[0], hit[1]], [hit[2], hit[3]], box), 0, k);
       out.push(`0,0,${lines[id].colour}`, ...pts.map(([x, y]) => `${x},${y}`));
       addDrawn(pts);
     };
     for (const r of fills) {
-      const whole = r <= 64, edges = r >= def.cover / 16;
+      const whole = r >= 7.99 && r <= 64, edges = r >= def.cover / 16;
       const reach = ((def.cover - r) / 60) * 0.999;
       const n = 4 * Math.max(1, Math.ceil((2 * reach * 60) / r));
       for (let i = 0; i <= n; i++) {
@@ -614,8 +627,12 @@ function gapRecords(def, sourceSets, records) {
         const dLon = Math.min(360, reach / k);
         for (let j = 0; j <= n; j++) {
           const sx = (2 * j) / n - 1;
-          const atEdge = edges && (i === 0 || i === n || j === 0 || j === n);
-          if (!whole && !atEdge) continue;
+          // The edge rows, and the views at a quarter and half way out, whose
+          // outer strips away from the centre are checked too.
+          const key = i % (n / 4) === 0 && j % (n / 4) === 0;
+          const stripX = edges && (j === 0 || j === n || (key && j !== n / 2)) ? Math.sign(sx) : 0;
+          const stripY = edges && (i === 0 || i === n || (key && i !== n / 2)) ? Math.sign(sy) : 0;
+          if (!whole && !stripX && !stripY) continue;
           const lon = def.lon + sx * dLon;
           if (Math.abs(lon) > 180 || later.some((m) => holds(m, lat, lon, r))) continue;
           const v = viewBox(lat, lon, r);
@@ -623,18 +640,16 @@ function gapRecords(def, sourceSets, records) {
           const wants = [];
           if (whole)
             wants.push([{ w: lon - (lon - v.w) * 0.75, e: lon + (v.e - lon) * 0.75, s: lat - (lat - v.s) * 0.75, n: lat + (v.n - lat) * 0.75 }, v]);
-          if (atEdge) {
-            // Edge views, as the check of a map's declared area looks at them.
-            const wx = (v.e - v.w) / 5, wy = (v.n - v.s) / 5;
-            if (j === n) wants.push([{ ...v, w: v.e - 0.85 * wx, e: v.e - 0.15 * wx }, { ...v, w: v.e - 1.4 * wx }]);
-            if (j === 0) wants.push([{ ...v, w: v.w + 0.15 * wx, e: v.w + 0.85 * wx }, { ...v, e: v.w + 1.4 * wx }]);
-            if (i === n) wants.push([{ ...v, s: v.n - 0.85 * wy, n: v.n - 0.15 * wy }, { ...v, s: v.n - 1.4 * wy }]);
-            if (i === 0) wants.push([{ ...v, s: v.s + 0.15 * wy, n: v.s + 0.85 * wy }, { ...v, n: v.s + 1.4 * wy }]);
-          }
+          // The outer fifth of the view, as the check of a map's declared area looks at it.
+          const wx = (v.e - v.w) / 5, wy = (v.n - v.s) / 5;
+          if (stripX > 0) wants.push([{ ...v, w: v.e - 0.85 * wx, e: v.e - 0.15 * wx }, { ...v, w: v.e - 1.4 * wx }]);
+          if (stripX < 0) wants.push([{ ...v, w: v.w + 0.15 * wx, e: v.w + 0.85 * wx }, { ...v, e: v.w + 1.4 * wx }]);
+          if (stripY > 0) wants.push([{ ...v, s: v.n - 0.85 * wy, n: v.n - 0.15 * wy }, { ...v, s: v.n - 1.4 * wy }]);
+          if (stripY < 0) wants.push([{ ...v, s: v.s + 0.15 * wy, n: v.s + 0.85 * wy }, { ...v, n: v.s + 1.4 * wy }]);
           for (const [inner, box] of wants) {
             if (drawn.find(box) !== undefined) continue;
-            const id = src.find(inner);
-            if (id !== undefined) addPiece(id, box, r, k);
+            const hit = src.find(inner);
+            if (hit) addPiece(hit, box, r, k);
           }
         }
       }
@@ -928,28 +943,30 @@ function buildMap(def) {
       layers.push({ colour: COUNTY, rank: 1, lines: clipToRegion(intoTurn(us.counties, lon0), region) });
   }
   layers.push({ colour: RIVER, rank: 2, lines: clipToRegion(water.river, region) });
-  const budget = Math.min(RECORD_BUDGET, def.budget || RECORD_BUDGET);
+  let budget = Math.min(RECORD_BUDGET, def.budget || RECORD_BUDGET);
   const labels = makeLabels(def, region);
   // Islands with a town the map names come first: a name without land is
   // the worst of it.
   const named = labels.map((l) => l.split(',')).map((v) => [-Number(v[2]), Number(v[1])]);
-  // Lines for views the fitted ones leave blank: shores, borders and the
-  // major rivers first, then the other rivers. Lake land's fitted shores
-  // leave out ponds; the views they are alone in still show them.
+  // Lines for views the fitted ones leave blank: shores, country and state
+  // borders and the major rivers first, then inner borders and the other
+  // rivers. Lake land's fitted shores leave out ponds; the views they are
+  // alone in still show them.
   const rivers = layers[layers.length - 1];
   const minor = d.rivers.some((l) => l === 'a' || l > 2);
   const major = [
     def.minArea ? { colour: COAST, lines: clipToRegion(gshhg(region, d.res, 0, []).shore, region) } : layers[0],
-    ...layers.slice(1, -1),
+    ...layers.slice(1, -1).filter((l) => !l.rank),
     minor ? { colour: RIVER, lines: clipToRegion(gshhg(region, d.res, 0, [1, 2]).river, region) } : rivers,
   ];
+  const lesser = [...layers.filter((l) => l.rank === 1), ...(minor ? [rivers] : [])];
   // What goes on top of the fitted lines, within `limit` records: the lines
   // of blank views, the islands, then the minor rivers of blank views.
   const extras = (fitted, limit) => {
     const all = gapRecords(def, [major], fitted);
     const gaps = firstLines(all, limit);
     const small = isletRecords(def, region, fitted.concat(gaps), limit - gaps.length, named);
-    const rest = minor ? firstLines(gapRecords(def, [[rivers]], fitted.concat(gaps, small)), limit - gaps.length - small.length) : [];
+    const rest = firstLines(gapRecords(def, [lesser], fitted.concat(gaps, small)), limit - gaps.length - small.length);
     return { records: gaps.concat(small, rest), missing: all.length - gaps.length, wanted: all.length + small.length };
   };
   let records = fitRecords(layers, def, budget);
@@ -957,15 +974,19 @@ function buildMap(def) {
   if (records.length + more.wanted > budget) {
     // Make room for the blank views' lines and the islands: up to half of a
     // wide map (ocean maps hold little else), a sixth of a close one, whose
-    // rivers matter more. Coarser lines leave more views blank: a second
-    // fit takes what the first left over.
-    const cap = Math.floor(budget * (def.cover >= 300 ? 0.5 : 0.15));
+    // rivers matter more. Coarser lines leave more views blank: the next fit
+    // takes what this one left over. A map that still leaves views blank
+    // takes the records its group saves, then a quarter of them for this.
+    let cap = Math.floor(budget * (def.cover >= 300 ? 0.5 : 0.15));
     let room = Math.min(more.wanted, cap);
-    for (let pass = 0; pass < 2; pass++) {
+    for (let pass = 0; pass < 4; pass++) {
       records = fitRecords(layers, def, budget - room);
       more = extras(records, budget - records.length);
-      if (process.env.MAPGEN_DEBUG) console.log(def.name, 'pass', pass, 'room', room, 'fitted', records.length, 'missing', more.missing);
-      if (!more.missing || room >= cap) break;
+      if (process.env.MAPGEN_DEBUG) console.log(def.name, 'pass', pass, 'budget', budget, 'room', room, 'fitted', records.length, 'missing', more.missing);
+      if (!more.missing) break;
+      if (room >= cap && budget < RECORD_BUDGET) (budget = RECORD_BUDGET), (cap = Math.floor(budget * 0.15));
+      else if (room >= cap && cap < Math.floor(budget / 4)) cap = Math.floor(budget / 4);
+      else if (room >= cap) break;
       room = Math.min(cap, room + more.missing);
     }
   } else more = extras(records, budget - records.length);
