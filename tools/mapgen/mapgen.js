@@ -594,7 +594,7 @@ function gapRecords(def, sourceSets, records) {
       }
       return false;
     };
-    const addPiece = (hit, box, r, k) => {
+    const addPiece = (hit, inner, box, r, k) => {
       const id = hit[4];
       const hw = box.e - box.w, hh = box.n - box.s;
       const wide = { w: box.w - hw / 2, e: box.e + hw / 2, s: box.s - hh / 2, n: box.n + hh / 2 };
@@ -610,8 +610,15 @@ function gapRecords(def, sourceSets, records) {
         for (pts = grid(best, eps, k); pts.length > 12; pts = grid(best, (eps *= 2), k));
       }
       // A line that only grazes the box may lose that part to the
-      // simplification: then the stretch of it inside.
-      if (!pts || !crosses(pts, box)) pts = grid(clipSegment([hit[0], hit[1]], [hit[2], hit[3]], box), 0, k);
+      // simplification: then the stretch of it inside (or in the middle).
+      // On the grid, kept inside the box: a line along its edge may round out of it.
+      if (!pts || !crosses(pts, box)) {
+        const a = [hit[0], hit[1]], b = [hit[2], hit[3]], u = def.units;
+        const xs = [Math.ceil((def.lon - box.e) * u), Math.floor((def.lon - box.w) * u)];
+        const ys = [Math.ceil((def.lat - box.n) * u), Math.floor((def.lat - box.s) * u)];
+        const inside = (v, [lo, hi]) => (lo <= hi ? Math.max(lo, Math.min(hi, v)) : v);
+        pts = grid(clipSegment(a, b, box) || clipSegment(a, b, inner), 0, k).map(([x, y]) => [inside(x, xs) || 1, inside(y, ys)]);
+      }
       out.push(`0,0,${lines[id].colour}`, ...pts.map(([x, y]) => `${x},${y}`));
       addDrawn(pts);
     };
@@ -638,8 +645,10 @@ function gapRecords(def, sourceSets, records) {
           const v = viewBox(lat, lon, r);
           if (v.e - v.w >= 360) continue;
           const wants = [];
-          if (whole)
-            wants.push([{ w: lon - (lon - v.w) * 0.75, e: lon + (v.e - lon) * 0.75, s: lat - (lat - v.s) * 0.75, n: lat + (v.n - lat) * 0.75 }, v]);
+          // The views between these share their lines: a line in the middle
+          // nine tenths is drawn in the middle 85 hundredths.
+          const part = (f) => ({ w: lon - (lon - v.w) * f, e: lon + (v.e - lon) * f, s: lat - (lat - v.s) * f, n: lat + (v.n - lat) * f });
+          if (whole) wants.push([part(0.9), part(0.85)]);
           // The outer fifth of the view, as the check of a map's declared area looks at it.
           const wx = (v.e - v.w) / 5, wy = (v.n - v.s) / 5;
           if (stripX > 0) wants.push([{ ...v, w: v.e - 0.85 * wx, e: v.e - 0.15 * wx }, { ...v, w: v.e - 1.4 * wx }]);
@@ -649,7 +658,7 @@ function gapRecords(def, sourceSets, records) {
           for (const [inner, box] of wants) {
             if (drawn.find(box) !== undefined) continue;
             const hit = src.find(inner);
-            if (hit) addPiece(hit, box, r, k);
+            if (hit) addPiece(hit, inner, box, r, k);
           }
         }
       }
