@@ -542,7 +542,7 @@ function firstLines(records, limit) {
 // cover: where the sources hold a line in the middle of a view (or in the
 // outer strip of an edge view, away from the centre) and the map draws
 // none there, the piece of that line inside is added, to a pixel.
-function gapRecords(def, sourceSets, records) {
+function gapRecords(def, sourceSets, records, loose = false) {
   const out = [];
   const fills = def.ranges.filter((r) => ((r >= 7.99 && r <= 64) || r >= def.cover / 16) && 320 / def.units <= r);
   if (!fills.length) return out;
@@ -648,7 +648,9 @@ function gapRecords(def, sourceSets, records) {
           // The views between these share their lines: a line in the middle
           // nine tenths is drawn in the middle 85 hundredths.
           const part = (f) => ({ w: lon - (lon - v.w) * f, e: lon + (v.e - lon) * f, s: lat - (lat - v.s) * f, n: lat + (v.n - lat) * f });
-          if (whole) wants.push([part(0.9), part(0.85)]);
+          // (A loose walk, for maps too full for that, asks for a line in the
+          // middle three quarters drawn anywhere in the view.)
+          if (whole) wants.push(loose ? [part(0.75), v] : [part(0.9), part(0.85)]);
           // The outer fifth of the view, as the check of a map's declared area looks at it.
           const wx = (v.e - v.w) / 5, wy = (v.n - v.s) / 5;
           if (stripX > 0) wants.push([{ ...v, w: v.e - 0.85 * wx, e: v.e - 0.15 * wx }, { ...v, w: v.e - 1.4 * wx }]);
@@ -952,7 +954,8 @@ function buildMap(def) {
       layers.push({ colour: COUNTY, rank: 1, lines: clipToRegion(intoTurn(us.counties, lon0), region) });
   }
   layers.push({ colour: RIVER, rank: 2, lines: clipToRegion(water.river, region) });
-  let budget = Math.min(RECORD_BUDGET, def.budget || RECORD_BUDGET);
+  const budget0 = Math.min(RECORD_BUDGET, def.budget || RECORD_BUDGET);
+  let records;
   const labels = makeLabels(def, region);
   // Islands with a town the map names come first: a name without land is
   // the worst of it.
@@ -971,35 +974,47 @@ function buildMap(def) {
   const lesser = [...layers.filter((l) => l.rank === 1), ...(minor ? [rivers] : [])];
   // What goes on top of the fitted lines, within `limit` records: the lines
   // of blank views, the islands, then the minor rivers of blank views.
-  const extras = (fitted, limit) => {
-    const all = gapRecords(def, [major], fitted);
+  const extras = (fitted, limit, loose) => {
+    const all = gapRecords(def, [major], fitted, loose);
     const gaps = firstLines(all, limit);
     const small = isletRecords(def, region, fitted.concat(gaps), limit - gaps.length, named);
-    const rest = firstLines(gapRecords(def, [lesser], fitted.concat(gaps, small)), limit - gaps.length - small.length);
+    const rest = firstLines(gapRecords(def, [lesser], fitted.concat(gaps, small), loose), limit - gaps.length - small.length);
     return { records: gaps.concat(small, rest), missing: all.length - gaps.length, wanted: all.length + small.length };
   };
-  let records = fitRecords(layers, def, budget);
-  let more = extras(records, Infinity);
-  if (records.length + more.wanted > budget) {
-    // Make room for the blank views' lines and the islands: up to half of a
-    // wide map (ocean maps hold little else), a sixth of a close one, whose
-    // rivers matter more. Coarser lines leave more views blank: the next fit
-    // takes what this one left over. A map that still leaves views blank
-    // takes the records its group saves, then a quarter of them for this.
-    let cap = Math.floor(budget * (def.cover >= 300 ? 0.5 : 0.15));
-    let room = Math.min(more.wanted, cap);
-    for (let pass = 0; pass < 4; pass++) {
-      records = fitRecords(layers, def, budget - room);
-      more = extras(records, budget - records.length);
-      if (process.env.MAPGEN_DEBUG) console.log(def.name, 'pass', pass, 'budget', budget, 'room', room, 'fitted', records.length, 'missing', more.missing);
-      if (!more.missing) break;
-      if (room >= cap && budget < RECORD_BUDGET) (budget = RECORD_BUDGET), (cap = Math.floor(budget * 0.15));
-      else if (room >= cap && cap < Math.floor(budget / 4)) cap = Math.floor(budget / 4);
-      else if (room >= cap) break;
-      room = Math.min(cap, room + more.missing);
-    }
-  } else more = extras(records, budget - records.length);
-  records = records.concat(more.records);
+  const fit = (loose) => {
+    let budget = budget0;
+    let records = fitRecords(layers, def, budget);
+    let more = extras(records, Infinity, loose);
+    if (records.length + more.wanted > budget) {
+      // Make room for the blank views' lines and the islands: up to half of a
+      // wide map (ocean maps hold little else), a sixth of a close one, whose
+      // rivers matter more. Coarser lines leave more views blank: the next fit
+      // takes what this one left over. A map that still leaves views blank
+      // takes the records its group saves, then a quarter of them for this.
+      let cap = Math.floor(budget * (def.cover >= 300 ? 0.5 : 0.15));
+      let room = Math.min(more.wanted, cap);
+      for (let pass = 0; pass < 4; pass++) {
+        records = fitRecords(layers, def, budget - room);
+        more = extras(records, budget - records.length, loose);
+        if (process.env.MAPGEN_DEBUG) console.log(def.name, 'pass', pass, 'budget', budget, 'room', room, 'fitted', records.length, 'missing', more.missing);
+        if (!more.missing) break;
+        if (room >= cap && budget < RECORD_BUDGET) (budget = RECORD_BUDGET), (cap = Math.floor(budget * 0.15));
+        else if (room >= cap && cap < Math.floor(budget / 4)) cap = Math.floor(budget / 4);
+        else if (room >= cap) break;
+        room = Math.min(cap, room + more.missing);
+      }
+    } else more = extras(records, budget - records.length, loose);
+    return { records: records.concat(more.records), missing: more.missing };
+  };
+  // A map whose blank views' lines do not all fit takes the loose walk's
+  // when fewer of those are left out: lines left out leave views blank
+  // wherever they fall.
+  let built = fit(false);
+  if (built.missing) {
+    const loose = fit(true);
+    if (loose.missing < built.missing) built = loose;
+  }
+  records = built.records;
   const lines = [
     `${def.lat}  origin latitude, ${def.title}`,
     `${def.lon}  origin longitude, west positive`,
