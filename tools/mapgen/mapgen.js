@@ -996,7 +996,6 @@ function buildMap(def) {
       for (let pass = 0; pass < 4; pass++) {
         records = fitRecords(layers, def, budget - room);
         more = extras(records, budget - records.length, loose);
-        if (process.env.MAPGEN_DEBUG) console.log(def.name, 'pass', pass, 'budget', budget, 'room', room, 'fitted', records.length, 'missing', more.missing);
         if (!more.missing) break;
         if (room >= cap && budget < RECORD_BUDGET) (budget = RECORD_BUDGET), (cap = Math.floor(budget * 0.15));
         else if (room >= cap && cap < Math.floor(budget / 4)) cap = Math.floor(budget / 4);
