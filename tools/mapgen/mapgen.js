@@ -649,8 +649,8 @@ function gapRecords(def, sourceSets, records, loose = false) {
           // nine tenths is drawn in the middle 85 hundredths.
           const part = (f) => ({ w: lon - (lon - v.w) * f, e: lon + (v.e - lon) * f, s: lat - (lat - v.s) * f, n: lat + (v.n - lat) * f });
           // (A loose walk, for maps too full for that, asks for a line in the
-          // middle three quarters drawn anywhere in the view.)
-          if (whole) wants.push(loose ? [part(0.75), v] : [part(0.9), part(0.85)]);
+          // middle four fifths drawn in the middle 95 hundredths.)
+          if (whole) wants.push(loose ? [part(0.8), part(0.95)] : [part(0.9), part(0.85)]);
           // The outer fifth of the view, as the check of a map's declared area looks at it.
           const wx = (v.e - v.w) / 5, wy = (v.n - v.s) / 5;
           if (stripX > 0) wants.push([{ ...v, w: v.e - 0.85 * wx, e: v.e - 0.15 * wx }, { ...v, w: v.e - 1.4 * wx }]);
