@@ -134,7 +134,9 @@ TEST_F(WorldMaps, EveryPlaceGetsDrawnLinesAtEveryRange) {
 
 TEST_F(WorldMaps, CountryAwayFromTownsGetsLinesAtCloseRanges) {
   // Land far from any town map, on every continent, whose 8- and 32-mile
-  // views once fell to a 256-mile tile too coarse to draw a line there.
+  // views once fell to a 256-mile tile too coarse to draw a line there, or
+  // to a local map whose lines, fitted to its whole square, left out the
+  // river or lake there (Togo, Burma, the Peruvian Amazon, the Kolyma tundra).
   struct View {
     const char* name;
     double lat, lon, range;
@@ -144,6 +146,8 @@ TEST_F(WorldMaps, CountryAwayFromTownsGetsLinesAtCloseRanges) {
       {"tibet", 29.25, -87.75, 8},      {"sichuan", 30.25, -102.25, 32},       {"quebec", 52.75, 68.75, 32},
       {"yakutia", 63.25, -116.75, 32},  {"aldan", 58.75, -128.25, 8},          {"alaska", 62.25, 156.25, 8},
       {"lapland", 65.25, -16.25, 8},    {"victoria-island", 71.25, 108.25, 8},
+      {"togo-oti", 9.25, -0.25, 8},     {"burma-bago", 19.25, -95.25, 8},      {"peru-amazon", -3.25, 76.25, 8},
+      {"kolyma-tundra", 68.75, -150.25, 8},
   };
   for (const View& v : views) {
     const std::string map = chosen(v.lat, v.lon, v.range);
@@ -166,6 +170,7 @@ TEST_F(WorldMaps, LinesAtTheFarEdgeOfAMapAreDrawn) {
       {"hawaii-from-the-west-coast", 29.60, 130.57, 1024, 19.72, 155.08, 11, 6},
       {"hawaii-from-mexico", 15.10, 134.08, 1024, 19.72, 155.08, 11, 6},
       {"iran-iraq-border", 34.33, -44.19, 64, 34.736, -45.636, 6, 8},
+      {"lake-east-of-tartu", 57.48, -28.40, 32, 57.1161, -29.2828, 11, 8},
   };
   for (const View& v : views) {
     const std::string map = chosen(v.lat, v.lon, v.range);

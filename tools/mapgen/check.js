@@ -193,10 +193,13 @@ const fineBorders = bordersAt('10m');
 const edgeSources = {
   world: new Index([...largeShores, ...bordersAt('110m')]),
   wide: new Index([...largeShores, ...bordersAt('50m')]),
-  region: new Index([...largeShores, ...fineBorders]),
-  // Rocks and ponds under a square kilometre by a drawn shore are left to
-  // the views over land below.
-  close: new Index([...gmtLines(['coast', '-R-180/180/-90/90', '-Dh', '-A1', '-W', '-M']), ...fineBorders]),
+  // Regional maps are made from the intermediate shores; the low ones
+  // stray from them by a strip's width (South Georgia's south cape).
+  region: new Index([...gmtLines(['coast', '-R-180/180/-90/90', '-Di', '-A2000', '-W', '-M']), ...fineBorders]),
+  // Close maps are made from the full resolution, whose shores may pass
+  // a strip's width from the high one's. Rocks and ponds under a square
+  // kilometre by a drawn shore are left to the views over land below.
+  close: new Index([...gmtLines(['coast', '-R-180/180/-90/90', '-Df', '-A1', '-W', '-M']), ...fineBorders]),
 };
 // As mapgen's detailFor() chooses the sources by a map's cover.
 const edgeSource = (m) =>

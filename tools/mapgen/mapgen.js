@@ -476,6 +476,199 @@ function isletRecords(def, region, records, limit, named) {
   return out;
 }
 
+// ---------------------------------------------------------------- views that must not go blank
+
+// The part of the screen a view draws the map in (text rows 4 to 23), in
+// degrees, longitude west positive as the station keeps it.
+function viewBox(lat, lon, range) {
+  const ppd = 10000 / range;
+  const hx = 320 / (ppd * 1.3714286 * Math.cos(lat / 57.296));
+  return { w: lon - hx, e: lon + hx, s: lat - 147 / ppd, n: lat + 119 / ppd };
+}
+
+function segHitsBox(x1, y1, x2, y2, b) {
+  return clipSegment([x1, y1], [x2, y2], b) !== null;
+}
+
+// Segments in square buckets (longitude west positive), each with a tag.
+class SegIndex {
+  constructor(cell) {
+    this.cell = cell;
+    this.cells = new Map();
+    this.seg = [];
+  }
+  add(ax, ay, bx, by, tag) {
+    const n = this.seg.length;
+    this.seg.push([ax, ay, bx, by, tag]);
+    const c = this.cell;
+    for (let cx = Math.floor(Math.min(ax, bx) / c); cx <= Math.floor(Math.max(ax, bx) / c); cx++)
+      for (let cy = Math.floor(Math.min(ay, by) / c); cy <= Math.floor(Math.max(ay, by) / c); cy++) {
+        const k = (cx + 50000) * 100000 + cy + 50000;
+        const list = this.cells.get(k);
+        if (list) list.push(n);
+        else this.cells.set(k, [n]);
+      }
+  }
+  // A segment crossing the box ([x1, y1, x2, y2, tag]), or undefined.
+  find(b) {
+    const c = this.cell;
+    for (let cx = Math.floor(b.w / c); cx <= Math.floor(b.e / c); cx++)
+      for (let cy = Math.floor(b.s / c); cy <= Math.floor(b.n / c); cy++) {
+        const list = this.cells.get((cx + 50000) * 100000 + cy + 50000);
+        if (!list) continue;
+        for (const n of list) {
+          const s = this.seg[n];
+          if (segHitsBox(s[0], s[1], s[2], s[3], b)) return s;
+        }
+      }
+    return undefined;
+  }
+}
+
+// The whole polylines among the first `limit` records.
+function firstLines(records, limit) {
+  if (limit <= 0) return [];
+  if (records.length <= limit) return records;
+  let end = limit;
+  while (end > 0 && !records[end].startsWith('0,0,')) end--;
+  return records.slice(0, end);
+}
+
+// Lines fitted to a map's whole square are too coarse for its closest
+// views: a stretch of river, a lake or a shore inside one may have been
+// simplified away, leaving the view blank. The views the map is chosen for
+// are walked on a grid (a quarter of a view apart) at each range from 8 to
+// 64 miles, and at the map's edges at every range from a sixteenth of its
+// cover: where the sources hold a line in the middle of a view (or in the
+// outer strip of an edge view, away from the centre) and the map draws
+// none there, the piece of that line inside is added, to a pixel.
+function gapRecords(def, sourceSets, records, loose = false) {
+  const out = [];
+  const fills = def.ranges.filter((r) => ((r >= 7.99 && r <= 64) || r >= def.cover / 16) && 320 / def.units <= r);
+  if (!fills.length) return out;
+  const cell = Math.max(0.02, Math.min(...fills) / 60 / 2);
+  const drawn = new SegIndex(cell);
+  const addDrawn = (pts) => {
+    for (let i = 1; i < pts.length; i++) {
+      const a = pts[i - 1], b = pts[i];
+      drawn.add(def.lon - a[0] / def.units, def.lat - a[1] / def.units, def.lon - b[0] / def.units, def.lat - b[1] / def.units, 1);
+    }
+  };
+  let cur = [];
+  for (const r of records) {
+    const [x, y] = r.split(',').map(Number);
+    if (x === 0) addDrawn(cur), (cur = []);
+    else cur.push([x, y]);
+  }
+  addDrawn(cur);
+  const later = laterHolders(def);
+  for (const set of sourceSets) {
+    const src = new SegIndex(cell);
+    const lines = [];
+    for (const layer of set)
+      for (const l of layer.lines) {
+        const w = l.map(([x, y]) => [-x, y]);
+        const id = lines.push({ line: w, colour: layer.colour }) - 1;
+        for (let i = 1; i < w.length; i++) src.add(w[i - 1][0], w[i - 1][1], w[i][0], w[i][1], id);
+      }
+    if (!lines.length) continue;
+    // The piece of a source line round a view (a box twice its size, so the
+    // next views share it), a pixel fine, a dozen points at most; the part
+    // inside `box` keeps the view from being blank.
+    const grid = (line, eps, k) => {
+      const pts = [];
+      for (const p of simplify(line, eps, k)) {
+        let x = Math.round((def.lon - p[0]) * def.units);
+        const y = Math.round((def.lat - p[1]) * def.units);
+        if (x === 0) x = 1;
+        const last = pts[pts.length - 1];
+        if (!last || last[0] !== x || last[1] !== y) pts.push([x, y]);
+      }
+      if (pts.length < 2) pts.push([pts[0][0] === -1 ? 2 : pts[0][0] + 1, pts[0][1]]);
+      return pts;
+    };
+    const crosses = (pts, box) => {
+      for (let i = 1; i < pts.length; i++) {
+        const [ax, ay] = pts[i - 1], [bx, by] = pts[i];
+        if (segHitsBox(def.lon - ax / def.units, def.lat - ay / def.units, def.lon - bx / def.units, def.lat - by / def.units, box)) return true;
+      }
+      return false;
+    };
+    const addPiece = (hit, inner, box, r, k) => {
+      const id = hit[4];
+      const hw = box.e - box.w, hh = box.n - box.s;
+      const wide = { w: box.w - hw / 2, e: box.e + hw / 2, s: box.s - hh / 2, n: box.n + hh / 2 };
+      const pieces = clipLines([lines[id].line], wide).filter((p) => {
+        for (let i = 1; i < p.length; i++) if (segHitsBox(p[i - 1][0], p[i - 1][1], p[i][0], p[i][1], box)) return true;
+        return false;
+      });
+      let pts = null;
+      if (pieces.length) {
+        let best = pieces[0];
+        for (const p of pieces) if (extent(p, k) > extent(best, k)) best = p;
+        let eps = r / 10000;
+        for (pts = grid(best, eps, k); pts.length > 12; pts = grid(best, (eps *= 2), k));
+      }
+      // A line that only grazes the box may lose that part to the
+      // simplification: then the stretch of it inside (or in the middle).
+      // On the grid, kept inside the box: a line along its edge may round out of it.
+      if (!pts || !crosses(pts, box)) {
+        const a = [hit[0], hit[1]], b = [hit[2], hit[3]], u = def.units;
+        const xs = [Math.ceil((def.lon - box.e) * u), Math.floor((def.lon - box.w) * u)];
+        const ys = [Math.ceil((def.lat - box.n) * u), Math.floor((def.lat - box.s) * u)];
+        const inside = (v, [lo, hi]) => (lo <= hi ? Math.max(lo, Math.min(hi, v)) : v);
+        pts = grid(clipSegment(a, b, box) || clipSegment(a, b, inner), 0, k).map(([x, y]) => [inside(x, xs) || 1, inside(y, ys)]);
+      }
+      out.push(`0,0,${lines[id].colour}`, ...pts.map(([x, y]) => `${x},${y}`));
+      addDrawn(pts);
+    };
+    for (const r of fills) {
+      const whole = r >= 7.99 && r <= 64, edges = r >= def.cover / 16;
+      const reach = ((def.cover - r) / 60) * 0.999;
+      const n = 4 * Math.max(1, Math.ceil((2 * reach * 60) / r));
+      for (let i = 0; i <= n; i++) {
+        const sy = (2 * i) / n - 1;
+        const lat = def.lat + sy * reach;
+        if (Math.abs(lat) > 89) continue;
+        const k = Math.cos(lat / 57.296);
+        const dLon = Math.min(360, reach / k);
+        for (let j = 0; j <= n; j++) {
+          const sx = (2 * j) / n - 1;
+          // The edge rows, and the views at a quarter and half way out, whose
+          // outer strips away from the centre are checked too.
+          const key = i % (n / 4) === 0 && j % (n / 4) === 0;
+          const stripX = edges && (j === 0 || j === n || (key && j !== n / 2)) ? Math.sign(sx) : 0;
+          const stripY = edges && (i === 0 || i === n || (key && i !== n / 2)) ? Math.sign(sy) : 0;
+          if (!whole && !stripX && !stripY) continue;
+          const lon = def.lon + sx * dLon;
+          if (Math.abs(lon) > 180 || later.some((m) => holds(m, lat, lon, r))) continue;
+          const v = viewBox(lat, lon, r);
+          if (v.e - v.w >= 360) continue;
+          const wants = [];
+          // The views between these share their lines: a line in the middle
+          // nine tenths is drawn in the middle 85 hundredths.
+          const part = (f) => ({ w: lon - (lon - v.w) * f, e: lon + (v.e - lon) * f, s: lat - (lat - v.s) * f, n: lat + (v.n - lat) * f });
+          // (A loose walk, for maps too full for that, asks for a line in the
+          // middle four fifths drawn in the middle 95 hundredths.)
+          if (whole) wants.push(loose ? [part(0.8), part(0.95)] : [part(0.9), part(0.85)]);
+          // The outer fifth of the view, as the check of a map's declared area looks at it.
+          const wx = (v.e - v.w) / 5, wy = (v.n - v.s) / 5;
+          if (stripX > 0) wants.push([{ ...v, w: v.e - 0.85 * wx, e: v.e - 0.15 * wx }, { ...v, w: v.e - 1.4 * wx }]);
+          if (stripX < 0) wants.push([{ ...v, w: v.w + 0.15 * wx, e: v.w + 0.85 * wx }, { ...v, e: v.w + 1.4 * wx }]);
+          if (stripY > 0) wants.push([{ ...v, s: v.n - 0.85 * wy, n: v.n - 0.15 * wy }, { ...v, s: v.n - 1.4 * wy }]);
+          if (stripY < 0) wants.push([{ ...v, s: v.s + 0.15 * wy, n: v.s + 0.85 * wy }, { ...v, n: v.s + 1.4 * wy }]);
+          for (const [inner, box] of wants) {
+            if (drawn.find(box) !== undefined) continue;
+            const hit = src.find(inner);
+            if (hit) addPiece(hit, inner, box, r, k);
+          }
+        }
+      }
+    }
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------- labels
 
 // Letters that no accent-stripping turns into plain ones.
@@ -761,21 +954,66 @@ function buildMap(def) {
       layers.push({ colour: COUNTY, rank: 1, lines: clipToRegion(intoTurn(us.counties, lon0), region) });
   }
   layers.push({ colour: RIVER, rank: 2, lines: clipToRegion(water.river, region) });
-  const budget = Math.min(RECORD_BUDGET, def.budget || RECORD_BUDGET);
+  const budget0 = Math.min(RECORD_BUDGET, def.budget || RECORD_BUDGET);
+  let records;
   const labels = makeLabels(def, region);
   // Islands with a town the map names come first: a name without land is
   // the worst of it.
   const named = labels.map((l) => l.split(',')).map((v) => [-Number(v[2]), Number(v[1])]);
-  let records = fitRecords(layers, def, budget);
-  let small = isletRecords(def, region, records, Infinity, named);
-  if (records.length + small.length > budget) {
-    // Make room for the islands: up to half of a wide map (ocean maps hold
-    // little else), a sixth of a close one, whose rivers matter more.
-    const room = Math.min(small.length, Math.floor(budget * (def.cover >= 300 ? 0.5 : 0.15)));
-    records = fitRecords(layers, def, budget - room);
-    small = isletRecords(def, region, records, budget - records.length, named);
+  // Lines for views the fitted ones leave blank: shores, country and state
+  // borders and the major rivers first, then inner borders and the other
+  // rivers. Lake land's fitted shores leave out ponds; the views they are
+  // alone in still show them.
+  const rivers = layers[layers.length - 1];
+  const minor = d.rivers.some((l) => l === 'a' || l > 2);
+  const major = [
+    def.minArea ? { colour: COAST, lines: clipToRegion(gshhg(region, d.res, 0, []).shore, region) } : layers[0],
+    ...layers.slice(1, -1).filter((l) => !l.rank),
+    minor ? { colour: RIVER, lines: clipToRegion(gshhg(region, d.res, 0, [1, 2]).river, region) } : rivers,
+  ];
+  const lesser = [...layers.filter((l) => l.rank === 1), ...(minor ? [rivers] : [])];
+  // What goes on top of the fitted lines, within `limit` records: the lines
+  // of blank views, the islands, then the minor rivers of blank views.
+  const extras = (fitted, limit, loose) => {
+    const all = gapRecords(def, [major], fitted, loose);
+    const gaps = firstLines(all, limit);
+    const small = isletRecords(def, region, fitted.concat(gaps), limit - gaps.length, named);
+    const rest = firstLines(gapRecords(def, [lesser], fitted.concat(gaps, small), loose), limit - gaps.length - small.length);
+    return { records: gaps.concat(small, rest), missing: all.length - gaps.length, wanted: all.length + small.length };
+  };
+  const fit = (loose) => {
+    let budget = budget0;
+    let records = fitRecords(layers, def, budget);
+    let more = extras(records, Infinity, loose);
+    if (records.length + more.wanted > budget) {
+      // Make room for the blank views' lines and the islands: up to half of a
+      // wide map (ocean maps hold little else), a sixth of a close one, whose
+      // rivers matter more. Coarser lines leave more views blank: the next fit
+      // takes what this one left over. A map that still leaves views blank
+      // takes the records its group saves, then a quarter of them for this.
+      let cap = Math.floor(budget * (def.cover >= 300 ? 0.5 : 0.15));
+      let room = Math.min(more.wanted, cap);
+      for (let pass = 0; pass < 4; pass++) {
+        records = fitRecords(layers, def, budget - room);
+        more = extras(records, budget - records.length, loose);
+        if (!more.missing) break;
+        if (room >= cap && budget < RECORD_BUDGET) (budget = RECORD_BUDGET), (cap = Math.floor(budget * 0.15));
+        else if (room >= cap && cap < Math.floor(budget / 4)) cap = Math.floor(budget / 4);
+        else if (room >= cap) break;
+        room = Math.min(cap, room + more.missing);
+      }
+    } else more = extras(records, budget - records.length, loose);
+    return { records: records.concat(more.records), missing: more.missing };
+  };
+  // A map whose blank views' lines do not all fit takes the loose walk's
+  // when fewer of those are left out: lines left out leave views blank
+  // wherever they fall.
+  let built = fit(false);
+  if (built.missing) {
+    const loose = fit(true);
+    if (loose.missing < built.missing) built = loose;
   }
-  records = records.concat(small);
+  records = built.records;
   const lines = [
     `${def.lat}  origin latitude, ${def.title}`,
     `${def.lon}  origin longitude, west positive`,
