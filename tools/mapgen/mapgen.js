@@ -1426,6 +1426,8 @@ planCityMaps();
 // Local tiles, listed before the town maps of their size, for the land the
 // town and city maps leave.
 tileTheWorld('land', 'C', 32, TOWN_COVER, TOWN_COVER + 1, 'the land around', landNeedingLocalMaps(32, TOWN_COVER));
+// Pond country whose tile cannot hold every pond its close views need.
+add('land', 'KOLYMA8.MAP', 'the Kolyma tundra', 69.25, -156.25, 12);
 if (maps.length > LIST_ROOM) throw new Error(`${maps.length} maps: more than the station's list holds`);
 
 // ---------------------------------------------------------------- write
