@@ -145,9 +145,8 @@ TEST_F(WorldMaps, CountryAwayFromTownsGetsLinesAtCloseRanges) {
       {"angola", -12.75, -20.75, 8},    {"amazon", -1.25, 71.25, 32},          {"ogaden", 5.75, -44.25, 32},
       {"tibet", 29.25, -87.75, 8},      {"sichuan", 30.25, -102.25, 32},       {"quebec", 52.75, 68.75, 32},
       {"yakutia", 63.25, -116.75, 32},  {"aldan", 58.75, -128.25, 8},          {"alaska", 62.25, 156.25, 8},
-      {"lapland", 65.25, -16.25, 8},    {"victoria-island", 71.25, 108.25, 8},
-      {"togo-oti", 9.25, -0.25, 8},     {"burma-bago", 19.25, -95.25, 8},      {"peru-amazon", -3.25, 76.25, 8},
-      {"kolyma-tundra", 68.75, -150.25, 8},
+      {"lapland", 65.25, -16.25, 8},    {"victoria-island", 71.25, 108.25, 8}, {"togo-oti", 9.25, -0.25, 8},
+      {"burma-bago", 19.25, -95.25, 8}, {"peru-amazon", -3.25, 76.25, 8},      {"kolyma-tundra", 68.75, -150.25, 8},
   };
   for (const View& v : views) {
     const std::string map = chosen(v.lat, v.lon, v.range);
