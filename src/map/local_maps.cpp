@@ -39,6 +39,13 @@ void chooseAgain(Kivo& kivo, const std::string& shownBefore) {
   if (kivo.core.screenName == screenMap && shownMapName(m) != shownBefore) SelectMapForView(kivo);
 }
 
+// The maps on disk put into the list again, and the view's choice with them.
+void relistLocalMaps(Kivo& kivo) {
+  const std::string before = shownMapName(kivo.map);
+  listLocalMaps(kivo);
+  chooseAgain(kivo, before);
+}
+
 // The list name of the shipped map an 8-mile view at the tile's centre had:
 // the local map takes its labels.
 std::string labelSourceFor(const std::vector<MapListEntry>& shipped, const LocalTile& tile) {
@@ -136,9 +143,7 @@ void showProgress(Kivo& kivo, const WorkProgress& progress) {
 void finishLocalMaps(Kivo& kivo, const BackgroundWork& work) {
   MapView& m = kivo.map;
   m.localShownDone = -1;
-  const std::string before = shownMapName(m);
-  listLocalMaps(kivo);
-  chooseAgain(kivo, before);
+  relistLocalMaps(kivo);
   if (!work.failure().empty()) {
     if (m.localMapsTold != work.failure()) {
       m.localMapsTold = work.failure();
@@ -215,9 +220,7 @@ void localMapsStep(Kivo& kivo) {
     if (worked != m.localListedWorked && !(std::fabs(t - m.localListedAt) < 5)) {
       m.localListedWorked = worked;
       m.localListedAt = t;
-      const std::string before = shownMapName(m);
-      listLocalMaps(kivo);
-      chooseAgain(kivo, before);
+      relistLocalMaps(kivo);
       m.localShownDone = -1;
     }
     showProgress(kivo, work->progress());
@@ -234,9 +237,7 @@ void localMapsStep(Kivo& kivo) {
   if (!m.localListed) {
     // The maps made in earlier runs are there from the start.
     m.localListed = true;
-    const std::string before = shownMapName(m);
-    listLocalMaps(kivo);
-    chooseAgain(kivo, before);
+    relistLocalMaps(kivo);
   }
   double lat = 0, lon = 0;
   if (!ownPosition(kivo, lat, lon)) return;
